@@ -1,0 +1,122 @@
+#pragma once
+// A timeline with its own display list: the root of each level, every placed sprite, and the
+// empty clips scripts create. Children are ordered by depth, lowest (furthest back) first.
+
+#include "engine/display/display_object.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace display {
+
+class EditText;
+class Graphics;
+struct SpriteDefinition;
+
+class MovieClip final : public DisplayObject {
+public:
+    // The depth scripts' own objects start at; timeline placements lie below it.
+    static constexpr int kFirstScriptDepth = 16384;
+
+    MovieClip(Player& player, std::uint16_t characterId, const SpriteDefinition& definition);
+    ~MovieClip() override;
+
+    // Frames are numbered from 1.
+    int currentFrame() const { return m_currentFrame; }
+    int totalFrames() const;
+    int framesLoaded() const { return totalFrames(); }
+    bool playing() const { return m_playing; }
+    const std::string& currentLabel() const;
+    void play();
+    void stop();
+    // Goes to `frame` (clamped to the timeline), rebuilding the display list as the timeline
+    // holds it there, and queues that frame's actions. Going to the current frame does nothing.
+    void gotoFrame(int frame, bool andPlay);
+    // False, and nothing changes, when no frame has that label.
+    bool gotoLabel(std::string_view label, bool andPlay);
+    void nextFrame();
+    void prevFrame();
+    // The frame with this label, or 0.
+    int frameOfLabel(std::string_view label) const;
+
+    bool isLevelRoot() const { return parent() == nullptr; }
+    int level() const { return m_level; }
+
+    // The display list.
+    const std::vector<DisplayObject*>& children() const { return m_childrenByDepth; }
+    DisplayObject* childAtDepth(int depth) const;
+    // The child with this instance name; `caseSensitive` follows the movie's version.
+    DisplayObject* childByName(std::string_view name, bool caseSensitive = true) const;
+    int nextHighestDepth() const;
+
+    // Script-side construction. Each returns null when the depth or the name is not acceptable
+    // (an unknown export name, a negative or absurd depth). An object already at the depth is
+    // removed first.
+    MovieClip* attachMovie(std::string_view exportName, std::string newName, int depth);
+    MovieClip* createEmptyMovieClip(std::string newName, int depth);
+    // Copies this clip (same character, placement and clip actions) into its parent.
+    MovieClip* duplicate(std::string newName, int depth);
+    EditText* createTextField(std::string newName, int depth, double x, double y, double width,
+                              double height);
+    // Removes a child that a script may remove (this clip when placed by script).
+    void removeFromParent();
+    // Moves this object to `depth` in its parent, swapping with whatever sits there.
+    void swapDepths(int depth);
+    static void swapDepths(DisplayObject& object, int depth);
+
+    // The drawing API of scripts (lineStyle, beginFill, moveTo, ...), drawn under the children.
+    Graphics& graphics();
+    const Graphics* graphicsIfAny() const { return m_graphics.get(); }
+
+    // Buttons-made-of-clips: whether a press on the clip should count (set by scripts).
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool useHandCursor() const { return m_useHandCursor; }
+    void setUseHandCursor(bool use) { m_useHandCursor = use; }
+    // A clip whose shape replaces this one's for mouse hits (`hitArea`).
+    DisplayObject* hitArea() const { return m_hitArea; }
+    void setHitArea(DisplayObject* area) { m_hitArea = area; }
+    bool trackAsMenu() const { return m_trackAsMenu; }
+    void setTrackAsMenu(bool track) { m_trackAsMenu = track; }
+    // `focusEnabled`: the clip can take the keyboard focus though it handles no button events.
+    bool focusEnabled() const { return m_focusEnabled; }
+    void setFocusEnabled(bool enabled) { m_focusEnabled = enabled; }
+
+    // The export name of this clip's character, empty when it has none.
+    std::string_view exportName() const;
+
+    Rect localBounds() const override;
+
+protected:
+    bool hitTestLocal(Point local) const override;
+
+private:
+    friend class Timeline;
+    friend class PlayerImpl;
+    friend class Button;
+
+    void insertChild(std::unique_ptr<DisplayObject> child, int depth);
+    // Takes the child off the list and hands it to the player for destruction at a safe point.
+    void detachChild(DisplayObject& child);
+    void reorder();
+
+    const SpriteDefinition* m_definition;
+    int m_level = 0;
+    int m_currentFrame = 0;
+    bool m_playing = true;
+    bool m_enabled = true;
+    bool m_useHandCursor = true;
+    bool m_trackAsMenu = false;
+    bool m_focusEnabled = false;
+    DisplayObject* m_hitArea = nullptr;
+    std::vector<std::unique_ptr<DisplayObject>> m_owned;
+    std::vector<DisplayObject*> m_childrenByDepth;
+    std::unique_ptr<Graphics> m_graphics;
+    // Whether the frame's init actions already ran (they run on the first visit only).
+    std::vector<bool> m_visited;
+};
+
+} // namespace display
