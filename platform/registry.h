@@ -1,0 +1,32 @@
+#pragma once
+// Creation by class identifier through the registry of installed components.
+//
+// The registry is a folder of registration files, one per component, "<anything>.component":
+//     clsid={D27CDB6E-AE6D-11CF-96B8-444553540000}
+//     library=../../libmoviehost_control.so
+// A relative library path is taken from the registry folder. The folder is lib/moviehost/registry
+// beside the library holding this layer, unless MOVIEHOST_REGISTRY names another one (an empty
+// folder registers nothing). Libraries are loaded on first use and stay loaded for the process.
+
+#include "platform/unknown.h"
+
+#include <filesystem>
+
+namespace platform {
+
+std::filesystem::path registryFolder();
+
+// REGDB_E_CLASSNOTREG when nothing registers `clsid`, CO_E_DLLNOTFOUND when its library does not
+// load, CO_E_ERRORINDLL when the library lacks the entry point, CO_E_NOTINITIALIZED before
+// initializeApartment; otherwise what the component's factory answers.
+Status createInstance(const Guid& clsid, const Guid& iid, void** object);
+
+template <class T> Status createInstance(const Guid& clsid, ComPtr<T>& object)
+{
+    return createInstance(clsid, T::iid, object.putVoid());
+}
+
+// The last loader message (dlerror) behind a CO_E_DLLNOTFOUND or CO_E_ERRORINDLL, for diagnostics.
+std::string lastRegistryDiagnostic();
+
+} // namespace platform
