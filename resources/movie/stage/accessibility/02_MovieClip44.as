@@ -1,0 +1,2 @@
+MovieClip44._accProps = new Object();
+MovieClip44._accProps.silent = true;

@@ -1,0 +1,2 @@
+caption._accProps = new Object();
+caption._accProps.silent = true;

@@ -1,0 +1,2 @@
+username_label._accProps = new Object();
+username_label._accProps.silent = true;

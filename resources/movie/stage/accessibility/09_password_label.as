@@ -1,0 +1,2 @@
+password_label._accProps = new Object();
+password_label._accProps.silent = true;

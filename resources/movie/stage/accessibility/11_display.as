@@ -1,0 +1,2 @@
+display._accProps = new Object();
+display._accProps.silent = true;

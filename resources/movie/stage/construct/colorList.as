@@ -1,0 +1,3 @@
+labels = ["Green", "Blue", "Brown", "Red", "Orange", "Purple"];
+multipleSelection = false;
+rowHeight = 20;

@@ -1,0 +1,9 @@
+editable = true;
+password = true;
+text = "";
+maxChars = null;
+restrict = "";
+enabled = true;
+visible = true;
+minHeight = 0;
+minWidth = 0;

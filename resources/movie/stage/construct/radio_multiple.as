@@ -1,0 +1,5 @@
+data = "";
+groupName = "radioGroup";
+label = "Multiple Selection";
+labelPlacement = "right";
+selected = false;

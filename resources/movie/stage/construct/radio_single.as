@@ -1,0 +1,5 @@
+data = "";
+groupName = "radioGroup";
+label = "Single Selection";
+labelPlacement = "right";
+selected = false;
