@@ -11,16 +11,14 @@ struct Apartment {
     int depth = 0;
 };
 
-Apartment& apartment()
-{
+Apartment& apartment() {
     static Apartment instance;
     return instance;
 }
 
 } // namespace
 
-Status initializeApartment()
-{
+Status initializeApartment() {
     Apartment& state = apartment();
     if (state.depth > 0) {
         if (state.owner != std::this_thread::get_id()) return E_UNEXPECTED;
@@ -32,14 +30,12 @@ Status initializeApartment()
     return S_OK;
 }
 
-void uninitializeApartment()
-{
+void uninitializeApartment() {
     Apartment& state = apartment();
     if (state.depth > 0 && state.owner == std::this_thread::get_id()) --state.depth;
 }
 
-bool isApartmentInitialized()
-{
+bool isApartmentInitialized() {
     const Apartment& state = apartment();
     return state.depth > 0 && state.owner == std::this_thread::get_id();
 }

@@ -9,7 +9,8 @@
 namespace platform {
 
 struct IConnectionPoint : IUnknown {
-    static constexpr Guid iid{0xB196B286, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+    static constexpr Guid iid{
+        0xB196B286, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 
     virtual Status getConnectionInterface(Guid* iid) = 0;
     // The sink is asked for the event interface, then for IDispatch; a sink with neither gives
@@ -23,7 +24,8 @@ protected:
 };
 
 struct IConnectionPointContainer : IUnknown {
-    static constexpr Guid iid{0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+    static constexpr Guid iid{
+        0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 
     // CONNECT_E_NOCONNECTION when the object sends no events of that interface.
     virtual Status findConnectionPoint(const Guid& iid, IConnectionPoint** point) = 0;

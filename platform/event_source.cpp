@@ -4,13 +4,11 @@
 
 namespace platform {
 
-ComPtr<EventConnectionPoint> EventConnectionPoint::create(const Guid& eventInterface)
-{
+ComPtr<EventConnectionPoint> EventConnectionPoint::create(const Guid& eventInterface) {
     return ComPtr<EventConnectionPoint>::adopt(new EventConnectionPoint(eventInterface));
 }
 
-Status EventConnectionPoint::queryInterface(const Guid& iid, void** object)
-{
+Status EventConnectionPoint::queryInterface(const Guid& iid, void** object) {
     if (!object) return E_POINTER;
     if (iid == IUnknown::iid || iid == IConnectionPoint::iid) {
         addRef();
@@ -21,24 +19,23 @@ Status EventConnectionPoint::queryInterface(const Guid& iid, void** object)
     return E_NOINTERFACE;
 }
 
-std::uint32_t EventConnectionPoint::addRef() { return m_refs.add(); }
+std::uint32_t EventConnectionPoint::addRef() {
+    return m_refs.add();
+}
 
-std::uint32_t EventConnectionPoint::release()
-{
+std::uint32_t EventConnectionPoint::release() {
     std::uint32_t left = m_refs.drop();
     if (left == 0) delete this;
     return left;
 }
 
-Status EventConnectionPoint::getConnectionInterface(Guid* iid)
-{
+Status EventConnectionPoint::getConnectionInterface(Guid* iid) {
     if (!iid) return E_POINTER;
     *iid = m_interface;
     return S_OK;
 }
 
-Status EventConnectionPoint::advise(IUnknown* sink, std::uint32_t* cookie)
-{
+Status EventConnectionPoint::advise(IUnknown* sink, std::uint32_t* cookie) {
     if (!cookie) return E_POINTER;
     *cookie = 0;
     if (!sink) return E_POINTER;
@@ -52,8 +49,7 @@ Status EventConnectionPoint::advise(IUnknown* sink, std::uint32_t* cookie)
     return S_OK;
 }
 
-Status EventConnectionPoint::unadvise(std::uint32_t cookie)
-{
+Status EventConnectionPoint::unadvise(std::uint32_t cookie) {
     auto found = std::find_if(m_sinks.begin(), m_sinks.end(),
                               [cookie](const Connection& c) { return c.cookie == cookie; });
     if (found == m_sinks.end()) return CONNECT_E_NOCONNECTION;
@@ -61,8 +57,7 @@ Status EventConnectionPoint::unadvise(std::uint32_t cookie)
     return S_OK;
 }
 
-void EventConnectionPoint::fire(DispId event, std::span<const Variant> arguments)
-{
+void EventConnectionPoint::fire(DispId event, std::span<const Variant> arguments) {
     // A copy, and an owning reference on each sink and on ourselves, since a sink may unadvise,
     // or release the whole source, while it runs.
     ComPtr<EventConnectionPoint> keepAlive = ComPtr<EventConnectionPoint>::share(this);
@@ -76,6 +71,8 @@ void EventConnectionPoint::fire(DispId event, std::span<const Variant> arguments
     }
 }
 
-void EventConnectionPoint::disconnectAll() { m_sinks.clear(); }
+void EventConnectionPoint::disconnectAll() {
+    m_sinks.clear();
+}
 
 } // namespace platform

@@ -29,7 +29,8 @@ public:
     void disconnectAll();
 
 private:
-    explicit EventConnectionPoint(const Guid& eventInterface) : m_interface(eventInterface) {}
+    explicit EventConnectionPoint(const Guid& eventInterface)
+        : m_interface(eventInterface) {}
     ~EventConnectionPoint() = default;
 
     struct Connection {

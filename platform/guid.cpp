@@ -5,8 +5,7 @@
 namespace platform {
 namespace {
 
-int hexDigit(char c)
-{
+int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -14,8 +13,7 @@ int hexDigit(char c)
 }
 
 // Reads `digits` hex digits at `at`; empty when any is not a digit.
-std::optional<std::uint32_t> readHex(std::string_view text, std::size_t at, int digits)
-{
+std::optional<std::uint32_t> readHex(std::string_view text, std::size_t at, int digits) {
     std::uint32_t value = 0;
     for (int i = 0; i < digits; ++i) {
         int digit = hexDigit(text[at + static_cast<std::size_t>(i)]);
@@ -27,8 +25,7 @@ std::optional<std::uint32_t> readHex(std::string_view text, std::size_t at, int 
 
 } // namespace
 
-std::optional<Guid> Guid::parse(std::string_view text)
-{
+std::optional<Guid> Guid::parse(std::string_view text) {
     // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
     if (text.size() != 38 || text.front() != '{' || text.back() != '}') return std::nullopt;
     for (std::size_t dash : {9u, 14u, 19u, 24u})
@@ -51,8 +48,7 @@ std::optional<Guid> Guid::parse(std::string_view text)
     return guid;
 }
 
-std::string Guid::toString() const
-{
+std::string Guid::toString() const {
     char text[39];
     std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
                   static_cast<unsigned>(data1), data2, data3, data4[0], data4[1], data4[2],

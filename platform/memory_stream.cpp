@@ -8,10 +8,10 @@ namespace {
 
 class MemoryStream final : public IStream {
 public:
-    explicit MemoryStream(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    explicit MemoryStream(std::vector<std::uint8_t> bytes)
+        : m_bytes(std::move(bytes)) {}
 
-    Status queryInterface(const Guid& iid, void** object) override
-    {
+    Status queryInterface(const Guid& iid, void** object) override {
         if (!object) return E_POINTER;
         if (iid == IUnknown::iid || iid == IStream::iid) {
             addRef();
@@ -22,15 +22,13 @@ public:
         return E_NOINTERFACE;
     }
     std::uint32_t addRef() override { return m_refs.add(); }
-    std::uint32_t release() override
-    {
+    std::uint32_t release() override {
         std::uint32_t left = m_refs.drop();
         if (left == 0) delete this;
         return left;
     }
 
-    Status read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead) override
-    {
+    Status read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead) override {
         if (!buffer && size > 0) return E_POINTER;
         std::size_t available = m_bytes.size() - m_position;
         std::size_t count = std::min<std::size_t>(size, available);
@@ -40,8 +38,7 @@ public:
         return count == size ? S_OK : S_FALSE;
     }
 
-    Status write(const void* buffer, std::uint32_t size, std::uint32_t* bytesWritten) override
-    {
+    Status write(const void* buffer, std::uint32_t size, std::uint32_t* bytesWritten) override {
         if (!buffer && size > 0) return E_POINTER;
         if (m_position + size > m_bytes.size()) m_bytes.resize(m_position + size);
         if (size > 0) std::memcpy(m_bytes.data() + m_position, buffer, size);
@@ -62,13 +59,11 @@ private:
 
 } // namespace
 
-ComPtr<IStream> createMemoryStream(std::vector<std::uint8_t> bytes)
-{
+ComPtr<IStream> createMemoryStream(std::vector<std::uint8_t> bytes) {
     return ComPtr<IStream>::adopt(new MemoryStream(std::move(bytes)));
 }
 
-std::vector<std::uint8_t> memoryStreamBytes(IStream* stream)
-{
+std::vector<std::uint8_t> memoryStreamBytes(IStream* stream) {
     if (auto* memory = dynamic_cast<MemoryStream*>(stream)) return memory->bytes();
     return {};
 }

@@ -15,7 +15,8 @@ struct SIZEL {
 
 // What the host offers the embedded control (all optional for the host to handle).
 struct IOleControlSite : IUnknown {
-    static constexpr Guid iid{0xB196B289, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+    static constexpr Guid iid{
+        0xB196B289, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 
     // The control's window got (true) or lost the keyboard focus.
     virtual Status onFocus(bool gotFocus) = 0;

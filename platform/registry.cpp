@@ -3,10 +3,9 @@
 #include "platform/apartment.h"
 #include "platform/class_factory.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -25,8 +24,7 @@ struct Registration {
 // Registration files are small; anything larger is not one of ours and is skipped.
 constexpr std::uintmax_t maxRegistrationSize = 64 * 1024;
 
-std::optional<Registration> readRegistration(const fs::path& file, const fs::path& folder)
-{
+std::optional<Registration> readRegistration(const fs::path& file, const fs::path& folder) {
     std::error_code error;
     if (fs::file_size(file, error) > maxRegistrationSize || error) return std::nullopt;
     std::ifstream in(file);
@@ -34,16 +32,17 @@ std::optional<Registration> readRegistration(const fs::path& file, const fs::pat
     fs::path library;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.starts_with("clsid=")) clsid = Guid::parse(std::string_view(line).substr(6));
-        else if (line.starts_with("library=")) library = line.substr(8);
+        if (line.starts_with("clsid="))
+            clsid = Guid::parse(std::string_view(line).substr(6));
+        else if (line.starts_with("library="))
+            library = line.substr(8);
     }
     if (!clsid || library.empty()) return std::nullopt;
     if (library.is_relative()) library = folder / library;
     return Registration{*clsid, library.lexically_normal()};
 }
 
-std::optional<Registration> findRegistration(const Guid& clsid)
-{
+std::optional<Registration> findRegistration(const Guid& clsid) {
     fs::path folder = registryFolder();
     std::error_code error;
     std::vector<fs::path> files;
@@ -53,27 +52,25 @@ std::optional<Registration> findRegistration(const Guid& clsid)
     // file system.
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files)
-        if (auto registration = readRegistration(file, folder); registration && registration->clsid == clsid)
+        if (auto registration = readRegistration(file, folder);
+            registration && registration->clsid == clsid)
             return registration;
     return std::nullopt;
 }
 
-std::string& diagnostic()
-{
+std::string& diagnostic() {
     static std::string text;
     return text;
 }
 
 // Loaded component libraries by path. They stay loaded: objects and code from them may be alive
 // anywhere in the process, as with the other system's in-process servers.
-std::map<fs::path, void*>& loadedLibraries()
-{
+std::map<fs::path, void*>& loadedLibraries() {
     static std::map<fs::path, void*> libraries;
     return libraries;
 }
 
-void* loadLibrary(const fs::path& library)
-{
+void* loadLibrary(const fs::path& library) {
     auto& libraries = loadedLibraries();
     if (auto found = libraries.find(library); found != libraries.end()) return found->second;
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -88,8 +85,7 @@ void* loadLibrary(const fs::path& library)
 
 } // namespace
 
-fs::path registryFolder()
-{
+fs::path registryFolder() {
     if (const char* overridden = std::getenv("MOVIEHOST_REGISTRY"); overridden && *overridden)
         return overridden;
     Dl_info info{};
@@ -100,8 +96,7 @@ fs::path registryFolder()
     return fs::path("lib") / "moviehost" / "registry";
 }
 
-Status createInstance(const Guid& clsid, const Guid& iid, void** object)
-{
+Status createInstance(const Guid& clsid, const Guid& iid, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (!isApartmentInitialized()) return CO_E_NOTINITIALIZED;
@@ -124,6 +119,8 @@ Status createInstance(const Guid& clsid, const Guid& iid, void** object)
     return factory->createInstance(nullptr, iid, object);
 }
 
-std::string lastRegistryDiagnostic() { return diagnostic(); }
+std::string lastRegistryDiagnostic() {
+    return diagnostic();
+}
 
 } // namespace platform

@@ -21,8 +21,7 @@ std::filesystem::path registryFolder();
 // initializeApartment; otherwise what the component's factory answers.
 Status createInstance(const Guid& clsid, const Guid& iid, void** object);
 
-template <class T> Status createInstance(const Guid& clsid, ComPtr<T>& object)
-{
+template <class T> Status createInstance(const Guid& clsid, ComPtr<T>& object) {
     return createInstance(clsid, T::iid, object.putVoid());
 }
 

@@ -62,13 +62,15 @@ inline constexpr DispId InlineData = 191;
 inline constexpr DispId SeamlessTabbing = 192;
 
 // Events of _IShockwaveFlashEvents.
-inline constexpr DispId OnReadyStateChange = -609; // (int32 newState): 0 loading, 3 interactive, 4 complete
-inline constexpr DispId OnProgress = 1958;         // (int32 percentDone)
-inline constexpr DispId FSCommand = 150;           // (string command, string args)
+inline constexpr DispId OnReadyStateChange =
+    -609;                                  // (int32 newState): 0 loading, 3 interactive, 4 complete
+inline constexpr DispId OnProgress = 1958; // (int32 percentDone)
+inline constexpr DispId FSCommand = 150;   // (string command, string args)
 } // namespace flash_dispid
 
 struct IShockwaveFlash : IDispatch {
-    static constexpr Guid iid{0xD27CDB6C, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+    static constexpr Guid iid{
+        0xD27CDB6C, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
     virtual Status get_ReadyState(std::int32_t* state) = 0;
     virtual Status get_TotalFrames(std::int32_t* frames) = 0;

@@ -16,21 +16,20 @@ class Call {
 public:
     Call(Arguments arguments, std::size_t expected)
         : m_arguments(arguments)
-        , m_status(arguments.size() == expected ? S_OK : DISP_E_BADPARAMCOUNT)
-    {
-    }
+        , m_status(arguments.size() == expected ? S_OK : DISP_E_BADPARAMCOUNT) {}
 
     bool ok() const { return succeeded(m_status); }
     Status status() const { return m_status; }
 
-    std::u16string string(std::size_t index) { return take(m_arguments[index].toString()); }
-    std::int32_t int32(std::size_t index) { return take(m_arguments[index].toInt32()); }
-    bool boolean(std::size_t index) { return take(m_arguments[index].toBool()); }
+    std::u16string string(std::size_t index) { return take(index, &Variant::toString); }
+    std::int32_t int32(std::size_t index) { return take(index, &Variant::toInt32); }
+    bool boolean(std::size_t index) { return take(index, &Variant::toBool); }
 
 private:
-    template <class T> T take(std::optional<T> value)
-    {
-        if (!ok()) return T{};
+    // Reads nothing once the call has failed, so a short argument list is never indexed.
+    template <class T> T take(std::size_t index, std::optional<T> (Variant::*convert)() const) {
+        if (!ok() || index >= m_arguments.size()) return T{};
+        std::optional<T> value = (m_arguments[index].*convert)();
         if (!value) {
             m_status = DISP_E_TYPEMISMATCH;
             return T{};
@@ -42,15 +41,14 @@ private:
     Status m_status;
 };
 
-template <class T> Status answer(Status status, T value, Variant* result)
-{
-    if (succeeded(status) && result) *result = Variant(std::move(value));
+// Stores what a getter produced; the getter has run before (its status is the argument).
+template <class T> Status answer(Status status, const T& value, Variant* result) {
+    if (succeeded(status) && result) *result = Variant(value);
     return status;
 }
 
 Status stringProperty(IShockwaveFlash& player, StringGetter get, StringPutter put, InvokeKind kind,
-                      Arguments arguments, Variant* result)
-{
+                      Arguments arguments, Variant* result) {
     if (kind == InvokeKind::PropertyPut) {
         Call call(arguments, 1);
         std::u16string value = call.string(0);
@@ -58,12 +56,12 @@ Status stringProperty(IShockwaveFlash& player, StringGetter get, StringPutter pu
     }
     if (!arguments.empty()) return DISP_E_BADPARAMCOUNT;
     std::u16string value;
-    return answer((player.*get)(&value), std::move(value), result);
+    Status status = (player.*get)(&value);
+    return answer(status, value, result);
 }
 
 Status boolProperty(IShockwaveFlash& player, BoolGetter get, BoolPutter put, InvokeKind kind,
-                    Arguments arguments, Variant* result)
-{
+                    Arguments arguments, Variant* result) {
     if (kind == InvokeKind::PropertyPut) {
         Call call(arguments, 1);
         bool value = call.boolean(0);
@@ -71,12 +69,12 @@ Status boolProperty(IShockwaveFlash& player, BoolGetter get, BoolPutter put, Inv
     }
     if (!arguments.empty()) return DISP_E_BADPARAMCOUNT;
     bool value = false;
-    return answer((player.*get)(&value), value, result);
+    Status status = (player.*get)(&value);
+    return answer(status, value, result);
 }
 
 Status intProperty(IShockwaveFlash& player, IntGetter get, IntPutter put, InvokeKind kind,
-                   Arguments arguments, Variant* result)
-{
+                   Arguments arguments, Variant* result) {
     if (kind == InvokeKind::PropertyPut) {
         if (!put) return DISP_E_MEMBERNOTFOUND;
         Call call(arguments, 1);
@@ -85,12 +83,12 @@ Status intProperty(IShockwaveFlash& player, IntGetter get, IntPutter put, Invoke
     }
     if (!arguments.empty()) return DISP_E_BADPARAMCOUNT;
     std::int32_t value = 0;
-    return answer((player.*get)(&value), value, result);
+    Status status = (player.*get)(&value);
+    return answer(status, value, result);
 }
 
 Status interfaceProperty(IShockwaveFlash& player, InvokeKind kind, Arguments arguments,
-                         Variant* result)
-{
+                         Variant* result) {
     if (kind == InvokeKind::PropertyPut) {
         if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
         if (!arguments[0].isEmpty() && arguments[0].kind() != Variant::Kind::Interface)
@@ -99,32 +97,40 @@ Status interfaceProperty(IShockwaveFlash& player, InvokeKind kind, Arguments arg
     }
     if (!arguments.empty()) return DISP_E_BADPARAMCOUNT;
     ComPtr<IUnknown> value;
-    return answer(player.get_InlineData(&value), std::move(value), result);
+    Status status = player.get_InlineData(&value);
+    return answer(status, value, result);
 }
 
-Status invokeMethod(IShockwaveFlash& player, DispId member, Arguments arguments, Variant* result)
-{
+Status invokeMethod(IShockwaveFlash& player, DispId member, Arguments arguments, Variant* result) {
     namespace id = flash_dispid;
     switch (member) {
-    case id::Play: return Call(arguments, 0).ok() ? player.Play() : DISP_E_BADPARAMCOUNT;
-    case id::Stop: return Call(arguments, 0).ok() ? player.Stop() : DISP_E_BADPARAMCOUNT;
-    case id::Back: return Call(arguments, 0).ok() ? player.Back() : DISP_E_BADPARAMCOUNT;
-    case id::Forward: return Call(arguments, 0).ok() ? player.Forward() : DISP_E_BADPARAMCOUNT;
-    case id::Rewind: return Call(arguments, 0).ok() ? player.Rewind() : DISP_E_BADPARAMCOUNT;
+    case id::Play:
+        return Call(arguments, 0).ok() ? player.Play() : DISP_E_BADPARAMCOUNT;
+    case id::Stop:
+        return Call(arguments, 0).ok() ? player.Stop() : DISP_E_BADPARAMCOUNT;
+    case id::Back:
+        return Call(arguments, 0).ok() ? player.Back() : DISP_E_BADPARAMCOUNT;
+    case id::Forward:
+        return Call(arguments, 0).ok() ? player.Forward() : DISP_E_BADPARAMCOUNT;
+    case id::Rewind:
+        return Call(arguments, 0).ok() ? player.Rewind() : DISP_E_BADPARAMCOUNT;
     case id::CurrentFrame: {
         if (!arguments.empty()) return DISP_E_BADPARAMCOUNT;
         std::int32_t frame = 0;
-        return answer(player.CurrentFrame(&frame), frame, result);
+        Status status = player.CurrentFrame(&frame);
+        return answer(status, frame, result);
     }
     case id::IsPlaying: {
         if (!arguments.empty()) return DISP_E_BADPARAMCOUNT;
         bool playing = false;
-        return answer(player.IsPlaying(&playing), playing, result);
+        Status status = player.IsPlaying(&playing);
+        return answer(status, playing, result);
     }
     case id::PercentLoaded: {
         if (!arguments.empty()) return DISP_E_BADPARAMCOUNT;
         std::int32_t percent = 0;
-        return answer(player.PercentLoaded(&percent), percent, result);
+        Status status = player.PercentLoaded(&percent);
+        return answer(status, percent, result);
     }
     case id::GotoFrame: {
         Call call(arguments, 1);
@@ -157,7 +163,8 @@ Status invokeMethod(IShockwaveFlash& player, DispId member, Arguments arguments,
         std::u16string name = call.string(0);
         if (!call.ok()) return call.status();
         std::u16string value;
-        return answer(player.GetVariable(name, &value), std::move(value), result);
+        Status status = player.GetVariable(name, &value);
+        return answer(status, value, result);
     }
     case id::TSetProperty: {
         Call call(arguments, 3);
@@ -172,7 +179,8 @@ Status invokeMethod(IShockwaveFlash& player, DispId member, Arguments arguments,
         std::int32_t property = call.int32(1);
         if (!call.ok()) return call.status();
         std::u16string value;
-        return answer(player.TGetProperty(target, property, &value), std::move(value), result);
+        Status status = player.TGetProperty(target, property, &value);
+        return answer(status, value, result);
     }
     case id::TGotoFrame:
     case id::TCallFrame: {
@@ -198,15 +206,15 @@ Status invokeMethod(IShockwaveFlash& player, DispId member, Arguments arguments,
         if (!call.ok()) return call.status();
         return member == id::TPlay ? player.TPlay(target) : player.TStopPlay(target);
     }
-    default: return DISP_E_MEMBERNOTFOUND;
+    default:
+        return DISP_E_MEMBERNOTFOUND;
     }
 }
 
 } // namespace
 
 Status invokeShockwaveFlash(IShockwaveFlash& player, DispId member, InvokeKind kind,
-                            Arguments arguments, Variant* result)
-{
+                            Arguments arguments, Variant* result) {
     namespace id = flash_dispid;
     using P = IShockwaveFlash;
     // Properties answer to get and put; methods only to a method call, or to a get for the
@@ -220,7 +228,8 @@ Status invokeShockwaveFlash(IShockwaveFlash& player, DispId member, InvokeKind k
         case id::FrameNum:
             return intProperty(player, &P::get_FrameNum, &P::put_FrameNum, kind, arguments, result);
         case id::FlashVars:
-            return stringProperty(player, &P::get_FlashVars, &P::put_FlashVars, kind, arguments, result);
+            return stringProperty(player, &P::get_FlashVars, &P::put_FlashVars, kind, arguments,
+                                  result);
         case id::Movie:
             return stringProperty(player, &P::get_Movie, &P::put_Movie, kind, arguments, result);
         case id::WMode:
@@ -230,7 +239,8 @@ Status invokeShockwaveFlash(IShockwaveFlash& player, DispId member, InvokeKind k
         case id::Loop:
             return boolProperty(player, &P::get_Loop, &P::put_Loop, kind, arguments, result);
         case id::Quality2:
-            return stringProperty(player, &P::get_Quality2, &P::put_Quality2, kind, arguments, result);
+            return stringProperty(player, &P::get_Quality2, &P::put_Quality2, kind, arguments,
+                                  result);
         case id::SAlign:
             return stringProperty(player, &P::get_SAlign, &P::put_SAlign, kind, arguments, result);
         case id::Menu:
@@ -243,20 +253,27 @@ Status invokeShockwaveFlash(IShockwaveFlash& player, DispId member, InvokeKind k
         case id::Scale:
             return stringProperty(player, &P::get_Scale, &P::put_Scale, kind, arguments, result);
         case id::DeviceFont:
-            return boolProperty(player, &P::get_DeviceFont, &P::put_DeviceFont, kind, arguments, result);
+            return boolProperty(player, &P::get_DeviceFont, &P::put_DeviceFont, kind, arguments,
+                                result);
         case id::EmbedMovie:
-            return boolProperty(player, &P::get_EmbedMovie, &P::put_EmbedMovie, kind, arguments, result);
+            return boolProperty(player, &P::get_EmbedMovie, &P::put_EmbedMovie, kind, arguments,
+                                result);
         case id::BGColor:
-            return stringProperty(player, &P::get_BGColor, &P::put_BGColor, kind, arguments, result);
+            return stringProperty(player, &P::get_BGColor, &P::put_BGColor, kind, arguments,
+                                  result);
         case id::SWRemote:
-            return stringProperty(player, &P::get_SWRemote, &P::put_SWRemote, kind, arguments, result);
+            return stringProperty(player, &P::get_SWRemote, &P::put_SWRemote, kind, arguments,
+                                  result);
         case id::MovieData:
-            return stringProperty(player, &P::get_MovieData, &P::put_MovieData, kind, arguments, result);
-        case id::InlineData: return interfaceProperty(player, kind, arguments, result);
+            return stringProperty(player, &P::get_MovieData, &P::put_MovieData, kind, arguments,
+                                  result);
+        case id::InlineData:
+            return interfaceProperty(player, kind, arguments, result);
         case id::SeamlessTabbing:
             return boolProperty(player, &P::get_SeamlessTabbing, &P::put_SeamlessTabbing, kind,
                                 arguments, result);
-        default: break;
+        default:
+            break;
         }
         if (kind == InvokeKind::PropertyPut) return DISP_E_MEMBERNOTFOUND;
         if (member != id::CurrentFrame && member != id::IsPlaying && member != id::PercentLoaded &&

@@ -2,8 +2,7 @@
 
 namespace platform {
 
-std::string statusText(Status status)
-{
+std::string statusText(Status status) {
     struct Entry {
         Status status;
         const char* text;

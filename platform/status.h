@@ -9,7 +9,9 @@ namespace platform {
 
 using Status = std::int32_t;
 
-constexpr Status statusFromBits(std::uint32_t bits) { return static_cast<Status>(bits); }
+constexpr Status statusFromBits(std::uint32_t bits) {
+    return static_cast<Status>(bits);
+}
 
 inline constexpr Status S_OK = 0;
 inline constexpr Status S_FALSE = 1;
@@ -39,8 +41,12 @@ inline constexpr Status STG_E_READFAULT = statusFromBits(0x8003001E);
 inline constexpr Status OLE_E_NOT_INPLACEACTIVE = statusFromBits(0x80040010);
 inline constexpr Status E_PENDING = statusFromBits(0x8000000A);
 
-constexpr bool succeeded(Status status) { return status >= 0; }
-constexpr bool failed(Status status) { return status < 0; }
+constexpr bool succeeded(Status status) {
+    return status >= 0;
+}
+constexpr bool failed(Status status) {
+    return status < 0;
+}
 
 // The system's message for a status, without a trailing full stop; empty for a status the system
 // has no text for, so that callers fall back to their own wording ("OLE error %.8x").

@@ -27,7 +27,8 @@ ComPtr<IStream> createMemoryStream(std::vector<std::uint8_t> bytes = {});
 std::vector<std::uint8_t> memoryStreamBytes(IStream* stream);
 
 struct IPersistStreamInit : IUnknown {
-    static constexpr Guid iid{0x7FD52380, 0x4E07, 0x101B, {0xAE, 0x2D, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13}};
+    static constexpr Guid iid{
+        0x7FD52380, 0x4E07, 0x101B, {0xAE, 0x2D, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13}};
 
     virtual Status getClassId(Guid* clsid) = 0;
     // S_OK when changed since the last save, S_FALSE otherwise.

@@ -27,28 +27,32 @@ template <class T> class ComPtr {
 public:
     ComPtr() = default;
     ComPtr(std::nullptr_t) {}
-    ComPtr(const ComPtr& other) : m_object(other.m_object) { addRefIfAny(); }
-    ComPtr(ComPtr&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
+    ComPtr(const ComPtr& other)
+        : m_object(other.m_object) {
+        addRefIfAny();
+    }
+    ComPtr(ComPtr&& other) noexcept
+        : m_object(std::exchange(other.m_object, nullptr)) {}
     template <class U>
-    ComPtr(const ComPtr<U>& other) : m_object(other.get()) { addRefIfAny(); }
+    ComPtr(const ComPtr<U>& other)
+        : m_object(other.get()) {
+        addRefIfAny();
+    }
     ~ComPtr() { reset(); }
 
-    ComPtr& operator=(ComPtr other) noexcept
-    {
+    ComPtr& operator=(ComPtr other) noexcept {
         std::swap(m_object, other.m_object);
         return *this;
     }
 
     // Takes over a reference the caller already owns (a fresh object, an out parameter).
-    static ComPtr adopt(T* object)
-    {
+    static ComPtr adopt(T* object) {
         ComPtr result;
         result.m_object = object;
         return result;
     }
     // Adds a reference of its own.
-    static ComPtr share(T* object)
-    {
+    static ComPtr share(T* object) {
         ComPtr result;
         result.m_object = object;
         result.addRefIfAny();
@@ -60,23 +64,20 @@ public:
     T& operator*() const { return *m_object; }
     explicit operator bool() const { return m_object != nullptr; }
 
-    void reset()
-    {
+    void reset() {
         if (T* old = std::exchange(m_object, nullptr)) old->release();
     }
     // Gives up the reference without releasing it.
     [[nodiscard]] T* detach() { return std::exchange(m_object, nullptr); }
     // For out parameters: releases what is held and lends the slot.
-    T** put()
-    {
+    T** put() {
         reset();
         return &m_object;
     }
     void** putVoid() { return reinterpret_cast<void**>(put()); }
 
     // Asks the object for another of its interfaces; empty when it has none (or is empty itself).
-    template <class U> ComPtr<U> as() const
-    {
+    template <class U> ComPtr<U> as() const {
         ComPtr<U> result;
         if (m_object) m_object->queryInterface(U::iid, result.putVoid());
         return result;
@@ -85,8 +86,7 @@ public:
     friend bool operator==(const ComPtr& a, const ComPtr& b) { return a.m_object == b.m_object; }
 
 private:
-    void addRefIfAny()
-    {
+    void addRefIfAny() {
         if (m_object) m_object->addRef();
     }
 

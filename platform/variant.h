@@ -16,12 +16,18 @@ public:
     enum class Kind { Empty, Bool, Int32, Double, String, Interface };
 
     Variant() = default;
-    Variant(bool value) : m_value(value) {}
-    Variant(std::int32_t value) : m_value(value) {}
-    Variant(double value) : m_value(value) {}
-    Variant(std::u16string value) : m_value(std::move(value)) {}
-    Variant(const char16_t* value) : m_value(std::u16string(value)) {}
-    Variant(ComPtr<IUnknown> value) : m_value(std::move(value)) {}
+    Variant(bool value)
+        : m_value(value) {}
+    Variant(std::int32_t value)
+        : m_value(value) {}
+    Variant(double value)
+        : m_value(value) {}
+    Variant(std::u16string value)
+        : m_value(std::move(value)) {}
+    Variant(const char16_t* value)
+        : m_value(std::u16string(value)) {}
+    Variant(ComPtr<IUnknown> value)
+        : m_value(std::move(value)) {}
 
     Kind kind() const { return static_cast<Kind>(m_value.index()); }
     bool isEmpty() const { return kind() == Kind::Empty; }

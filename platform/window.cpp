@@ -6,7 +6,6 @@
 #include <QCursor>
 #include <QPointer>
 #include <QTimer>
-
 #include <unordered_map>
 
 namespace platform {
@@ -20,14 +19,12 @@ struct HandleTable {
     std::uintptr_t next = 0x10;
 };
 
-HandleTable& table()
-{
+HandleTable& table() {
     static HandleTable instance;
     return instance;
 }
 
-void forget(const QWidget* widget)
-{
+void forget(const QWidget* widget) {
     HandleTable& handles = table();
     auto found = handles.handles.find(widget);
     if (found == handles.handles.end()) return;
@@ -35,19 +32,21 @@ void forget(const QWidget* widget)
     handles.handles.erase(found);
 }
 
-NativeWindow* nativeOf(HWND window) { return dynamic_cast<NativeWindow*>(widgetOf(window)); }
+NativeWindow* nativeOf(HWND window) {
+    return dynamic_cast<NativeWindow*>(widgetOf(window));
+}
 
-RECT rectOf(const QRect& rect)
-{
+RECT rectOf(const QRect& rect) {
     return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
-QRect qrectOf(const RECT& rect) { return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top); }
+QRect qrectOf(const RECT& rect) {
+    return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
 
 } // namespace
 
-HWND handleOf(QWidget* widget)
-{
+HWND handleOf(QWidget* widget) {
     if (!widget) return nullptr;
     HandleTable& handles = table();
     if (auto found = handles.handles.find(widget); found != handles.handles.end())
@@ -60,17 +59,17 @@ HWND handleOf(QWidget* widget)
     return reinterpret_cast<HWND>(handle);
 }
 
-QWidget* widgetOf(HWND window)
-{
+QWidget* widgetOf(HWND window) {
     HandleTable& handles = table();
     auto found = handles.widgets.find(reinterpret_cast<std::uintptr_t>(window));
     return found == handles.widgets.end() ? nullptr : found->second.data();
 }
 
-bool IsWindow(HWND window) { return widgetOf(window) != nullptr; }
+bool IsWindow(HWND window) {
+    return widgetOf(window) != nullptr;
+}
 
-HWND createNativeWindow(HWND parent, const RECT& position, WNDPROC procedure, LONG_PTR userData)
-{
+HWND createNativeWindow(HWND parent, const RECT& position, WNDPROC procedure, LONG_PTR userData) {
     QWidget* parentWidget = widgetOf(parent);
     if (!parentWidget) return nullptr;
     auto* window = new NativeWindow(parentWidget, procedure, userData); // owned by its parent
@@ -81,8 +80,7 @@ HWND createNativeWindow(HWND parent, const RECT& position, WNDPROC procedure, LO
     return handle;
 }
 
-LONG_PTR GetWindowLongPtr(HWND window, int index)
-{
+LONG_PTR GetWindowLongPtr(HWND window, int index) {
     NativeWindow* native = nativeOf(window);
     if (!native) return 0;
     if (index == GWL_WNDPROC) return longFromProcedure(native->procedure());
@@ -90,29 +88,29 @@ LONG_PTR GetWindowLongPtr(HWND window, int index)
     return 0;
 }
 
-LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value)
-{
+LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
     NativeWindow* native = nativeOf(window);
     if (!native) return 0;
     LONG_PTR previous = GetWindowLongPtr(window, index);
-    if (index == GWL_WNDPROC) native->setProcedure(procedureFromLong(value));
-    else if (index == GWLP_USERDATA) native->setUserData(value);
+    if (index == GWL_WNDPROC)
+        native->setProcedure(procedureFromLong(value));
+    else if (index == GWLP_USERDATA)
+        native->setUserData(value);
     return previous;
 }
 
-LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return procedure ? procedure(window, message, wParam, lParam)
                      : DefWindowProc(window, message, wParam, lParam);
 }
 
-LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_RBUTTONUP: {
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if (!ClientToScreen(window, &at)) return 0;
-        SendMessage(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(at.x, at.y));
+        SendMessage(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                    MAKELPARAM(at.x, at.y));
         return 0;
     }
     case WM_KEYUP:
@@ -130,18 +128,17 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (BeginPaint(window, &paint)) EndPaint(window, &paint);
         return 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     NativeWindow* native = nativeOf(window);
     return native ? native->deliver(message, wParam, lParam) : 0;
 }
 
-bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     NativeWindow* native = nativeOf(window);
     if (!native) return false;
     // The window is the call's context: Qt drops the call if the window is deleted first.
@@ -151,51 +148,48 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
-UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds)
-{
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds) {
     NativeWindow* native = nativeOf(window);
     return native ? native->startTimer(id, milliseconds) : 0;
 }
 
-bool KillTimer(HWND window, UINT_PTR id)
-{
+bool KillTimer(HWND window, UINT_PTR id) {
     NativeWindow* native = nativeOf(window);
     return native && native->stopTimer(id);
 }
 
-bool InvalidateRect(HWND window, const RECT* area)
-{
+bool InvalidateRect(HWND window, const RECT* area) {
     QWidget* widget = widgetOf(window);
     if (!widget) return false;
-    if (area) widget->update(qrectOf(*area));
-    else widget->update();
+    if (area)
+        widget->update(qrectOf(*area));
+    else
+        widget->update();
     return true;
 }
 
-bool UpdateWindow(HWND window)
-{
+bool UpdateWindow(HWND window) {
     QWidget* widget = widgetOf(window);
     if (!widget) return false;
     widget->repaint();
     return true;
 }
 
-QPainter* BeginPaint(HWND window, PAINTSTRUCT* paint)
-{
+QPainter* BeginPaint(HWND window, PAINTSTRUCT* paint) {
     NativeWindow* native = nativeOf(window);
     return native ? native->beginPaint(paint) : nullptr;
 }
 
-bool EndPaint(HWND window, const PAINTSTRUCT*)
-{
+bool EndPaint(HWND window, const PAINTSTRUCT*) {
     NativeWindow* native = nativeOf(window);
     return native && native->endPaint();
 }
 
-HWND GetFocus() { return handleOf(QApplication::focusWidget()); }
+HWND GetFocus() {
+    return handleOf(QApplication::focusWidget());
+}
 
-HWND SetFocus(HWND window)
-{
+HWND SetFocus(HWND window) {
     QWidget* widget = widgetOf(window);
     if (!widget) return nullptr;
     HWND previous = GetFocus();
@@ -203,8 +197,7 @@ HWND SetFocus(HWND window)
     return previous;
 }
 
-bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint)
-{
+bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint) {
     QWidget* widget = widgetOf(window);
     if (!widget) return false;
     widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
@@ -212,8 +205,7 @@ bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint)
     return true;
 }
 
-bool ShowWindow(HWND window, int command)
-{
+bool ShowWindow(HWND window, int command) {
     QWidget* widget = widgetOf(window);
     if (!widget) return false;
     bool wasVisible = widget->isVisible();
@@ -221,22 +213,19 @@ bool ShowWindow(HWND window, int command)
     return wasVisible;
 }
 
-bool IsWindowVisible(HWND window)
-{
+bool IsWindowVisible(HWND window) {
     QWidget* widget = widgetOf(window);
     return widget && widget->isVisible();
 }
 
-bool GetClientRect(HWND window, RECT* rect)
-{
+bool GetClientRect(HWND window, RECT* rect) {
     QWidget* widget = widgetOf(window);
     if (!widget || !rect) return false;
     *rect = rectOf(widget->rect());
     return true;
 }
 
-bool ClientToScreen(HWND window, POINT* point)
-{
+bool ClientToScreen(HWND window, POINT* point) {
     QWidget* widget = widgetOf(window);
     if (!widget || !point) return false;
     QPoint global = widget->mapToGlobal(QPoint(point->x, point->y));
@@ -244,8 +233,7 @@ bool ClientToScreen(HWND window, POINT* point)
     return true;
 }
 
-bool ScreenToClient(HWND window, POINT* point)
-{
+bool ScreenToClient(HWND window, POINT* point) {
     QWidget* widget = widgetOf(window);
     if (!widget || !point) return false;
     QPoint local = widget->mapFromGlobal(QPoint(point->x, point->y));
@@ -253,26 +241,29 @@ bool ScreenToClient(HWND window, POINT* point)
     return true;
 }
 
-HWND GetParent(HWND window)
-{
+HWND GetParent(HWND window) {
     QWidget* widget = widgetOf(window);
     return widget ? handleOf(widget->parentWidget()) : nullptr;
 }
 
-bool SetWindowCursor(HWND window, Cursor cursor)
-{
+bool SetWindowCursor(HWND window, Cursor cursor) {
     QWidget* widget = widgetOf(window);
     if (!widget) return false;
     switch (cursor) {
-    case Cursor::Arrow: widget->setCursor(Qt::ArrowCursor); break;
-    case Cursor::Hand: widget->setCursor(Qt::PointingHandCursor); break;
-    case Cursor::IBeam: widget->setCursor(Qt::IBeamCursor); break;
+    case Cursor::Arrow:
+        widget->setCursor(Qt::ArrowCursor);
+        break;
+    case Cursor::Hand:
+        widget->setCursor(Qt::PointingHandCursor);
+        break;
+    case Cursor::IBeam:
+        widget->setCursor(Qt::IBeamCursor);
+        break;
     }
     return true;
 }
 
-std::int16_t GetKeyState(int virtualKey)
-{
+std::int16_t GetKeyState(int virtualKey) {
     Qt::KeyboardModifiers modifiers = currentModifiers();
     bool down = (virtualKey == VK_SHIFT && (modifiers & Qt::ShiftModifier)) ||
                 (virtualKey == VK_CONTROL && (modifiers & Qt::ControlModifier)) ||
@@ -280,8 +271,7 @@ std::int16_t GetKeyState(int virtualKey)
     return down ? static_cast<std::int16_t>(0x8000) : 0;
 }
 
-bool DestroyWindow(HWND window)
-{
+bool DestroyWindow(HWND window) {
     QWidget* widget = widgetOf(window);
     if (!widget) return false;
     if (auto* native = dynamic_cast<NativeWindow*>(widget)) native->destroyWindow();

@@ -41,20 +41,20 @@ inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_MOVE = 0x0003;
-inline constexpr UINT WM_SIZE = 0x0005;         // wParam SIZE_RESTORED, lParam width | height << 16
-inline constexpr UINT WM_SETFOCUS = 0x0007;     // wParam the window that lost the focus
-inline constexpr UINT WM_KILLFOCUS = 0x0008;    // wParam the window that gets the focus
+inline constexpr UINT WM_SIZE = 0x0005;      // wParam SIZE_RESTORED, lParam width | height << 16
+inline constexpr UINT WM_SETFOCUS = 0x0007;  // wParam the window that lost the focus
+inline constexpr UINT WM_KILLFOCUS = 0x0008; // wParam the window that gets the focus
 inline constexpr UINT WM_PAINT = 0x000F;
-inline constexpr UINT WM_SHOWWINDOW = 0x0018;   // wParam 1 shown, 0 hidden
+inline constexpr UINT WM_SHOWWINDOW = 0x0018; // wParam 1 shown, 0 hidden
 inline constexpr UINT WM_SETCURSOR = 0x0020;
-inline constexpr UINT WM_CONTEXTMENU = 0x007B;  // wParam the window, lParam screen x | y << 16,
-                                                // or -1 when raised from the keyboard
-inline constexpr UINT WM_KEYDOWN = 0x0100;      // wParam virtual key, lParam repeat | scan << 16
-inline constexpr UINT WM_KEYUP = 0x0101;        //   | previous-state bit 30 | transition bit 31
-inline constexpr UINT WM_CHAR = 0x0102;         // wParam one UTF-16 unit
-inline constexpr UINT WM_TIMER = 0x0113;        // wParam the timer id
-inline constexpr UINT WM_MOUSEMOVE = 0x0200;    // mouse messages: wParam MK_* flags,
-inline constexpr UINT WM_LBUTTONDOWN = 0x0201;  //   lParam client x | y << 16 (signed 16-bit)
+inline constexpr UINT WM_CONTEXTMENU = 0x007B; // wParam the window, lParam screen x | y << 16,
+                                               // or -1 when raised from the keyboard
+inline constexpr UINT WM_KEYDOWN = 0x0100;     // wParam virtual key, lParam repeat | scan << 16
+inline constexpr UINT WM_KEYUP = 0x0101;       //   | previous-state bit 30 | transition bit 31
+inline constexpr UINT WM_CHAR = 0x0102;        // wParam one UTF-16 unit
+inline constexpr UINT WM_TIMER = 0x0113;       // wParam the timer id
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;   // mouse messages: wParam MK_* flags,
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201; //   lParam client x | y << 16 (signed 16-bit)
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
@@ -63,7 +63,8 @@ inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
-inline constexpr UINT WM_MOUSEWHEEL = 0x020A;   // wParam MK_* | delta << 16, lParam screen x | y << 16
+inline constexpr UINT WM_MOUSEWHEEL =
+    0x020A; // wParam MK_* | delta << 16, lParam screen x | y << 16
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 inline constexpr UINT WM_USER = 0x0400;
 
@@ -110,15 +111,18 @@ inline constexpr int SW_SHOW = 5;
 
 enum class Cursor { Arrow, Hand, IBeam };
 
-constexpr LPARAM MAKELPARAM(int low, int high)
-{
-    return static_cast<LPARAM>(static_cast<std::int32_t>(
-        (static_cast<std::uint32_t>(high & 0xFFFF) << 16) | static_cast<std::uint32_t>(low & 0xFFFF)));
+constexpr LPARAM MAKELPARAM(int low, int high) {
+    return static_cast<LPARAM>(
+        static_cast<std::int32_t>((static_cast<std::uint32_t>(high & 0xFFFF) << 16) |
+                                  static_cast<std::uint32_t>(low & 0xFFFF)));
 }
-constexpr int GET_X_LPARAM(LPARAM value) { return static_cast<std::int16_t>(value & 0xFFFF); }
-constexpr int GET_Y_LPARAM(LPARAM value) { return static_cast<std::int16_t>((value >> 16) & 0xFFFF); }
-constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM value)
-{
+constexpr int GET_X_LPARAM(LPARAM value) {
+    return static_cast<std::int16_t>(value & 0xFFFF);
+}
+constexpr int GET_Y_LPARAM(LPARAM value) {
+    return static_cast<std::int16_t>((value >> 16) & 0xFFFF);
+}
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM value) {
     return static_cast<std::int16_t>((value >> 16) & 0xFFFF);
 }
 
@@ -136,8 +140,12 @@ bool IsWindow(HWND window);
 // windows without a procedure, read 0 and ignore writes.
 LONG_PTR GetWindowLongPtr(HWND window, int index);
 LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value);
-inline WNDPROC procedureFromLong(LONG_PTR value) { return reinterpret_cast<WNDPROC>(value); }
-inline LONG_PTR longFromProcedure(WNDPROC procedure) { return reinterpret_cast<LONG_PTR>(procedure); }
+inline WNDPROC procedureFromLong(LONG_PTR value) {
+    return reinterpret_cast<WNDPROC>(value);
+}
+inline LONG_PTR longFromProcedure(WNDPROC procedure) {
+    return reinterpret_cast<LONG_PTR>(procedure);
+}
 
 LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The default handling: WM_RBUTTONUP sends WM_CONTEXTMENU with the screen position; WM_KEYUP of
