@@ -1,0 +1,240 @@
+// String: methods count characters, not bytes (texts are held as UTF-8).
+#include "engine/avm1/builtins/builtins.h"
+
+#include <cmath>
+
+namespace avm1::builtins {
+
+namespace {
+
+std::u32string decode(std::string_view text)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        char32_t cp = extra ? (c & (0x3F >> extra)) : c;
+        std::size_t j = 1;
+        for (; j <= std::size_t(extra) && i + j < text.size(); ++j)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
+        out.push_back(cp);
+        i += j;
+    }
+    return out;
+}
+
+std::string encode(std::u32string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t cp : text) {
+        if (cp < 0x80) {
+            out += char(cp);
+        } else if (cp < 0x800) {
+            out += char(0xC0 | (cp >> 6));
+            out += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += char(0xE0 | (cp >> 12));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        } else {
+            out += char(0xF0 | (cp >> 18));
+            out += char(0x80 | ((cp >> 12) & 0x3F));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u32string thisText(Machine& vm, const CallInfo& info)
+{
+    return decode(vm.toString(info.thisValue)->view());
+}
+
+Value make(Machine& vm, std::u32string_view text) { return Value(vm.newString(encode(text))); }
+
+double intArg(Machine& vm, const CallInfo& info, std::size_t i, double fallback)
+{
+    return toInteger(numberArg(vm, info, i, fallback));
+}
+
+Value stringCall(Machine& vm, const CallInfo& info)
+{
+    if (info.args.empty()) return Value(vm.names().empty);
+    return Value(vm.toString(info.args[0]));
+}
+
+Value stringConstruct(Machine& vm, const CallInfo& info)
+{
+    Value text = info.args.empty() ? Value(vm.names().empty) : Value(vm.toString(info.args[0]));
+    return Value(vm.heap().make<PrimitiveObject>(vm.builtins().stringProto, ObjectKind::String, text));
+}
+
+Value toString(Machine& vm, const CallInfo& info)
+{
+    if (auto* box = dynamic_cast<PrimitiveObject*>(info.thisValue.asObject()); box && box->kind() == ObjectKind::String)
+        return box->primitive();
+    return Value(vm.toString(info.thisValue));
+}
+
+Value charAt(Machine& vm, const CallInfo& info)
+{
+    std::u32string s = thisText(vm, info);
+    double i = intArg(vm, info, 0, 0);
+    if (i < 0 || i >= double(s.size())) return Value(vm.names().empty);
+    return make(vm, std::u32string_view(s).substr(std::size_t(i), 1));
+}
+
+Value charCodeAt(Machine& vm, const CallInfo& info)
+{
+    std::u32string s = thisText(vm, info);
+    double i = intArg(vm, info, 0, 0);
+    if (i < 0 || i >= double(s.size())) return Value(std::nan(""));
+    return Value(double(s[std::size_t(i)]));
+}
+
+Value concat(Machine& vm, const CallInfo& info)
+{
+    std::string out = vm.toStdString(info.thisValue);
+    for (const Value& v : info.args)
+        out += vm.toString(v)->view();
+    return Value(vm.newString(std::move(out)));
+}
+
+Value indexOf(Machine& vm, const CallInfo& info)
+{
+    std::u32string s = thisText(vm, info);
+    std::u32string needle = decode(vm.toString(info.arg(0))->view());
+    double from = std::max(0.0, intArg(vm, info, 1, 0));
+    if (from > double(s.size())) return Value(-1);
+    std::size_t at = s.find(needle, std::size_t(from));
+    return Value(at == std::u32string::npos ? -1.0 : double(at));
+}
+
+Value lastIndexOf(Machine& vm, const CallInfo& info)
+{
+    std::u32string s = thisText(vm, info);
+    std::u32string needle = decode(vm.toString(info.arg(0))->view());
+    double from = intArg(vm, info, 1, double(s.size()));
+    if (from < 0) return Value(-1);
+    std::size_t at = s.rfind(needle, std::size_t(std::min(from, double(s.size()))));
+    return Value(at == std::u32string::npos ? -1.0 : double(at));
+}
+
+std::size_t clampIndex(double i, std::size_t n)
+{
+    if (std::isnan(i) || i < 0) return 0;
+    return std::size_t(std::min(i, double(n)));
+}
+
+Value slice(Machine& vm, const CallInfo& info)
+{
+    std::u32string s = thisText(vm, info);
+    double n = double(s.size());
+    double from = intArg(vm, info, 0, 0), to = intArg(vm, info, 1, n);
+    if (from < 0) from += n;
+    if (to < 0) to += n;
+    std::size_t b = clampIndex(from, s.size()), e = clampIndex(to, s.size());
+    if (b >= e) return Value(vm.names().empty);
+    return make(vm, std::u32string_view(s).substr(b, e - b));
+}
+
+Value substring(Machine& vm, const CallInfo& info)
+{
+    std::u32string s = thisText(vm, info);
+    std::size_t b = clampIndex(intArg(vm, info, 0, 0), s.size());
+    std::size_t e = clampIndex(intArg(vm, info, 1, double(s.size())), s.size());
+    if (b > e) std::swap(b, e);
+    return make(vm, std::u32string_view(s).substr(b, e - b));
+}
+
+Value substr(Machine& vm, const CallInfo& info)
+{
+    std::u32string s = thisText(vm, info);
+    double n = double(s.size());
+    double from = intArg(vm, info, 0, 0);
+    if (from < 0) from = std::max(0.0, from + n);
+    double count = intArg(vm, info, 1, n);
+    std::size_t b = clampIndex(from, s.size());
+    if (count <= 0) return Value(vm.names().empty);
+    std::size_t e = clampIndex(double(b) + count, s.size());
+    return make(vm, std::u32string_view(s).substr(b, e - b));
+}
+
+Value split(Machine& vm, const CallInfo& info)
+{
+    std::u32string s = thisText(vm, info);
+    std::vector<Value> parts;
+    if (info.args.empty() || info.args[0].isUndefined()) {
+        parts.push_back(Value(vm.toString(info.thisValue)));
+        return Value(vm.newArray(std::move(parts)));
+    }
+    std::u32string separator = decode(vm.toString(info.args[0])->view());
+    double limit = numberArg(vm, info, 1, double(ArrayObject::maxLength));
+    if (!(limit >= 0)) limit = double(ArrayObject::maxLength);
+    if (separator.empty()) {
+        for (std::size_t i = 0; i < s.size() && double(parts.size()) < limit; ++i)
+            parts.push_back(make(vm, std::u32string_view(s).substr(i, 1)));
+        return Value(vm.newArray(std::move(parts)));
+    }
+    std::size_t start = 0;
+    while (double(parts.size()) < limit) {
+        std::size_t at = s.find(separator, start);
+        parts.push_back(make(vm, std::u32string_view(s).substr(start, at == std::u32string::npos ? std::u32string::npos : at - start)));
+        if (at == std::u32string::npos) break;
+        start = at + separator.size();
+    }
+    return Value(vm.newArray(std::move(parts)));
+}
+
+Value toLowerCase(Machine& vm, const CallInfo& info)
+{
+    std::u32string s = thisText(vm, info);
+    for (auto& c : s)
+        if (c < 0x80) c = char32_t(std::tolower(int(c)));
+    return make(vm, s);
+}
+
+Value toUpperCase(Machine& vm, const CallInfo& info)
+{
+    std::u32string s = thisText(vm, info);
+    for (auto& c : s)
+        if (c < 0x80) c = char32_t(std::toupper(int(c)));
+    return make(vm, s);
+}
+
+Value fromCharCode(Machine& vm, const CallInfo& info)
+{
+    std::u32string s;
+    for (const Value& v : info.args)
+        s.push_back(char32_t(toUint32(vm.toNumber(v)) & 0xFFFF));
+    return make(vm, s);
+}
+
+} // namespace
+
+void installString(Machine& vm)
+{
+    Builtins& b = vm.builtins();
+    b.stringProto = vm.heap().make<PrimitiveObject>(b.objectProto, ObjectKind::String, Value(vm.names().empty));
+    FunctionObject* ctor = defineClass(vm, "String", b.stringProto, stringCall, stringConstruct);
+    Object* p = b.stringProto;
+    vm.defineMethod(p, "toString", toString);
+    vm.defineMethod(p, "valueOf", toString);
+    vm.defineMethod(p, "charAt", charAt);
+    vm.defineMethod(p, "charCodeAt", charCodeAt);
+    vm.defineMethod(p, "concat", concat);
+    vm.defineMethod(p, "indexOf", indexOf);
+    vm.defineMethod(p, "lastIndexOf", lastIndexOf);
+    vm.defineMethod(p, "slice", slice);
+    vm.defineMethod(p, "substring", substring);
+    vm.defineMethod(p, "substr", substr);
+    vm.defineMethod(p, "split", split);
+    vm.defineMethod(p, "toLowerCase", toLowerCase);
+    vm.defineMethod(p, "toUpperCase", toUpperCase);
+    vm.defineMethod(ctor, "fromCharCode", fromCharCode);
+}
+
+} // namespace avm1::builtins

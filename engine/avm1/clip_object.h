@@ -1,0 +1,43 @@
+#pragma once
+// The script object of a display object (movie clip, button, text field): the GetProperty table
+// (_x, _alpha, ...) and children by instance name are live views of the display through
+// Timelines; everything else is an ordinary property.
+
+#include "engine/avm1/object.h"
+
+#include <string_view>
+
+namespace avm1 {
+
+class ClipObject final : public Object {
+public:
+    ClipObject(Object* proto, ObjectKind kind) : Object(proto, kind) {}
+
+    bool getSpecial(Machine& vm, StringCell* key, Value& out) override;
+    bool setSpecial(Machine& vm, StringCell* key, const Value& value) override;
+
+    // The display object behind it left the display list: the object keeps its properties but
+    // no longer reaches the display.
+    void detach() { m_detached = true; }
+    bool detached() const { return m_detached; }
+
+    // Extra read-only or read-write properties of one kind of display object (text fields'
+    // `text`, clips' `_lockroot`), handled by the binding.
+    struct Accessors {
+        virtual ~Accessors() = default;
+        virtual bool get(Machine& vm, ClipObject& self, std::string_view name, Value& out) = 0;
+        virtual bool set(Machine& vm, ClipObject& self, std::string_view name, const Value& value) = 0;
+    };
+    void setAccessors(Accessors* accessors) { m_accessors = accessors; }
+
+private:
+    bool m_detached = false;
+    Accessors* m_accessors = nullptr;
+};
+
+// Index of a GetProperty name ("_x" is 0, "_ymouse" 21), or -1. Names compare without regard
+// to case, as the player does.
+int propertyIndex(std::string_view name);
+std::string_view propertyName(int index);
+
+} // namespace avm1

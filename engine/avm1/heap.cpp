@@ -1,0 +1,57 @@
+#include "engine/avm1/heap.h"
+
+#include <algorithm>
+
+namespace avm1 {
+
+void StringCell::trace(Tracer& tracer) { tracer.mark(m_folded); }
+
+Heap::~Heap()
+{
+    for (GcCell* cell : m_cells)
+        delete cell;
+}
+
+StringCell* Heap::intern(std::string_view text)
+{
+    if (auto it = m_interned.find(text); it != m_interned.end()) return it->second;
+    StringCell* cell = string(std::string(text));
+    cell->m_interned = true;
+    m_interned.emplace(cell->view(), cell);
+    return cell;
+}
+
+StringCell* Heap::intern(StringCell* cell)
+{
+    if (cell->m_interned) return cell;
+    return intern(cell->view());
+}
+
+StringCell* Heap::folded(StringCell* interned)
+{
+    if (interned->m_folded) return interned->m_folded;
+    std::string lower(interned->view());
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); });
+    StringCell* result = lower == interned->view() ? interned : intern(lower);
+    interned->m_folded = result;
+    return result;
+}
+
+void Heap::sweep()
+{
+    std::size_t kept = 0;
+    for (GcCell* cell : m_cells) {
+        if (cell->m_marked) {
+            cell->m_marked = false;
+            m_cells[kept++] = cell;
+            continue;
+        }
+        if (auto* s = dynamic_cast<StringCell*>(cell); s && s->m_interned) m_interned.erase(s->view());
+        delete cell;
+    }
+    m_cells.resize(kept);
+    m_allocatedSinceCollection = 0;
+}
+
+} // namespace avm1

@@ -1,0 +1,36 @@
+#pragma once
+// The bytecode loop and what it needs from the machine; private to the library.
+
+#include "engine/avm1/frame.h"
+#include "engine/avm1/machine.h"
+
+#include <cstdint>
+
+namespace avm1 {
+
+// How a stretch of actions ended.
+struct Completion {
+    enum Kind : std::uint8_t {
+        Normal, // left the range; `exitPc` is where control went
+        End,    // an End action or the end of the block
+        Return, // the frame's returnValue holds the result
+        Throw,  // the machine holds the exception
+        Abort,  // a limit stopped every script
+    };
+    Kind kind = Normal;
+    std::uint32_t exitPc = 0;
+};
+
+// Runs the actions of `frame` from `begin` while the program counter stays inside
+// [begin, end).
+Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t end);
+
+// Looks a path of either syntax up from the frame's target: "/a/b", "../x", "_level0.a.b",
+// "_parent", "this". Undefined when it names nothing.
+Value resolvePath(Machine& vm, Frame& frame, std::string_view path);
+// The display object a target path names, or null.
+Object* resolveTarget(Machine& vm, Frame& frame, const Value& target);
+Value getVariable(Machine& vm, Frame& frame, StringCell* name);
+void setVariable(Machine& vm, Frame& frame, StringCell* name, const Value& value);
+
+} // namespace avm1

@@ -1,0 +1,738 @@
+#include "engine/avm1/machine.h"
+
+#include "engine/avm1/builtins/builtins.h"
+#include "engine/avm1/frame.h"
+#include "engine/avm1/interpreter.h"
+#include "engine/avm1/timelines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+namespace avm1 {
+
+namespace {
+constexpr int maxProtoDepth = 256; // stops lookups on prototype cycles
+constexpr std::size_t collectionThreshold = 200000;
+const double nan = std::numeric_limits<double>::quiet_NaN();
+} // namespace
+
+// Script running from C++ code pins the heap: values held in native locals are not roots, so the
+// collector only runs where nothing but interpreter frames is on the stack.
+struct NativeScope {
+    explicit NativeScope(Machine& vm) : vm(vm) { ++vm.m_nativeDepth; }
+    ~NativeScope() { --vm.m_nativeDepth; }
+    Machine& vm;
+};
+
+Machine::Machine(Options options)
+    : m_options(std::move(options))
+    , m_started(std::chrono::steady_clock::now())
+{
+#define AVM1_INTERN_NAME(field, text) m_names.field = m_heap.intern(text);
+    AVM1_NAMES(AVM1_INTERN_NAME)
+#undef AVM1_INTERN_NAME
+    installBuiltins();
+}
+
+Machine::~Machine() = default;
+
+void Machine::installBuiltins()
+{
+    m_builtins.objectProto = m_heap.make<Object>(nullptr);
+    m_builtins.functionProto = m_heap.make<FunctionObject>(m_builtins.objectProto,
+                                                           [](Machine&, const CallInfo&) { return Value(); });
+    m_global = m_heap.make<Object>(m_builtins.objectProto);
+    builtins::installAll(*this);
+}
+
+// --- conversions -------------------------------------------------------------------------
+
+double Machine::toNumber(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Undefined: return swfVersion() >= 7 ? nan : 0;
+    case Value::Type::Null: return swfVersion() >= 7 ? nan : 0;
+    case Value::Type::Boolean: return v.asBoolean() ? 1 : 0;
+    case Value::Type::Number: return v.asNumber();
+    case Value::Type::String: return stringToNumber(v.asString()->view(), swfVersion());
+    case Value::Type::Object: {
+        Value primitive = toPrimitive(v, Hint::Number);
+        if (primitive.isObject() || unwinding()) return nan;
+        return toNumber(primitive);
+    }
+    }
+    return nan;
+}
+
+StringCell* Machine::toString(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Undefined: return swfVersion() >= 7 ? m_names.undefinedText : m_names.empty;
+    case Value::Type::Null: return m_names.nullText;
+    case Value::Type::Boolean: return v.asBoolean() ? m_names.trueText : m_names.falseText;
+    case Value::Type::Number: return m_heap.string(numberToString(v.asNumber()));
+    case Value::Type::String: return v.asString();
+    case Value::Type::Object: {
+        Value primitive = toPrimitive(v, Hint::String);
+        if (unwinding()) return m_names.empty;
+        if (primitive.isObject())
+            return intern(primitive.asObject()->kind() == ObjectKind::Function ? "[type Function]"
+                                                                              : "[type Object]");
+        return toString(primitive);
+    }
+    }
+    return m_names.empty;
+}
+
+bool Machine::toBoolean(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Undefined:
+    case Value::Type::Null: return false;
+    case Value::Type::Boolean: return v.asBoolean();
+    case Value::Type::Number: return v.asNumber() != 0 && !std::isnan(v.asNumber());
+    case Value::Type::String:
+        if (swfVersion() >= 7) return !v.asString()->view().empty();
+        {
+            double n = stringToNumber(v.asString()->view(), swfVersion());
+            return n != 0 && !std::isnan(n);
+        }
+    case Value::Type::Object: return true;
+    }
+    return false;
+}
+
+Value Machine::toPrimitive(const Value& v, Hint hint)
+{
+    Object* object = v.asObject();
+    if (!object) return v;
+    if (hint == Hint::None) hint = object->kind() == ObjectKind::Date ? Hint::String : Hint::Number;
+    StringCell* order[2] = {m_names.valueOf, m_names.toString};
+    if (hint == Hint::String) std::swap(order[0], order[1]);
+    for (StringCell* name : order) {
+        Value method = getMember(object, name);
+        if (unwinding()) return Value();
+        if (auto* f = dynamic_cast<FunctionObject*>(method.asObject())) {
+            Value result = call(Value(f), v, {});
+            if (unwinding()) return Value();
+            if (result.isPrimitive()) return result;
+        }
+    }
+    return v;
+}
+
+Object* Machine::toObject(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Undefined:
+    case Value::Type::Null: return nullptr;
+    case Value::Type::Boolean:
+        return m_heap.make<PrimitiveObject>(m_builtins.booleanProto, ObjectKind::Boolean, v);
+    case Value::Type::Number:
+        return m_heap.make<PrimitiveObject>(m_builtins.numberProto, ObjectKind::Number, v);
+    case Value::Type::String:
+        return m_heap.make<PrimitiveObject>(m_builtins.stringProto, ObjectKind::String, v);
+    case Value::Type::Object: return v.asObject();
+    }
+    return nullptr;
+}
+
+StringCell* Machine::typeOf(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Undefined: return m_names.undefinedText;
+    case Value::Type::Null: return m_names.nullText;
+    case Value::Type::Boolean: return m_names.typeBoolean;
+    case Value::Type::Number: return m_names.typeNumber;
+    case Value::Type::String: return m_names.typeString;
+    case Value::Type::Object:
+        switch (v.asObject()->kind()) {
+        case ObjectKind::Function: return m_names.typeFunction;
+        case ObjectKind::Clip: return m_names.typeMovieClip;
+        default: return m_names.typeObject;
+        }
+    }
+    return m_names.undefinedText;
+}
+
+bool Machine::strictEquals(const Value& a, const Value& b)
+{
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+    case Value::Type::Undefined:
+    case Value::Type::Null: return true;
+    case Value::Type::Boolean: return a.asBoolean() == b.asBoolean();
+    case Value::Type::Number: return a.asNumber() == b.asNumber();
+    case Value::Type::String: return a.asString() == b.asString() || a.asString()->view() == b.asString()->view();
+    case Value::Type::Object: return a.asObject() == b.asObject();
+    }
+    return false;
+}
+
+bool Machine::looseEquals(const Value& a, const Value& b)
+{
+    if (a.type() == b.type()) return strictEquals(a, b);
+    if (a.isNullish() && b.isNullish()) return true;
+    if (a.isNullish() || b.isNullish()) return false;
+    if (a.isNumber() && b.isString()) return a.asNumber() == toNumber(b);
+    if (a.isString() && b.isNumber()) return toNumber(a) == b.asNumber();
+    if (a.isBoolean()) return looseEquals(Value(a.asBoolean() ? 1.0 : 0.0), b);
+    if (b.isBoolean()) return looseEquals(a, Value(b.asBoolean() ? 1.0 : 0.0));
+    if ((a.isNumber() || a.isString()) && b.isObject()) {
+        Value p = toPrimitive(b);
+        if (unwinding() || p.isObject()) return false;
+        return looseEquals(a, p);
+    }
+    if (a.isObject() && (b.isNumber() || b.isString())) {
+        Value p = toPrimitive(a);
+        if (unwinding() || p.isObject()) return false;
+        return looseEquals(p, b);
+    }
+    return false;
+}
+
+Value Machine::lessThan(const Value& a, const Value& b)
+{
+    Value pa = toPrimitive(a, Hint::Number);
+    Value pb = toPrimitive(b, Hint::Number);
+    if (unwinding()) return Value();
+    if (pa.isString() && pb.isString()) return Value(pa.asString()->view() < pb.asString()->view());
+    double x = toNumber(pa), y = toNumber(pb);
+    if (std::isnan(x) || std::isnan(y)) return Value();
+    return Value(x < y);
+}
+
+Value Machine::add(const Value& a, const Value& b)
+{
+    if (a.isNumber() && b.isNumber()) return Value(a.asNumber() + b.asNumber());
+    Value pa = toPrimitive(a);
+    Value pb = toPrimitive(b);
+    if (unwinding()) return Value();
+    if (pa.isString() || pb.isString()) {
+        StringCell* sa = toString(pa);
+        StringCell* sb = toString(pb);
+        return Value(newString(sa->text() + sb->text()));
+    }
+    return Value(toNumber(pa) + toNumber(pb));
+}
+
+// --- members -----------------------------------------------------------------------------
+
+Value Machine::getMember(const Value& object, StringCell* name)
+{
+    if (Object* o = object.asObject()) return getMember(o, name);
+    if (object.isNullish()) return Value();
+    if (object.isString() && key(name) == key(m_names.length)) {
+        std::size_t n = 0;
+        for (unsigned char c : object.asString()->view())
+            if ((c & 0xC0) != 0x80) ++n;
+        return Value(double(n));
+    }
+    Object* box = toObject(object);
+    Object* proto = box->proto();
+    // Getters on the prototype see the primitive, boxed.
+    for (int depth = 0; proto && depth < maxProtoDepth; ++depth, proto = proto->proto()) {
+        if (Property* p = proto->findOwn(key(name))) {
+            if (p->isAccessor()) return call(Value(p->getter), Value(box), {});
+            return p->value;
+        }
+    }
+    return Value();
+}
+
+Value Machine::getMember(Object* object, StringCell* name)
+{
+    StringCell* k = key(name);
+    if (k == m_names.proto) return Value(object->proto());
+    Object* o = object;
+    for (int depth = 0; o && depth < maxProtoDepth; ++depth, o = o->proto()) {
+        Value special;
+        if (o->getSpecial(*this, k, special)) return special;
+        if (Property* p = o->findOwn(k)) {
+            if (p->isAccessor()) {
+                Object* getter = p->getter;
+                return call(Value(getter), Value(object), {});
+            }
+            return p->value;
+        }
+    }
+    return Value();
+}
+
+bool Machine::hasMember(Object* object, StringCell* k)
+{
+    k = key(k);
+    if (k == m_names.proto) return true;
+    Object* o = object;
+    for (int depth = 0; o && depth < maxProtoDepth; ++depth, o = o->proto()) {
+        Value special;
+        if (o->findOwn(k) || o->getSpecial(*this, k, special)) return true;
+    }
+    return false;
+}
+
+bool Machine::hasOwnMember(Object* object, StringCell* k)
+{
+    k = key(k);
+    Value special;
+    return object->findOwn(k) || object->getSpecial(*this, k, special);
+}
+
+void Machine::setMember(Object* object, StringCell* name, const Value& value)
+{
+    StringCell* interned = intern(name->view());
+    StringCell* k = key(interned);
+    if (k == m_names.proto) {
+        object->setProto(value.asObject());
+        return;
+    }
+    Value stored = value;
+    if (!object->watches().empty()) {
+        auto it = object->watches().find(k);
+        if (it != object->watches().end()) {
+            Object::Watch watch = it->second;
+            Value old = getMember(object, k);
+            Value args[4] = {Value(interned), old, value, watch.userData};
+            stored = call(Value(watch.callback), Value(object), args);
+            if (unwinding()) return;
+        }
+    }
+    if (object->setSpecial(*this, k, stored)) return;
+    if (Property* own = object->findOwn(k)) {
+        if (own->isAccessor()) {
+            Value arg[1] = {stored};
+            if (own->setter) call(Value(own->setter), Value(object), arg);
+            return;
+        }
+        if (own->flags & ReadOnly) return;
+        own->value = stored;
+        return;
+    }
+    // A setter defined on a prototype applies to the instance.
+    Object* o = object->proto();
+    for (int depth = 0; o && depth < maxProtoDepth; ++depth, o = o->proto()) {
+        if (Property* p = o->findOwn(k); p && p->isAccessor()) {
+            Value arg[1] = {stored};
+            if (p->setter) call(Value(p->setter), Value(object), arg);
+            return;
+        }
+    }
+    object->define(interned, k, stored);
+}
+
+bool Machine::deleteMember(Object* object, StringCell* name)
+{
+    StringCell* k = key(name);
+    if (Property* p = object->findOwn(k)) {
+        if (p->flags & DontDelete) return false;
+        return object->removeOwn(k);
+    }
+    return object->deleteSpecial(*this, k);
+}
+
+void Machine::defineOwn(Object* object, std::string_view name, Value value, std::uint8_t flags)
+{
+    StringCell* interned = intern(name);
+    object->define(interned, key(interned), value, flags);
+}
+
+std::vector<StringCell*> Machine::enumerate(Object* object)
+{
+    std::vector<StringCell*> result;
+    std::unordered_set<StringCell*> seen;
+    Object* o = object;
+    for (int depth = 0; o && depth < maxProtoDepth; ++depth, o = o->proto()) {
+        std::vector<StringCell*> level;
+        std::vector<StringCell*> special;
+        o->specialKeys(*this, special);
+        for (StringCell* s : special)
+            if (seen.insert(key(s)).second) level.push_back(s);
+        for (const Property& p : o->properties()) {
+            if (!seen.insert(p.key).second) continue;
+            if (!(p.flags & DontEnum)) level.push_back(p.name);
+        }
+        result.insert(result.end(), level.rbegin(), level.rend());
+    }
+    return result;
+}
+
+bool Machine::instanceOf(Object* object, Object* constructor)
+{
+    Object* proto = getMember(constructor, m_names.prototype).asObject();
+    if (!proto) return false;
+    Object* o = object->proto();
+    for (int depth = 0; o && depth < maxProtoDepth; ++depth, o = o->proto()) {
+        if (o == proto) return true;
+        // Interfaces declared by ImplementsOp count from version 7.
+        if (swfVersion() >= 7)
+            for (Object* iface : o->interfaces()) {
+                Object* ifaceProto = getMember(iface, m_names.prototype).asObject();
+                if (iface == constructor || (ifaceProto && ifaceProto == proto)) return true;
+            }
+    }
+    return false;
+}
+
+// --- objects and functions ---------------------------------------------------------------
+
+Object* Machine::newObject() { return m_heap.make<Object>(m_builtins.objectProto); }
+
+ArrayObject* Machine::newArray(std::vector<Value> elements)
+{
+    auto* array = m_heap.make<ArrayObject>(m_builtins.arrayProto);
+    array->elements() = std::move(elements);
+    return array;
+}
+
+FunctionObject* Machine::newNative(NativeFunction function, NativeFunction constructor)
+{
+    return m_heap.make<FunctionObject>(m_builtins.functionProto, function, constructor);
+}
+
+FunctionObject* Machine::newScriptFunction(FunctionObject::Script script)
+{
+    auto* function = m_heap.make<FunctionObject>(m_builtins.functionProto, std::move(script));
+    Object* proto = newObject();
+    defineOwn(proto, "constructor", Value(function), DontEnum);
+    defineOwn(function, "prototype", Value(proto), DontEnum);
+    return function;
+}
+
+FunctionObject* Machine::defineMethod(Object* object, std::string_view name, NativeFunction function)
+{
+    FunctionObject* f = newNative(function);
+    defineOwn(object, name, Value(f), DontEnum | DontDelete);
+    return f;
+}
+
+Object* Machine::newError(std::string_view message)
+{
+    Object* error = m_heap.make<Object>(m_builtins.errorProto, ObjectKind::Error);
+    defineOwn(error, "message", Value(newString(std::string(message))));
+    return error;
+}
+
+// --- calls -------------------------------------------------------------------------------
+
+Value Machine::call(const Value& function, const Value& thisValue, std::span<const Value> args)
+{
+    auto* f = dynamic_cast<FunctionObject*>(function.asObject());
+    if (!f || unwinding()) return Value();
+    NativeScope pinned(*this);
+    if (f->native()) return f->native()(*this, CallInfo{thisValue, args, f});
+    return callScript(f, thisValue, args, f);
+}
+
+Value Machine::callMethod(const Value& object, StringCell* name, std::span<const Value> args)
+{
+    Value method = getMember(object, name);
+    if (unwinding()) return Value();
+    return call(method, object, args);
+}
+
+Value Machine::construct(const Value& constructor, std::span<const Value> args)
+{
+    auto* f = dynamic_cast<FunctionObject*>(constructor.asObject());
+    if (!f || unwinding()) return Value();
+    NativeScope pinned(*this);
+    Object* proto = getMember(f, m_names.prototype).asObject();
+    Object* object = m_heap.make<Object>(proto);
+    defineOwn(object, "__constructor__", Value(f), DontEnum);
+    if (swfVersion() < 7) defineOwn(object, "constructor", Value(f), DontEnum);
+    if (f->nativeConstructor()) {
+        Value made = f->nativeConstructor()(*this, CallInfo{Value(object), args, f});
+        if (Object* o = made.asObject(); o && o != object) {
+            o->setProto(proto);
+            return made;
+        }
+        return Value(object);
+    }
+    if (f->native()) {
+        Value made = f->native()(*this, CallInfo{Value(object), args, f});
+        if (made.isObject() && made.asObject() != object) {
+            made.asObject()->setProto(proto);
+            return made;
+        }
+        return Value(object);
+    }
+    m_nextHome = proto;
+    callScript(f, Value(object), args, f);
+    return unwinding() ? Value() : Value(object);
+}
+
+Value Machine::callScript(FunctionObject* function, const Value& thisValue,
+                          std::span<const Value> args, FunctionObject* callee)
+{
+    const FunctionObject::Script& script = function->script();
+    if (int(m_frames.size()) >= m_options.limits.recursion) {
+        abort("Error: a script went deeper than " + std::to_string(m_options.limits.recursion) +
+              " levels of recursion and was stopped.");
+        return Value();
+    }
+    Frame frame;
+    frame.code = script.code;
+    frame.pool = script.pool;
+    frame.target = script.target;
+    frame.originalTarget = script.target;
+    frame.thisValue = thisValue;
+    frame.callee = callee;
+    frame.home = m_nextHome ? m_nextHome : (thisValue.isObject() ? thisValue.asObject()->proto() : nullptr);
+    m_nextHome = nullptr;
+    frame.activation = m_heap.make<Object>(nullptr);
+    frame.scope = m_heap.make<Scope>(frame.activation, script.scope);
+    frame.stackBase = m_stack.size();
+
+    std::size_t registerCount = script.isFunction2 ? std::max<std::size_t>(script.registerCount + 1u, 4) : 4;
+    frame.registers.resize(registerCount);
+
+    m_frames.push_back(&frame);
+
+    auto lazyArguments = [&]() {
+        ArrayObject* arguments = newArray(std::vector<Value>(args.begin(), args.end()));
+        defineOwn(arguments, "callee", Value(callee), DontEnum);
+        Frame* caller = m_frames.size() >= 2 ? m_frames[m_frames.size() - 2] : nullptr;
+        defineOwn(arguments, "caller", caller && caller->callee ? Value(caller->callee) : Value::null(), DontEnum);
+        return arguments;
+    };
+    auto superObject = [&]() -> Value {
+        Object* home = frame.home;
+        if (!home) return Value();
+        return Value(m_heap.make<SuperObject>(home->proto(), home, thisValue));
+    };
+
+    Object* activation = frame.activation;
+    if (!script.isFunction2) {
+        defineOwn(activation, "this", thisValue);
+        defineOwn(activation, "arguments", Value(lazyArguments()));
+        if (swfVersion() >= 6) defineOwn(activation, "super", superObject());
+    } else {
+        std::uint16_t flags = script.flags;
+        std::size_t reg = 1;
+        auto preload = [&](Value v) {
+            if (reg < frame.registers.size()) frame.registers[reg] = v;
+            ++reg;
+        };
+        if (flags & 0x0001) preload(thisValue);
+        else if (!(flags & 0x0002)) defineOwn(activation, "this", thisValue);
+        if (flags & 0x0004) preload(Value(lazyArguments()));
+        else if (!(flags & 0x0008)) defineOwn(activation, "arguments", Value(lazyArguments()));
+        if (flags & 0x0010) preload(superObject());
+        else if (!(flags & 0x0020)) defineOwn(activation, "super", superObject());
+        if (flags & 0x0040) preload(Value(rootOf(script.target)));
+        if (flags & 0x0080) {
+            Object* parent = m_timelines && script.target && m_timelines->isDisplayObject(script.target)
+                                 ? m_timelines->parentOf(script.target)
+                                 : nullptr;
+            preload(parent ? Value(parent) : Value());
+        }
+        if (flags & 0x0100) preload(Value(m_global));
+    }
+    for (std::size_t i = 0; i < script.parameters.size(); ++i) {
+        Value arg = i < args.size() ? args[i] : Value();
+        const auto& parameter = script.parameters[i];
+        if (script.isFunction2 && parameter.reg != 0) {
+            if (parameter.reg < frame.registers.size()) frame.registers[parameter.reg] = arg;
+        } else {
+            defineOwn(activation, parameter.name->view(), arg);
+        }
+    }
+
+    Completion c = execute(*this, frame, script.begin, script.end);
+    m_frames.pop_back();
+    m_stack.resize(frame.stackBase);
+    if (c.kind == Completion::Return) return frame.returnValue;
+    return Value();
+}
+
+Value Machine::callFromHost(const Value& function, const Value& thisValue, std::span<const Value> args)
+{
+    beginScript();
+    Value result = call(function, thisValue, args);
+    endScript();
+    return result;
+}
+
+// --- running blocks ----------------------------------------------------------------------
+
+void Machine::beginScript()
+{
+    if (m_runDepth++ == 0) {
+        m_scriptStarted = std::chrono::steady_clock::now();
+        m_instructions = 0;
+    }
+}
+
+void Machine::endScript()
+{
+    if (--m_runDepth == 0) {
+        m_state = State::Running;
+        m_exception = Value();
+        if (m_heap.allocatedSinceCollection() > collectionThreshold) collectGarbage();
+    }
+}
+
+Machine::Outcome Machine::run(std::span<const std::uint8_t> bytes, Object* target)
+{
+    auto code = std::make_shared<Code>();
+    code->bytes.assign(bytes.begin(), bytes.end());
+    code->swfVersion = swfVersion();
+    return run(std::move(code), target);
+}
+
+Machine::Outcome Machine::run(std::shared_ptr<const Code> code, Object* target)
+{
+    beginScript();
+    Frame frame;
+    frame.code = std::move(code);
+    frame.target = target ? target : m_global;
+    frame.originalTarget = frame.target;
+    frame.thisValue = Value(frame.target);
+    frame.registers.resize(4);
+    frame.stackBase = m_stack.size();
+    m_frames.push_back(&frame);
+    Completion c = execute(*this, frame, 0, std::uint32_t(frame.code->bytes.size()));
+    m_frames.pop_back();
+    m_stack.resize(frame.stackBase);
+    Outcome outcome = aborted()                      ? Outcome::Aborted
+                      : c.kind == Completion::Throw ? Outcome::Thrown
+                                                     : Outcome::Completed;
+    if (outcome == Outcome::Thrown && m_runDepth > 1) {
+        // Nested runs (a Call action) swallow their own exceptions, like the outermost one.
+        (void)takeException();
+    }
+    endScript();
+    return outcome;
+}
+
+void Machine::safePoint()
+{
+    if (m_nativeDepth == 0 && m_heap.allocatedSinceCollection() > collectionThreshold) collectGarbage();
+}
+
+void Machine::checkBudget()
+{
+    if (m_options.limits.instructionBudget && m_instructions > m_options.limits.instructionBudget) {
+        abort("Error: a script used up its instruction budget and was stopped.");
+        return;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_scriptStarted).count();
+    if (seconds > m_options.limits.timeoutSeconds) {
+        abort("Error: a script ran longer than " + numberToString(m_options.limits.timeoutSeconds) +
+              " seconds and was stopped.");
+        return;
+    }
+    safePoint();
+}
+
+void Machine::throwValue(const Value& v)
+{
+    if (m_state == State::Aborted) return;
+    m_state = State::Throwing;
+    m_exception = v;
+}
+
+Value Machine::takeException()
+{
+    Value v = m_exception;
+    m_exception = Value();
+    if (m_state == State::Throwing) m_state = State::Running;
+    return v;
+}
+
+void Machine::abort(std::string_view message)
+{
+    if (m_state == State::Aborted) return;
+    m_state = State::Aborted;
+    m_exception = Value();
+    traceLine(message);
+}
+
+void Machine::traceLine(std::string_view line)
+{
+    if (m_options.trace) m_options.trace(line);
+}
+
+Object* Machine::currentTarget() const
+{
+    return m_frames.empty() ? nullptr : m_frames.back()->target;
+}
+
+Object* Machine::rootOf(Object* target)
+{
+    if (!m_timelines) return target ? target : m_global;
+    Object* o = target;
+    if (!o || !m_timelines->isDisplayObject(o)) return m_timelines->level(0);
+    for (int depth = 0; depth < 1024; ++depth) {
+        Object* parent = m_timelines->parentOf(o);
+        if (!parent) break;
+        o = parent;
+    }
+    return o;
+}
+
+void Machine::removeRoot(Object* object)
+{
+    auto it = std::find(m_hostRoots.begin(), m_hostRoots.end(), object);
+    if (it != m_hostRoots.end()) m_hostRoots.erase(it);
+}
+
+double Machine::elapsedMilliseconds() const
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_started).count();
+}
+
+// --- collection --------------------------------------------------------------------------
+
+static void markValue(Tracer& tracer, const Value& v)
+{
+    if (v.isString())
+        tracer.mark(v.asString());
+    else if (v.isObject())
+        tracer.mark(v.asObject());
+}
+
+void Machine::traceRoots(Tracer& tracer)
+{
+#define AVM1_MARK_NAME(field, text) tracer.mark(m_names.field);
+    AVM1_NAMES(AVM1_MARK_NAME)
+#undef AVM1_MARK_NAME
+    for (Object* o : {m_builtins.objectProto, m_builtins.functionProto, m_builtins.arrayProto,
+                      m_builtins.stringProto, m_builtins.numberProto, m_builtins.booleanProto,
+                      m_builtins.dateProto, m_builtins.errorProto, m_builtins.movieClipProto,
+                      m_builtins.textFieldProto, m_builtins.buttonProto, m_builtins.objectCtor,
+                      m_builtins.arrayCtor, m_builtins.errorCtor, m_builtins.classRegistry, m_global,
+                      m_nextHome})
+        tracer.mark(o);
+    markValue(tracer, m_exception);
+    for (const Value& v : m_stack)
+        markValue(tracer, v);
+    for (Object* o : m_hostRoots)
+        tracer.mark(o);
+    for (Frame* f : m_frames) {
+        tracer.mark(f->pool);
+        tracer.mark(f->scope);
+        tracer.mark(f->activation);
+        tracer.mark(f->target);
+        tracer.mark(f->originalTarget);
+        tracer.mark(f->home);
+        tracer.mark(f->callee);
+        markValue(tracer, f->thisValue);
+        markValue(tracer, f->pendingReturn);
+        markValue(tracer, f->returnValue);
+        for (const Value& v : f->registers)
+            markValue(tracer, v);
+        for (const Value& v : f->held)
+            markValue(tracer, v);
+    }
+    m_timers.trace(tracer);
+    if (m_extraRoots) m_extraRoots(tracer);
+}
+
+void Machine::collectGarbage()
+{
+    m_heap.collect([this](Tracer& tracer) { traceRoots(tracer); });
+}
+
+} // namespace avm1

@@ -1,0 +1,241 @@
+#pragma once
+// The script machine: the heap, the global object and the built-in prototypes, the conversions
+// and object operations of the language, calls, exceptions and limits. The bytecode loop itself
+// lives in interpreter.cpp.
+
+#include "engine/avm1/heap.h"
+#include "engine/avm1/object.h"
+#include "engine/avm1/timers.h"
+#include "engine/avm1/value.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace avm1 {
+
+class Timelines;
+struct Frame;
+
+struct Limits {
+    int recursion = 256;
+    double timeoutSeconds = 15;
+    std::uint64_t instructionBudget = 0; // 0: unbounded (the fuzzer sets one)
+};
+
+// Names the machine looks up often, interned once.
+struct Names {
+#define AVM1_NAMES(X)                                                                              \
+    X(length, "length")                                                                            \
+    X(prototype, "prototype")                                                                      \
+    X(constructor, "constructor")                                                                  \
+    X(proto, "__proto__")                                                                          \
+    X(constructorSlot, "__constructor__")                                                          \
+    X(toString, "toString")                                                                        \
+    X(valueOf, "valueOf")                                                                          \
+    X(thisName, "this")                                                                            \
+    X(global, "_global")                                                                           \
+    X(root, "_root")                                                                               \
+    X(parent, "_parent")                                                                           \
+    X(arguments, "arguments")                                                                      \
+    X(superName, "super")                                                                          \
+    X(callee, "callee")                                                                            \
+    X(caller, "caller")                                                                            \
+    X(message, "message")                                                                          \
+    X(name, "name")                                                                                \
+    X(empty, "")                                                                                   \
+    X(undefinedText, "undefined")                                                                  \
+    X(nullText, "null")                                                                            \
+    X(trueText, "true")                                                                            \
+    X(falseText, "false")                                                                          \
+    X(nanText, "NaN")                                                                              \
+    X(typeNumber, "number")                                                                        \
+    X(typeBoolean, "boolean")                                                                      \
+    X(typeString, "string")                                                                        \
+    X(typeObject, "object")                                                                        \
+    X(typeMovieClip, "movieclip")                                                                  \
+    X(typeFunction, "function")                                                                    \
+    X(resolve, "__resolve")
+#define AVM1_DECLARE_NAME(field, text) StringCell* field = nullptr;
+    AVM1_NAMES(AVM1_DECLARE_NAME)
+#undef AVM1_DECLARE_NAME
+};
+
+// The built-in prototypes and constructors the runtime needs to reach directly.
+struct Builtins {
+    Object* objectProto = nullptr;
+    Object* functionProto = nullptr;
+    Object* arrayProto = nullptr;
+    Object* stringProto = nullptr;
+    Object* numberProto = nullptr;
+    Object* booleanProto = nullptr;
+    Object* dateProto = nullptr;
+    Object* errorProto = nullptr;
+    Object* movieClipProto = nullptr;
+    Object* textFieldProto = nullptr;
+    Object* buttonProto = nullptr;
+    Object* objectCtor = nullptr;
+    Object* arrayCtor = nullptr;
+    Object* errorCtor = nullptr;
+    Object* classRegistry = nullptr; // Object.registerClass: symbol name -> constructor
+};
+
+class Machine {
+public:
+    struct Options {
+        int swfVersion = 7;
+        Limits limits;
+        std::function<void(std::string_view)> trace; // one call per trace line
+    };
+
+    explicit Machine(Options options);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Heap& heap() { return m_heap; }
+    const Names& names() const { return m_names; }
+    Builtins& builtins() { return m_builtins; }
+    Object* global() const { return m_global; }
+    int swfVersion() const { return m_options.swfVersion; }
+    bool caseSensitive() const { return m_options.swfVersion >= 7; }
+    Limits& limits() { return m_options.limits; }
+
+    // Interned strings; `key` also folds case for movies that ignore it.
+    StringCell* intern(std::string_view text) { return m_heap.intern(text); }
+    StringCell* key(StringCell* name)
+    {
+        StringCell* interned = m_heap.intern(name);
+        return caseSensitive() ? interned : m_heap.folded(interned);
+    }
+    StringCell* newString(std::string text) { return m_heap.string(std::move(text)); }
+
+    // Conversions, as the language defines them for this movie's version. Those that can run
+    // script (objects' valueOf and toString) may leave an exception pending.
+    double toNumber(const Value& v);
+    StringCell* toString(const Value& v);
+    std::string toStdString(const Value& v) { return toString(v)->text(); }
+    bool toBoolean(const Value& v);
+    enum class Hint { None, Number, String };
+    Value toPrimitive(const Value& v, Hint hint = Hint::None);
+    Object* toObject(const Value& v); // null for undefined and null
+    StringCell* typeOf(const Value& v);
+    bool looseEquals(const Value& a, const Value& b);
+    bool strictEquals(const Value& a, const Value& b);
+    // a < b as the abstract relational comparison: undefined for NaN operands.
+    Value lessThan(const Value& a, const Value& b);
+    Value add(const Value& a, const Value& b);
+
+    // Member access walking the prototype chain, with getters, setters and watchers.
+    Value getMember(const Value& object, StringCell* name);
+    Value getMember(Object* object, StringCell* name);
+    void setMember(Object* object, StringCell* name, const Value& value);
+    bool hasMember(Object* object, StringCell* name);
+    bool hasOwnMember(Object* object, StringCell* name);
+    bool deleteMember(Object* object, StringCell* name);
+    // Sets an own property directly (no setters, no watchers).
+    void defineOwn(Object* object, std::string_view name, Value value, std::uint8_t flags = 0);
+    // Enumerable names of the object and its prototypes, newest first.
+    std::vector<StringCell*> enumerate(Object* object);
+    bool instanceOf(Object* object, Object* constructor);
+
+    // Calls and construction; results are undefined when an exception is pending.
+    Value call(const Value& function, const Value& thisValue, std::span<const Value> args);
+    Value construct(const Value& constructor, std::span<const Value> args);
+    Value callMethod(const Value& object, StringCell* name, std::span<const Value> args);
+
+    Object* newObject();
+    ArrayObject* newArray(std::vector<Value> elements = {});
+    FunctionObject* newNative(NativeFunction function, NativeFunction constructor = nullptr);
+    // A function object with a fresh prototype object whose `constructor` points back.
+    FunctionObject* newScriptFunction(FunctionObject::Script script);
+    // Adds a native method to `object`, hidden from enumeration as built-ins are.
+    FunctionObject* defineMethod(Object* object, std::string_view name, NativeFunction function);
+    Object* newError(std::string_view message);
+
+    // Exceptions unwind through script and native frames alike; natives check after each call.
+    void throwValue(const Value& v);
+    void throwError(std::string_view message) { throwValue(Value(newError(message))); }
+    bool hasException() const { return m_state == State::Throwing; }
+    bool unwinding() const { return m_state != State::Running; }
+    Value takeException();
+    // Stops every running script: a limit was hit. The message goes to the trace output.
+    void abort(std::string_view message);
+    bool aborted() const { return m_state == State::Aborted; }
+
+    enum class Outcome { Completed, Thrown, Aborted };
+    // Runs an action block with `target` as the current timeline (null: the global object).
+    Outcome run(std::shared_ptr<const Code> code, Object* target);
+    Outcome run(std::span<const std::uint8_t> bytes, Object* target);
+    // Runs a function from the host (an event handler); exceptions end there, quietly.
+    Value callFromHost(const Value& function, const Value& thisValue, std::span<const Value> args);
+
+    void traceLine(std::string_view line);
+    // The timeline hierarchy when a display is attached; null when scripts run alone.
+    Timelines* timelines() const { return m_timelines; }
+    void setTimelines(Timelines* timelines) { m_timelines = timelines; }
+
+    // Objects the host keeps alive (display objects' script objects, listeners).
+    void addRoot(Object* object) { m_hostRoots.push_back(object); }
+    void removeRoot(Object* object);
+    // Reports further roots (timers, the display binding's objects) to each collection.
+    void setExtraRoots(std::function<void(Tracer&)> roots) { m_extraRoots = std::move(roots); }
+    // Full collection; only when no script is running.
+    void collectGarbage();
+    TimerQueue& timers() { return m_timers; }
+    // Fires the intervals and timeouts that are due; the host calls it once per frame.
+    void runTimers() { m_timers.run(*this, elapsedMilliseconds()); }
+    // Milliseconds since the machine started (getTimer).
+    double elapsedMilliseconds() const;
+
+    // Interpreter internals shared with interpreter.cpp.
+    Value callScript(FunctionObject* function, const Value& thisValue, std::span<const Value> args,
+                     FunctionObject* callee);
+    std::vector<Frame*>& frames() { return m_frames; }
+    std::vector<Value>& stack() { return m_stack; }
+    void checkBudget();
+    // Collects if enough was allocated and only interpreter frames are running.
+    void safePoint();
+    // Brackets every entry from the host; limits and exceptions reset at the outermost one.
+    void beginScript();
+    void endScript();
+    // The prototype a method was found on, for the `super` of the next script call.
+    void setNextHome(Object* home) { m_nextHome = home; }
+    std::uint64_t& instructionCount() { return m_instructions; }
+    Object* currentTarget() const;
+    Object* rootOf(Object* target);
+
+private:
+    enum class State { Running, Throwing, Aborted };
+    void traceRoots(Tracer& tracer);
+    void installBuiltins();
+
+    Options m_options;
+    Heap m_heap;
+    Names m_names;
+    Builtins m_builtins;
+    Object* m_global = nullptr;
+    State m_state = State::Running;
+    Value m_exception;
+    std::vector<Frame*> m_frames;
+    std::vector<Value> m_stack;
+    std::vector<Object*> m_hostRoots;
+    Object* m_nextHome = nullptr;
+    TimerQueue m_timers;
+    std::function<void(Tracer&)> m_extraRoots;
+    Timelines* m_timelines = nullptr;
+    int m_nativeDepth = 0;
+    std::uint64_t m_instructions = 0;
+    std::chrono::steady_clock::time_point m_started;
+    std::chrono::steady_clock::time_point m_scriptStarted;
+    int m_runDepth = 0;
+
+    friend struct NativeScope;
+};
+
+} // namespace avm1

@@ -1,0 +1,204 @@
+#pragma once
+// Script objects: an ordered property table with attributes, getters and setters, watchers, and a
+// prototype link. Keys are interned strings (folded to lower case for movies before version 7, by
+// the caller), so a lookup compares pointers.
+
+#include "engine/avm1/heap.h"
+#include "engine/avm1/value.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace avm1 {
+
+class Machine;
+class FunctionObject;
+
+// ASSetPropFlags bits.
+enum PropertyFlag : std::uint8_t {
+    DontEnum = 1,
+    DontDelete = 2,
+    ReadOnly = 4,
+};
+
+struct Property {
+    StringCell* name = nullptr; // as first written, for enumeration
+    StringCell* key = nullptr;  // lookup key
+    Value value;
+    std::uint8_t flags = 0;
+    Object* getter = nullptr; // addProperty: both set, or neither
+    Object* setter = nullptr;
+    bool isAccessor() const { return getter != nullptr; }
+};
+
+enum class ObjectKind : std::uint8_t {
+    Plain,
+    Function,
+    Array,
+    String,
+    Number,
+    Boolean,
+    Date,
+    Error,
+    Clip,
+    TextField,
+    Button,
+};
+
+class Object : public GcCell {
+public:
+    explicit Object(Object* proto, ObjectKind kind = ObjectKind::Plain) : m_proto(proto), m_kind(kind) {}
+
+    ObjectKind kind() const { return m_kind; }
+    Object* proto() const { return m_proto; }
+    void setProto(Object* proto) { m_proto = proto; }
+
+    Property* findOwn(StringCell* key);
+    const std::vector<Property>& properties() const { return m_properties; }
+    // Adds or overwrites an own data property, ignoring ReadOnly (for the runtime's own setup).
+    void define(StringCell* name, StringCell* key, Value value, std::uint8_t flags = 0);
+    bool removeOwn(StringCell* key);
+
+    // Special own properties of arrays and display objects take precedence over the table.
+    virtual bool getSpecial(Machine&, StringCell* /*key*/, Value& /*out*/) { return false; }
+    virtual bool setSpecial(Machine&, StringCell* /*key*/, const Value& /*value*/) { return false; }
+    virtual bool deleteSpecial(Machine&, StringCell* /*key*/) { return false; }
+    // Names of special properties that enumeration shows, oldest first.
+    virtual void specialKeys(Machine&, std::vector<StringCell*>&) {}
+
+    struct Watch {
+        Object* callback;
+        Value userData;
+    };
+    std::unordered_map<StringCell*, Watch>& watches() { return m_watches; }
+
+    // Interfaces a constructor declares through ImplementsOp.
+    std::vector<Object*>& interfaces() { return m_interfaces; }
+
+    void trace(Tracer& tracer) override;
+
+private:
+    void rebuildIndex();
+
+    Object* m_proto;
+    ObjectKind m_kind;
+    std::vector<Property> m_properties;
+    // Built only once the table is large enough for a hash lookup to beat a scan.
+    std::unordered_map<StringCell*, std::uint32_t> m_index;
+    std::unordered_map<StringCell*, Watch> m_watches;
+    std::vector<Object*> m_interfaces;
+};
+
+// Boxed String, Number and Boolean, and the primitive behind a Date.
+class PrimitiveObject final : public Object {
+public:
+    PrimitiveObject(Object* proto, ObjectKind kind, Value primitive)
+        : Object(proto, kind), m_primitive(primitive)
+    {
+    }
+    Value primitive() const { return m_primitive; }
+    void setPrimitive(Value v) { m_primitive = v; }
+    void trace(Tracer& tracer) override;
+
+private:
+    Value m_primitive;
+};
+
+// Dense element storage with the `length` property and numeric keys.
+class ArrayObject final : public Object {
+public:
+    explicit ArrayObject(Object* proto) : Object(proto, ObjectKind::Array) {}
+    std::vector<Value>& elements() { return m_elements; }
+    // Grows or shrinks to `length`, refusing sizes no script can justify.
+    bool resize(double length);
+
+    bool getSpecial(Machine&, StringCell* key, Value& out) override;
+    bool setSpecial(Machine&, StringCell* key, const Value& value) override;
+    bool deleteSpecial(Machine&, StringCell* key) override;
+    void specialKeys(Machine&, std::vector<StringCell*>& keys) override;
+    void trace(Tracer& tracer) override;
+
+    static constexpr std::size_t maxLength = 1u << 24;
+
+private:
+    std::vector<Value> m_elements;
+};
+
+// One link of the scope chain; closures keep the chain they were defined in.
+class Scope final : public GcCell {
+public:
+    Scope(Object* object, Scope* parent) : object(object), parent(parent) {}
+    Object* object;
+    Scope* parent;
+    void trace(Tracer& tracer) override;
+};
+
+// The strings of a ConstantPool action, shared by the functions defined under it.
+class ConstantPool final : public GcCell {
+public:
+    std::vector<StringCell*> strings;
+    void trace(Tracer& tracer) override;
+};
+
+// A block of action bytes; functions keep the block they were defined in alive.
+struct Code {
+    std::vector<std::uint8_t> bytes;
+    int swfVersion = 7;
+};
+
+struct CallInfo {
+    Value thisValue;
+    std::span<const Value> args;
+    FunctionObject* callee;
+    Value arg(std::size_t i) const { return i < args.size() ? args[i] : Value(); }
+};
+
+using NativeFunction = Value (*)(Machine&, const CallInfo&);
+
+class FunctionObject final : public Object {
+public:
+    struct Parameter {
+        StringCell* name;
+        std::uint8_t reg; // 0: a named local
+    };
+    struct Script {
+        std::shared_ptr<const Code> code;
+        std::uint32_t begin = 0, end = 0; // body range in the code
+        std::vector<Parameter> parameters;
+        StringCell* name = nullptr;
+        bool isFunction2 = false;
+        std::uint16_t flags = 0; // DefineFunction2 preload and suppress flags
+        std::uint16_t registerCount = 0;
+        Scope* scope = nullptr;
+        ConstantPool* pool = nullptr;
+        Object* target = nullptr; // the timeline it was defined on
+    };
+
+    FunctionObject(Object* proto, NativeFunction native, NativeFunction constructor = nullptr)
+        : Object(proto, ObjectKind::Function), m_native(native), m_nativeConstructor(constructor)
+    {
+    }
+    FunctionObject(Object* proto, Script script)
+        : Object(proto, ObjectKind::Function), m_native(nullptr), m_script(std::move(script))
+    {
+    }
+
+    NativeFunction native() const { return m_native; }
+    // Natives whose `new` differs from a call (Date, Array, the boxes).
+    NativeFunction nativeConstructor() const { return m_nativeConstructor; }
+    const Script& script() const { return m_script; }
+    void trace(Tracer& tracer) override;
+
+private:
+    NativeFunction m_native;
+    NativeFunction m_nativeConstructor = nullptr;
+    Script m_script;
+};
+
+// Parses a canonical array index ("0", "17"); false for anything else.
+bool parseArrayIndex(std::string_view text, std::uint32_t& index);
+
+} // namespace avm1

@@ -1,0 +1,66 @@
+#pragma once
+// The values a script works with, and the conversions between primitives that need no script.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace avm1 {
+
+class Object;
+class StringCell;
+
+class Value {
+public:
+    enum class Type : std::uint8_t { Undefined, Null, Boolean, Number, String, Object };
+
+    Value() : m_type(Type::Undefined), m_number(0) {}
+    static Value undefined() { return Value(); }
+    static Value null()
+    {
+        Value v;
+        v.m_type = Type::Null;
+        return v;
+    }
+    Value(bool b) : m_type(Type::Boolean), m_boolean(b) {}
+    Value(double n) : m_type(Type::Number), m_number(n) {}
+    Value(int n) : m_type(Type::Number), m_number(n) {}
+    Value(StringCell* s) : m_type(Type::String), m_string(s) {}
+    Value(Object* o) : m_type(o ? Type::Object : Type::Null), m_object(o) {}
+
+    Type type() const { return m_type; }
+    bool isUndefined() const { return m_type == Type::Undefined; }
+    bool isNull() const { return m_type == Type::Null; }
+    bool isNullish() const { return m_type <= Type::Null; }
+    bool isBoolean() const { return m_type == Type::Boolean; }
+    bool isNumber() const { return m_type == Type::Number; }
+    bool isString() const { return m_type == Type::String; }
+    bool isObject() const { return m_type == Type::Object; }
+    bool isPrimitive() const { return m_type != Type::Object; }
+
+    bool asBoolean() const { return m_boolean; }
+    double asNumber() const { return m_number; }
+    StringCell* asString() const { return m_string; }
+    Object* asObject() const { return m_type == Type::Object ? m_object : nullptr; }
+
+private:
+    Type m_type;
+    union {
+        bool m_boolean;
+        double m_number;
+        StringCell* m_string;
+        Object* m_object;
+    };
+};
+
+// The player's number printing: 15 significant digits, exponent form below 1e-5 and from 1e15.
+std::string numberToString(double n);
+// Number parsing as ToNumber does it on strings; `swfVersion` decides what "" gives.
+double stringToNumber(std::string_view text, int swfVersion);
+// ECMA ToInt32.
+std::int32_t toInt32(double n);
+inline std::uint32_t toUint32(double n) { return static_cast<std::uint32_t>(toInt32(n)); }
+// ECMA ToInteger: truncation, NaN to 0.
+double toInteger(double n);
+
+} // namespace avm1
