@@ -1,0 +1,150 @@
+#include "framework/form.h"
+
+#include "framework/application.h"
+#include "framework/exceptions.h"
+#include "framework/form_loader.h"
+#include "framework/formstream/binary_reader.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QShowEvent>
+#include <algorithm>
+#include <vector>
+
+namespace framework {
+
+TForm::TForm(TComponent* owner)
+    : TWinControl(nullptr) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    if (owner) setParent(nullptr); // forms are top-level windows whatever owns them
+    if (Application) Application->AddForm(this);
+}
+
+TForm::~TForm() {
+    if (Application) Application->RemoveForm(this);
+}
+
+int TForm::Left() const {
+    return frameGeometry().x();
+}
+int TForm::Top() const {
+    return frameGeometry().y();
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+    move(left, top);
+    resize(std::max(0, width - kDesignFrameWidth), std::max(0, height - kDesignFrameHeight));
+}
+
+void TForm::FocusControl(TWinControl* control) {
+    if (control != this && (!control || control->ParentForm() != this || !control->CanFocus()))
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    const bool wasActive = isActiveWindow();
+    if (control != this) m_activeControl = control;
+    if (!wasActive) SetFocus();
+    // An inactive window hands the keyboard focus to this widget as soon as it becomes active.
+    if (m_activeControl) m_activeControl->FocusWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::SetFocus() {
+    if (isActiveWindow()) return;
+    if (isHidden() || !isEnabled())
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    activateWindow();
+}
+
+void TForm::SetVisible(bool visible) {
+    setVisible(visible);
+}
+
+EventBinding TForm::BindEvent(const std::string& name, const EventHandler& handler) {
+    EventHandler* slot = name == "OnCreate"    ? &m_onCreate
+                         : name == "OnDestroy" ? &m_onDestroy
+                         : name == "OnResize"  ? &m_onResize
+                                               : nullptr;
+    if (!slot) return EventBinding::UnknownEvent;
+    if (!handler.takes({QMetaType::fromType<TObject*>()})) return EventBinding::WrongParameters;
+    *slot = handler;
+    return EventBinding::Bound;
+}
+
+void TForm::AfterConstruction() {
+    // With the old order OnCreate would have fired inside the base constructor, before the
+    // derived constructor's body; this library only keeps the current order.
+    m_onCreate(static_cast<TObject*>(this));
+}
+
+void TForm::BeforeDestruction() {
+    if (m_destroying) return;
+    m_destroying = true;
+    hide();
+    m_onDestroy(static_cast<TObject*>(this));
+}
+
+void TForm::LoadFormDescription() {
+    QString className = QString::fromLatin1(metaObject()->className());
+    className = className.mid(className.lastIndexOf(QLatin1Char(':')) + 1).toUpper();
+    QFile resource(QStringLiteral(":/") + className);
+    if (!resource.open(QIODevice::ReadOnly))
+        throw EReadError("Resource " + className.toStdString() + " not found");
+    LoadFormDescription(resource.readAll());
+}
+
+void TForm::LoadFormDescription(const QByteArray& stream) {
+    const auto description =
+        formstream::readFormStream(reinterpret_cast<const std::uint8_t*>(stream.constData()),
+                                   static_cast<std::size_t>(stream.size()));
+    m_loading = true;
+    try {
+        loadForm(*this, description);
+    } catch (...) {
+        m_loading = false;
+        throw;
+    }
+    m_loading = false;
+    Realign();
+    UpdateTabChain();
+}
+
+void TForm::UpdateTabChain() {
+    std::vector<QWidget*> chain;
+    auto visit = [&chain](auto& self, QWidget* parent) -> void {
+        auto children = parent->findChildren<TWinControl*>(QString(), Qt::FindDirectChildrenOnly);
+        std::stable_sort(children.begin(), children.end(), [](TWinControl* a, TWinControl* b) {
+            return a->TabOrder() < b->TabOrder();
+        });
+        for (TWinControl* child : children) {
+            chain.push_back(child->FocusWidget());
+            self(self, child);
+        }
+    };
+    visit(visit, this);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        if (chain[i - 1] != chain[i]) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    TWinControl::showEvent(event);
+    if (m_shown || event->spontaneous()) return;
+    // The first size the shown window gets counts as a resize, as every later change does.
+    m_shown = true;
+    m_onResize(static_cast<TObject*>(this));
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+    TWinControl::resizeEvent(event);
+    if (m_shown && isVisible() && !m_destroying) m_onResize(static_cast<TObject*>(this));
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+void Free(TForm* form) {
+    if (!form) return;
+    form->BeforeDestruction();
+    delete form;
+}
+
+} // namespace framework

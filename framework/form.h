@@ -1,0 +1,91 @@
+#pragma once
+// Forms: top-level windows read from a form description, with OnCreate, OnDestroy and OnResize.
+//
+// Width and Height are the outer size as the description stores it, taken with the frame the
+// descriptions were designed with (4 pixels at each side and below, a 30-pixel caption), so the
+// client area is exact; the real frame around it is the window manager's.
+
+#include "framework/controls.h"
+
+#include <QByteArray>
+
+namespace framework {
+
+class TForm : public TWinControl {
+    Q_OBJECT
+    Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)
+    Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)
+    Q_PROPERTY(bool OldCreateOrder READ OldCreateOrder WRITE SetOldCreateOrder)
+    Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
+    Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
+
+public:
+    static constexpr int kDesignFrameWidth = 8;
+    static constexpr int kDesignFrameHeight = 34;
+
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    int Left() const override;
+    int Top() const override;
+    int Width() const override { return width() + kDesignFrameWidth; }
+    int Height() const override { return height() + kDesignFrameHeight; }
+    void SetBounds(int left, int top, int width, int height) override;
+    int ClientWidth() const { return width(); }
+    int ClientHeight() const { return height(); }
+    void SetClientWidth(int width) { resize(width, height()); }
+    void SetClientHeight(int height) { resize(width(), height); }
+
+    bool OldCreateOrder() const { return m_oldCreateOrder; }
+    void SetOldCreateOrder(bool value) { m_oldCreateOrder = value; }
+    int PixelsPerInch() const { return m_pixelsPerInch; }
+    void SetPixelsPerInch(int value) { m_pixelsPerInch = value; }
+    int TextHeight() const { return m_textHeight; }
+    void SetTextHeight(int value) { m_textHeight = value; }
+
+    TWinControl* ActiveControl() const { return m_activeControl; }
+    // Makes `control` the active control and, when the form is the active window, gives it the
+    // keyboard focus; an inactive hidden or disabled form cannot take it (EInvalidOperation).
+    void FocusControl(TWinControl* control);
+    void SetFocus() override;
+
+    void SetVisible(bool visible) override;
+    EventBinding BindEvent(const std::string& name, const EventHandler& handler) override;
+
+    // Fires OnCreate once construction is complete; the application calls it.
+    void AfterConstruction();
+    // Hides the form and fires OnDestroy before it goes away.
+    void BeforeDestruction();
+    bool IsLoading() const { return m_loading; }
+
+protected:
+    // Reads the form description of this form's class: the resource named after the class in
+    // upper case (":/TFORM1" for TForm1). Creates the controls, sets their properties, assigns
+    // the published fields and binds the handlers.
+    void LoadFormDescription();
+    void LoadFormDescription(const QByteArray& stream);
+
+    void CaptionChanged() override { setWindowTitle(Caption()); }
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void UpdateTabChain();
+
+    bool m_oldCreateOrder = false;
+    int m_pixelsPerInch = 96;
+    int m_textHeight = 13;
+    bool m_loading = false;
+    bool m_shown = false;
+    bool m_destroying = false;
+    QPointer<TWinControl> m_activeControl;
+    EventHandler m_onCreate;
+    EventHandler m_onDestroy;
+    EventHandler m_onResize;
+};
+
+// Destroys a form the way the application does: OnDestroy first, then the objects.
+void Free(TForm* form);
+
+} // namespace framework
