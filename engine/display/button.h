@@ -39,8 +39,11 @@ protected:
     bool hitTestLocal(Point local) const override;
 
 private:
+    friend class PlayerImpl;
     void rebuildChildren();
+    std::unique_ptr<DisplayObject> buildPart(const ButtonRecord& record);
 
+    const struct Library* m_library = nullptr;
     std::shared_ptr<const ButtonDefinition> m_definition;
     ButtonState m_state = ButtonState::Up;
     bool m_enabled = true;

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace swf {
+struct DefineMorphShape;
+}
+
 namespace display {
 
 using ActionBytes = std::span<const std::uint8_t>;
@@ -67,14 +71,13 @@ struct ShapeDefinition {
     std::vector<ShapeLayer> layers;
 };
 
-// Start and end shapes of a morph with matching edge lists; the runtime interpolates by ratio.
+// A morph shape: its start and end edges live in the loaded movie; the runtime builds the shape
+// for each ratio it is shown at.
 struct MorphShapeDefinition {
     Rect startBounds;
     Rect endBounds;
-    // The shape at ratio 0 and at 65535 after the edges of both were brought into step; paths
-    // have the same element count so they interpolate element by element.
-    ShapeDefinition start;
-    ShapeDefinition end;
+    const swf::DefineMorphShape* source = nullptr;
+    std::map<std::uint16_t, std::shared_ptr<const BitmapDefinition>> bitmaps;
 };
 
 struct FontDefinition {

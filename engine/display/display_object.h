@@ -23,7 +23,11 @@ public:
 
     ObjectKind kind() const { return m_kind; }
     Player& player() const { return m_player; }
-    MovieClip* parent() const { return m_parent; }
+    // The clip whose display list holds this object; null for a level's root and for the parts
+    // of a button.
+    MovieClip* parent() const;
+    // The object this one is drawn inside: the parent clip, or the button it is part of.
+    DisplayObject* container() const { return m_parent; }
     // The character this object shows; 0 for objects made by script (empty clips, text fields).
     std::uint16_t characterId() const { return m_characterId; }
     int depth() const { return m_depth; }
@@ -116,7 +120,7 @@ private:
 
     ObjectKind m_kind;
     Player& m_player;
-    MovieClip* m_parent = nullptr;
+    DisplayObject* m_parent = nullptr;
     std::uint16_t m_characterId;
     int m_depth = 0;
     std::string m_name;

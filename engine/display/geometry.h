@@ -40,6 +40,7 @@ struct Rect {
         return !empty() && !other.empty() && xMin <= other.xMax && other.xMin <= xMax &&
                yMin <= other.yMax && other.yMin <= yMax;
     }
+    bool operator==(const Rect&) const = default;
 };
 
 // x' = a·x + c·y + tx, y' = b·x + d·y + ty (a = ScaleX, b = RotateSkew0, c = RotateSkew1,

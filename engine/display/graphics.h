@@ -6,6 +6,7 @@
 
 #include <QPainterPath>
 
+#include <functional>
 #include <optional>
 #include <vector>
 

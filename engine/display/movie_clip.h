@@ -10,16 +10,23 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/display/characters.h"
+
 namespace display {
 
 class EditText;
 class Graphics;
+struct FrameDefinition;
+struct Library;
+struct Placement;
 struct SpriteDefinition;
 
 class MovieClip final : public DisplayObject {
 public:
-    // The depth scripts' own objects start at; timeline placements lie below it.
-    static constexpr int kFirstScriptDepth = 16384;
+    // Depths are as scripts see them: the timeline's depth d sits at d - 16384, and scripts'
+    // own objects at 0 and above (where removeMovieClip may remove them).
+    static constexpr int kTimelineDepthOffset = -16384;
+    static constexpr int kMaxScriptDepth = 1048575;
 
     MovieClip(Player& player, std::uint16_t characterId, const SpriteDefinition& definition);
     ~MovieClip() override;
@@ -94,16 +101,33 @@ protected:
     bool hitTestLocal(Point local) const override;
 
 private:
-    friend class Timeline;
+    friend class Player;
     friend class PlayerImpl;
     friend class Button;
 
     void insertChild(std::unique_ptr<DisplayObject> child, int depth);
     // Takes the child off the list and hands it to the player for destruction at a safe point.
-    void detachChild(DisplayObject& child);
+    void removeChild(DisplayObject& child);
+    std::unique_ptr<DisplayObject> takeChild(DisplayObject& child);
     void reorder();
+    // The frame clock's step for this timeline (children are stepped by the player).
+    void advance();
+    // Shows frame 1 of a new clip.
+    void showFirstFrame();
+    // Enters the next frame by applying its changes in order.
+    void stepTo(int frame);
+    // Enters any frame by working out what the timeline holds there and changing the list to match.
+    void rebuildTo(int frame);
+    void enterFrameScripts(int frame);
+    void applyChange(const Placement& placement, bool remove, int frame);
+    DisplayObject* placeNew(const Placement& placement, int frame);
+    void updatePlaced(DisplayObject& object, const Placement& placement);
+    int nestingDepth() const;
 
+    const Library* m_library = nullptr;
     const SpriteDefinition* m_definition;
+    // The onClipEvent blocks of the placement (library data); null when it has none.
+    const std::vector<ClipAction>* m_clipActions = nullptr;
     int m_level = 0;
     int m_currentFrame = 0;
     bool m_playing = true;

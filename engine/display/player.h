@@ -153,10 +153,7 @@ public:
     const Library& library(int level = 0) const;
 
 private:
-    friend class DisplayObject;
-    friend class MovieClip;
-    friend class EditText;
-    friend class Button;
+    friend class PlayerImpl;
     std::unique_ptr<PlayerImpl> m_impl;
 };
 

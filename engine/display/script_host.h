@@ -58,11 +58,14 @@ public:
     virtual void runActions(MovieClip& target, ActionBytes actions, ActionOrigin origin) = 0;
 
     // Object lifecycle. For a placed or attached clip the order is: objectCreated (the object is
-    // on its parent's list and named), the construct actions if it has any, objectConstructed
-    // (registered classes run their constructor now), then the Load event.
+    // on its parent's list and named), the construct actions if it has any, the clip's first
+    // frame (its own children placed, its frame actions queued), objectConstructed (registered
+    // classes run their constructor now, with the children in place), then the Load event.
     virtual void objectCreated(DisplayObject& object) = 0;
     virtual void objectConstructed(DisplayObject& object) = 0;
-    // The object has left the display list; drop every pointer to it.
+    // The object left the display list earlier (removed() is true since then, and its unload
+    // handlers have run) and is about to be destroyed: drop every pointer to it. Also called for
+    // objects the script side was never told of; ignore those.
     virtual void objectRemoved(DisplayObject& object) = 0;
 
     // Runs the handler the script side keeps for `event` on `object` (onEnterFrame, onPress,

@@ -11,6 +11,7 @@
 namespace swf {
 struct Shape;
 struct ShapeStyles;
+struct FillStyle;
 }
 
 namespace display {

@@ -1,0 +1,515 @@
+#include "engine/display/player.h"
+
+#include "engine/display/button.h"
+#include "engine/display/edit_text.h"
+#include "engine/display/movie_clip.h"
+#include "engine/display/player_impl.h"
+#include "engine/display/properties.h"
+#include "engine/display/shape.h"
+#include "engine/display/static_text.h"
+#include "engine/swf/movie.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace display {
+
+namespace {
+
+// Work one entry point may queue before the rest is dropped: frame scripts that keep sending
+// each other to frames end instead of hanging the player.
+constexpr int kMaxQueuedWork = 100000;
+
+template <class F> void forEachObject(DisplayObject& object, F&& visit)
+{
+    visit(object);
+    if (object.kind() == ObjectKind::MovieClip)
+        for (DisplayObject* child : static_cast<MovieClip&>(object).children()) forEachObject(*child, visit);
+    else if (object.kind() == ObjectKind::Button)
+        for (DisplayObject* part : static_cast<Button&>(object).children()) forEachObject(*part, visit);
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+// --- the runtime machinery --------------------------------------------------------------------
+
+std::unique_ptr<DisplayObject> PlayerImpl::createObject(const Library& library, std::uint16_t id)
+{
+    auto found = library.characters.find(id);
+    if (found == library.characters.end()) return nullptr;
+    return std::visit(
+        [&](const auto& definition) -> std::unique_ptr<DisplayObject> {
+            using T = typename std::decay_t<decltype(definition)>::element_type;
+            if constexpr (std::is_same_v<T, ShapeDefinition>) {
+                return std::make_unique<Shape>(owner, id, definition);
+            } else if constexpr (std::is_same_v<T, MorphShapeDefinition>) {
+                return std::make_unique<MorphShape>(owner, id, definition);
+            } else if constexpr (std::is_same_v<T, SpriteDefinition>) {
+                auto clip = std::make_unique<MovieClip>(owner, id, *definition);
+                clip->m_library = &library;
+                return clip;
+            } else if constexpr (std::is_same_v<T, ButtonDefinition>) {
+                auto button = std::make_unique<Button>(owner, id, definition);
+                button->m_library = &library;
+                return button;
+            } else if constexpr (std::is_same_v<T, EditTextDefinition>) {
+                return std::make_unique<EditText>(owner, id, definition);
+            } else if constexpr (std::is_same_v<T, StaticTextDefinition>) {
+                return std::make_unique<StaticText>(owner, id, definition);
+            } else {
+                return nullptr; // fonts and bitmaps are not placed
+            }
+        },
+        found->second);
+}
+
+void PlayerImpl::objectPlaced(DisplayObject& object, const std::vector<ClipAction>* clipActions)
+{
+    MovieClip* clip = object.kind() == ObjectKind::MovieClip ? static_cast<MovieClip*>(&object) : nullptr;
+    if (clip) {
+        clip->m_clipActions = clipActions;
+        if (MovieClip* parent = clip->parent()) {
+            clip->m_level = parent->m_level;
+            if (!clip->m_library) clip->m_library = parent->m_library;
+        }
+    }
+    if (scriptHost) {
+        ++scriptNesting;
+        scriptHost->objectCreated(object);
+        --scriptNesting;
+    }
+    if (clip && clipActions && scriptHost) {
+        for (const ClipAction& action : *clipActions) {
+            if (!(action.events & (kClipConstruct | kClipInitialize)) || object.removed()) continue;
+            ++scriptNesting;
+            scriptHost->runActions(*clip, action.actions, ActionOrigin::Construct);
+            --scriptNesting;
+        }
+    }
+    if (object.removed()) return;
+    if (clip) clip->showFirstFrame();
+    if (object.kind() == ObjectKind::Button) static_cast<Button&>(object).setState(ButtonState::Up);
+    if (scriptHost && !object.removed()) {
+        ++scriptNesting;
+        scriptHost->objectConstructed(object);
+        --scriptNesting;
+    }
+    if (clip) queueClipEvent(object, kClipLoad, ObjectEvent::Load);
+}
+
+void PlayerImpl::objectRemoved(std::unique_ptr<DisplayObject> object)
+{
+    if (!object) return;
+    forEachObject(*object, [&](DisplayObject& o) {
+        if (o.kind() == ObjectKind::MovieClip) queueClipEvent(o, kClipUnload, ObjectEvent::Unload);
+        o.m_removed = true;
+        forget(o);
+    });
+    for (auto& work : queue)
+        if (work.event == ObjectEvent::Unload) work.evenIfRemoved = true;
+    dirty = true;
+    removedObjects.push_back(std::move(object));
+}
+
+void PlayerImpl::forget(DisplayObject& object)
+{
+    if (hovered == &object) hovered = nullptr;
+    if (pressed == &object) pressed = nullptr;
+    if (focus == &object) {
+        focus = nullptr;
+        if (scriptHost) {
+            ++scriptNesting;
+            scriptHost->focusChanged(&object, nullptr);
+            --scriptNesting;
+        }
+    }
+    if (dragged == &object) dragged = nullptr;
+    if (dropTarget == &object) dropTarget = nullptr;
+    if (selectingField == &object) selectingField = nullptr;
+}
+
+void PlayerImpl::queueActions(MovieClip& target, ActionBytes actions, ActionOrigin origin)
+{
+    if (!scriptHost || actions.empty()) return;
+    queue.push_back({&target, actions, origin, std::nullopt, false});
+}
+
+void PlayerImpl::queueEvent(DisplayObject& object, ObjectEvent event)
+{
+    if (!scriptHost) return;
+    queue.push_back({&object, {}, ActionOrigin::ClipEvent, event, false});
+}
+
+void PlayerImpl::queueClipEvent(DisplayObject& object, std::uint32_t eventMask, ObjectEvent event)
+{
+    if (!scriptHost) return;
+    if (object.kind() == ObjectKind::MovieClip) {
+        auto& clip = static_cast<MovieClip&>(object);
+        if (clip.m_clipActions)
+            for (const ClipAction& action : *clip.m_clipActions)
+                if (action.events & eventMask) queueActions(clip, action.actions, ActionOrigin::ClipEvent);
+    }
+    queueEvent(object, event);
+}
+
+void PlayerImpl::runQueue()
+{
+    if (runningQueue) return;
+    runningQueue = true;
+    int budget = kMaxQueuedWork;
+    while (!queue.empty() && budget-- > 0) {
+        QueuedWork work = queue.front();
+        queue.pop_front();
+        if (!scriptHost || !work.object) continue;
+        if (work.object->removed() && !work.evenIfRemoved) continue;
+        ++scriptNesting;
+        if (work.event)
+            scriptHost->dispatchEvent(*work.object, *work.event);
+        else
+            scriptHost->runActions(static_cast<MovieClip&>(*work.object), work.actions, work.origin);
+        --scriptNesting;
+    }
+    queue.clear();
+    runningQueue = false;
+}
+
+void PlayerImpl::collectRemoved()
+{
+    if (runningQueue || scriptNesting > 0 || removedObjects.empty()) return;
+    std::vector<std::unique_ptr<DisplayObject>> doomed;
+    doomed.swap(removedObjects);
+    if (scriptHost)
+        for (auto& object : doomed)
+            forEachObject(*object, [&](DisplayObject& o) { scriptHost->objectRemoved(o); });
+}
+
+void PlayerImpl::settle()
+{
+    // Removal may queue unload handlers, and handlers may remove more: go round until quiet.
+    for (int round = 0; round < 8; ++round) {
+        runQueue();
+        for (auto& [number, level] : levels)
+            if (level.root) syncBoundTextFields(*level.root);
+        runQueue();
+        if (removedObjects.empty()) break;
+        collectRemoved();
+    }
+}
+
+const Library* PlayerImpl::libraryOf(const DisplayObject& object) const
+{
+    const MovieClip* root = object.root();
+    if (!root) return nullptr;
+    auto it = levels.find(root->level());
+    return it == levels.end() ? nullptr : it->second.library.get();
+}
+
+void PlayerImpl::syncBoundTextFields(MovieClip& clip)
+{
+    if (!scriptHost) return;
+    for (DisplayObject* child : clip.children()) {
+        if (child->kind() == ObjectKind::MovieClip) {
+            syncBoundTextFields(static_cast<MovieClip&>(*child));
+        } else if (child->kind() == ObjectKind::EditText) {
+            auto& field = static_cast<EditText&>(*child);
+            if (field.variableName().empty() || &field == focus) continue;
+            ++scriptNesting;
+            auto value = scriptHost->readVariable(clip, field.variableName());
+            --scriptNesting;
+            if (!value) continue;
+            if (field.html() ? field.htmlText() != *value : field.text() != *value) {
+                if (field.html()) field.setHtmlText(*value);
+                else field.setText(*value);
+            }
+        }
+    }
+}
+
+// --- Player ---------------------------------------------------------------------------------
+
+Player::Player() : m_impl(std::make_unique<PlayerImpl>(*this)) {}
+
+Player::~Player()
+{
+    // Objects go before the script host that may still hold pointers to them: tell it first.
+    for (auto& [number, level] : m_impl->levels)
+        if (level.root) m_impl->objectRemoved(std::move(level.root));
+    m_impl->queue.clear();
+    m_impl->collectRemoved();
+    m_impl->levels.clear();
+}
+
+engine::Result<void> Player::load(std::shared_ptr<const swf::Movie> movie)
+{
+    for (int number : [&] {
+             std::vector<int> all;
+             for (auto& [n, level] : m_impl->levels) all.push_back(n);
+             return all;
+         }())
+        unloadLevel(number);
+    return loadLevel(0, std::move(movie));
+}
+
+engine::Result<void> Player::loadLevel(int level, std::shared_ptr<const swf::Movie> movie)
+{
+    if (level < 0 || level > 65535) return engine::makeError("level out of range");
+    ENGINE_TRY_ASSIGN(std::shared_ptr<const Library> library, buildLibrary(std::move(movie)));
+    unloadLevel(level);
+    auto root = std::make_unique<MovieClip>(*this, 0, library->root);
+    root->m_library = library.get();
+    root->m_level = level;
+    MovieClip& placed = *root;
+    m_impl->levels[level] = {library, std::move(root)};
+    m_impl->dirty = true;
+    m_impl->objectPlaced(placed, nullptr);
+    m_impl->settle();
+    return {};
+}
+
+void Player::unloadLevel(int level)
+{
+    auto it = m_impl->levels.find(level);
+    if (it == m_impl->levels.end()) return;
+    // The library must outlive the objects built from it: keep it until they are gone.
+    std::shared_ptr<const Library> library = it->second.library;
+    std::unique_ptr<MovieClip> root = std::move(it->second.root);
+    m_impl->levels.erase(it);
+    m_impl->objectRemoved(std::move(root));
+    m_impl->settle();
+    m_impl->collectRemoved();
+    m_impl->dirty = true;
+}
+
+bool Player::loaded() const { return m_impl->levels.count(0) > 0; }
+
+void Player::attachScriptHost(std::unique_ptr<ScriptHost> host) { m_impl->scriptHost = std::move(host); }
+
+ScriptHost* Player::scriptHost() const { return m_impl->scriptHost.get(); }
+
+const Library& Player::library(int level) const
+{
+    static const Library empty;
+    auto it = m_impl->levels.find(level);
+    return it == m_impl->levels.end() ? empty : *it->second.library;
+}
+
+Rect Player::stageRect() const { return library().stage; }
+
+double Player::frameRate() const
+{
+    const double rate = library().frameRate;
+    return rate > 0 ? rate : 12.0;
+}
+
+std::uint8_t Player::swfVersion() const { return library().version; }
+
+std::optional<Rgba> Player::backgroundColor() const { return library().background; }
+
+std::uint16_t Player::maxRecursionDepth() const { return library().maxRecursionDepth; }
+
+std::uint16_t Player::scriptTimeoutSeconds() const { return library().scriptTimeoutSeconds; }
+
+MovieClip* Player::level(int number) const
+{
+    auto it = m_impl->levels.find(number);
+    return it == m_impl->levels.end() ? nullptr : it->second.root.get();
+}
+
+std::vector<MovieClip*> Player::levels() const
+{
+    std::vector<MovieClip*> out;
+    for (auto& [number, level] : m_impl->levels)
+        if (level.root) out.push_back(level.root.get());
+    return out;
+}
+
+void Player::advanceFrame()
+{
+    std::vector<MovieClip*> clips;
+    for (MovieClip* root : levels())
+        forEachObject(*root, [&](DisplayObject& o) {
+            if (o.kind() == ObjectKind::MovieClip) clips.push_back(static_cast<MovieClip*>(&o));
+        });
+    // enterFrame handlers run before the frame actions of the frames entered now.
+    for (MovieClip* clip : clips) m_impl->queueClipEvent(*clip, kClipEnterFrame, ObjectEvent::EnterFrame);
+    for (MovieClip* clip : clips)
+        if (!clip->removed()) clip->advance();
+    m_impl->settle();
+}
+
+void Player::runQueuedActions() { m_impl->settle(); }
+
+bool Player::needsRedraw() const { return m_impl->dirty; }
+
+void Player::markRedrawn() { m_impl->dirty = false; }
+
+void Player::markDirty() { m_impl->dirty = true; }
+
+DisplayObject* Player::resolvePath(std::string_view path, DisplayObject* base) const
+{
+    const bool caseSensitive = swfVersion() >= 7;
+    DisplayObject* current = base ? base : root();
+    if (!current) return nullptr;
+    std::size_t i = 0;
+    if (!path.empty() && path[0] == '/') {
+        current = current->root();
+        i = 1;
+    }
+    while (i <= path.size() && current) {
+        std::size_t end = path.find_first_of("./", i);
+        // ".." is a step up, not two separators.
+        if (path.substr(i, 2) == "..") end = i + 2;
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view segment = path.substr(i, end - i);
+        i = end + 1;
+        if (segment.empty()) {
+            if (end >= path.size()) break;
+            continue;
+        }
+        if (segment == ".." || segment == "_parent") {
+            current = current->parent();
+        } else if (segment == "this") {
+        } else if (segment == "_root") {
+            current = current->root();
+        } else if (segment.size() > 6 && (caseSensitive ? segment.substr(0, 6) == "_level"
+                                                       : equalsIgnoringCase(segment.substr(0, 6), "_level"))) {
+            int number = 0;
+            for (char c : segment.substr(6)) {
+                if (!std::isdigit(static_cast<unsigned char>(c))) return nullptr;
+                number = number * 10 + (c - '0');
+                if (number > 65535) return nullptr;
+            }
+            current = level(number);
+        } else if (current->kind() == ObjectKind::MovieClip) {
+            current = static_cast<MovieClip*>(current)->childByName(segment, caseSensitive);
+        } else {
+            return nullptr;
+        }
+        if (end >= path.size()) break;
+    }
+    return current;
+}
+
+namespace {
+// "a.b.text" or "/a/b:text" into the target path and the variable name.
+std::pair<std::string_view, std::string_view> splitVariable(std::string_view path)
+{
+    std::size_t cut = path.rfind(':');
+    if (cut == std::string_view::npos) cut = path.rfind('.');
+    if (cut == std::string_view::npos) return {{}, path};
+    return {path.substr(0, cut), path.substr(cut + 1)};
+}
+
+EditText* boundField(MovieClip& clip, std::string_view name)
+{
+    for (DisplayObject* child : clip.children())
+        if (child->kind() == ObjectKind::EditText && static_cast<EditText*>(child)->variableName() == name)
+            return static_cast<EditText*>(child);
+    return nullptr;
+}
+} // namespace
+
+bool Player::setVariable(std::string_view path, std::string_view value)
+{
+    if (!loaded()) return false;
+    bool done = false;
+    if (m_impl->scriptHost) {
+        ++m_impl->scriptNesting;
+        done = m_impl->scriptHost->setVariable(path, value);
+        --m_impl->scriptNesting;
+    } else {
+        auto [targetPath, name] = splitVariable(path);
+        DisplayObject* target = resolvePath(targetPath);
+        if (target && target->kind() == ObjectKind::EditText) {
+            auto* field = static_cast<EditText*>(target);
+            if (name == "text") field->setText(value), done = true;
+            else if (name == "htmlText") field->setHtmlText(value), done = true;
+        } else if (target && target->kind() == ObjectKind::MovieClip) {
+            if (EditText* field = boundField(*static_cast<MovieClip*>(target), name)) {
+                field->setText(value);
+                done = true;
+            }
+        }
+    }
+    m_impl->settle();
+    return done;
+}
+
+std::optional<std::string> Player::getVariable(std::string_view path)
+{
+    if (!loaded()) return std::nullopt;
+    std::optional<std::string> value;
+    if (m_impl->scriptHost) {
+        ++m_impl->scriptNesting;
+        value = m_impl->scriptHost->getVariable(path);
+        --m_impl->scriptNesting;
+    } else {
+        auto [targetPath, name] = splitVariable(path);
+        DisplayObject* target = resolvePath(targetPath);
+        if (target && target->kind() == ObjectKind::EditText) {
+            auto* field = static_cast<EditText*>(target);
+            if (name == "text") value = field->text();
+            else if (name == "htmlText") value = field->htmlText();
+        } else if (target && target->kind() == ObjectKind::MovieClip) {
+            if (EditText* field = boundField(*static_cast<MovieClip*>(target), name)) value = field->text();
+        }
+    }
+    m_impl->settle();
+    return value;
+}
+
+bool Player::setProperty(std::string_view targetPath, int propertyIndex, std::string_view value)
+{
+    if (!loaded()) return false;
+    bool done = false;
+    if (m_impl->scriptHost) {
+        ++m_impl->scriptNesting;
+        done = m_impl->scriptHost->setProperty(targetPath, propertyIndex, value);
+        --m_impl->scriptNesting;
+    } else if (DisplayObject* target = resolvePath(targetPath)) {
+        done = display::setProperty(*target, propertyIndex, std::string(value));
+    }
+    m_impl->settle();
+    return done;
+}
+
+std::optional<std::string> Player::getProperty(std::string_view targetPath, int propertyIndex)
+{
+    if (!loaded()) return std::nullopt;
+    std::optional<std::string> value;
+    if (m_impl->scriptHost) {
+        ++m_impl->scriptNesting;
+        value = m_impl->scriptHost->getProperty(targetPath, propertyIndex);
+        --m_impl->scriptNesting;
+    } else if (DisplayObject* target = resolvePath(targetPath)) {
+        if (auto property = display::getProperty(*target, propertyIndex)) value = propertyText(*property);
+    }
+    m_impl->settle();
+    return value;
+}
+
+void Player::setUrlRequestHandler(UrlRequestHandler handler) { m_impl->urlHandler = std::move(handler); }
+
+void Player::requestUrl(const std::string& url, const std::string& target)
+{
+    if (m_impl->urlHandler) m_impl->urlHandler(url, target);
+}
+
+Quality Player::quality() const { return m_impl->quality; }
+
+void Player::setQuality(Quality quality)
+{
+    if (quality == m_impl->quality) return;
+    m_impl->quality = quality;
+    m_impl->dirty = true;
+}
+
+} // namespace display

@@ -1,0 +1,102 @@
+#pragma once
+// The player's private state and the runtime machinery shared by the display object classes:
+// object creation from the dictionary, the action queue, and the safe destruction of removed
+// objects. Not part of the public interface.
+
+#include "engine/display/library.h"
+#include "engine/display/movie_clip.h"
+#include "engine/display/player.h"
+#include "engine/display/script_host.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace display {
+
+class Button;
+class EditText;
+
+class PlayerImpl {
+public:
+    explicit PlayerImpl(Player& owner) : owner(owner) {}
+
+    static PlayerImpl& of(Player& player) { return *player.m_impl; }
+
+    // Builds a display object for a character of `library`; null when the id names nothing
+    // showable (fonts, bitmaps, undefined ids).
+    std::unique_ptr<DisplayObject> createObject(const Library& library, std::uint16_t id);
+    // Everything a new object goes through once it sits on its parent's list: the script side
+    // learns of it, construct actions run, its class initialises it, a clip shows its first frame.
+    void objectPlaced(DisplayObject& object, const std::vector<ClipAction>* clipActions);
+    // Takes the object off all input state, runs its unload handlers, and keeps it until no
+    // script can still be using it.
+    void objectRemoved(std::unique_ptr<DisplayObject> object);
+
+    void queueActions(MovieClip& target, ActionBytes actions, ActionOrigin origin);
+    void queueEvent(DisplayObject& object, ObjectEvent event);
+    // Runs onClipEvent blocks matching `eventMask` and the script handler for `event`.
+    void queueClipEvent(DisplayObject& object, std::uint32_t eventMask, ObjectEvent event);
+    void runQueue();
+    void collectRemoved();
+    // The entry point epilogue: run queued work, then free removed objects.
+    void settle();
+
+    const Library* libraryOf(const DisplayObject& object) const;
+    void forget(DisplayObject& object);
+    void syncBoundTextFields(MovieClip& clip);
+
+    // Input helpers (input.cpp).
+    DisplayObject* buttonAt(Point stageTwips) const;
+    void updateHover(bool fromMove);
+    void buttonTransition(DisplayObject& object, std::uint16_t condition, ObjectEvent event,
+                          std::uint32_t clipEvent);
+    std::vector<DisplayObject*> tabOrder() const;
+    bool canTakeFocus(const DisplayObject& object) const;
+    bool actsAsButton(const DisplayObject& object) const;
+    void changeFocus(DisplayObject* object, bool byKeyboard);
+    EditText* focusedField() const;
+
+    Player& owner;
+    struct Level {
+        std::shared_ptr<const Library> library;
+        std::unique_ptr<MovieClip> root;
+    };
+    std::map<int, Level> levels;
+    std::unique_ptr<ScriptHost> scriptHost;
+    bool dirty = true;
+    Quality quality = Quality::High;
+    Player::UrlRequestHandler urlHandler;
+
+    struct QueuedWork {
+        DisplayObject* object = nullptr;
+        ActionBytes actions;
+        ActionOrigin origin = ActionOrigin::Frame;
+        std::optional<ObjectEvent> event; // set: dispatch an event instead of running actions
+        bool evenIfRemoved = false;       // unload handlers run for removed objects
+    };
+    std::deque<QueuedWork> queue;
+    bool runningQueue = false;
+    int scriptNesting = 0;
+    std::vector<std::unique_ptr<DisplayObject>> removedObjects;
+    int instanceCounter = 0; // names of unnamed placed clips: "instance1", ...
+
+    // Input state.
+    Point mouse; // stage twips
+    bool mouseIsDown = false;
+    bool mouseInside = false;
+    DisplayObject* hovered = nullptr; // button or button-like clip under the mouse
+    DisplayObject* pressed = nullptr; // where the current press started
+    DisplayObject* focus = nullptr;
+    bool focusByKeyboard = false;
+    bool focusRectEnabled = true;
+    bool playerHasFocus = false;
+    DisplayObject* dragged = nullptr;
+    Point dragOffset;
+    std::optional<Rect> dragConstraint;
+    DisplayObject* dropTarget = nullptr;
+    EditText* selectingField = nullptr; // a mouse selection in progress
+};
+
+} // namespace display
