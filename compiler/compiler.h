@@ -1,0 +1,56 @@
+#pragma once
+// ActionScript 1 and 2 source in, AVM1 action bytes out: the library behind `ascompile`, the
+// movie generator and the script tests.
+//
+// Every function returns the body of a DoAction or DoInitAction tag (or of one clip event
+// record), the final End action included. On failure the error message holds one line per
+// problem, each "file:line:column: expected ...".
+
+#include "engine/base/result.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ascompiler {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct SourceFile {
+    std::string name; // for messages, and the folder `#include` searches first
+    std::string text;
+};
+
+struct CompileOptions {
+    std::vector<std::string> includeDirectories; // searched by `#include` after the file's folder
+    bool constantPool = true;                    // strings of a block go into one ConstantPool
+};
+
+// A frame script, a clip event script (such as a construct event's) or a button script.
+// Classes are not allowed here; `import` is, and names the classes the script uses by short name.
+[[nodiscard]] engine::Result<Bytes> compileScript(const SourceFile& source,
+                                                  const CompileOptions& options = {});
+
+struct CompiledClass {
+    std::string name; // fully qualified: "mx.controls.Button"
+    Bytes actions;    // one DoInitAction body that defines it
+};
+
+// Class and interface files, compiled together so each sees the others' members and packages.
+// The result lists every class after its superclass and the interfaces it implements, so the
+// init scripts can run in that order.
+[[nodiscard]] engine::Result<std::vector<CompiledClass>>
+compileClasses(const std::vector<SourceFile>& sources, const CompileOptions& options = {});
+
+// The classes of the sources first, then the rest of their code as one frame script.
+struct CompiledMovieScripts {
+    std::vector<CompiledClass> classes;
+    Bytes frameScript;
+};
+[[nodiscard]] engine::Result<CompiledMovieScripts>
+compileMovieScripts(const std::vector<SourceFile>& sources, const CompileOptions& options = {});
+
+// Reads a source file as text; fails on a missing, unreadable or oversized file.
+[[nodiscard]] engine::Result<SourceFile> readSourceFile(const std::string& path);
+
+} // namespace ascompiler
