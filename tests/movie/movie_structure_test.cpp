@@ -194,12 +194,16 @@ TEST_F(MovieTest, EveryKitClassHasAPackagesClipAndEveryComponentIsExported)
     for (const std::string& name : classes) {
         const std::uint16_t clip = index->exported("__Packages." + name);
         EXPECT_NE(clip, 0) << name;
-        if (index->hasScripts()) EXPECT_TRUE(initialised.count(clip)) << name;
+        if (index->hasScripts()) {
+            EXPECT_TRUE(initialised.count(clip)) << name;
+        }
     }
     for (const char* component : {"TextInput", "Label", "Button", "RadioButton", "List"}) {
         const std::uint16_t symbol = index->exported(component);
         EXPECT_NE(symbol, 0) << component;
-        if (index->hasScripts()) EXPECT_TRUE(initialised.count(symbol)) << component;
+        if (index->hasScripts()) {
+            EXPECT_TRUE(initialised.count(symbol)) << component;
+        }
     }
     EXPECT_NE(index->exported("ListRow"), 0);
 }
@@ -303,7 +307,7 @@ TEST_F(MovieTest, FrameScriptsAndConstructEventsAreInPlace)
 {
     if (!index->hasScripts()) GTEST_SKIP() << "the movie was generated without scripts";
     const auto doActions = std::count_if(movie->tags.begin(), movie->tags.end(),
-                                         [](auto& t) { return t.as<swf::DoAction>() != nullptr; });
+                                         [](const swf::Tag& t) { return t.as<swf::DoAction>() != nullptr; });
     EXPECT_EQ(doActions, 12); // eleven accessibility scripts and the main script
 
     for (const swf::PlaceObject2* p : MovieIndex::placements(movie->tags)) {

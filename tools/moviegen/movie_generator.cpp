@@ -54,20 +54,31 @@ private:
     engine::Result<Bytes> compile(const std::string& name, const std::string& source)
     {
         if (!withScripts()) return Bytes{};
-        return m_options.compiler->compile(name, source);
+        return m_options.compiler->compileScript(name, source);
     }
 
-    // Each class in an init script of its own empty "__Packages." clip, in definition order.
+    // Each class in the init script of an empty clip exported as "__Packages." and its name, in
+    // the order the compiler gives: every class after the class it extends.
     engine::Result<void> defineKitClasses()
     {
         ENGINE_TRY_ASSIGN(const auto classes, m_sources.kitClasses());
-        for (const KitClass& kitClass : classes) {
-            const std::uint16_t clip = m_movie.defineSprite(swf::TimelineBuilder{});
-            m_movie.exportAssets(clip, packagePrefix + kitClass.name);
-            ENGINE_TRY_ASSIGN(Bytes actions, compile(kitClass.file, kitClass.source));
-            if (withScripts()) m_movie.doInitAction(clip, std::move(actions));
+        if (!withScripts()) {
+            for (const KitClass& kitClass : classes) definePackageClip(kitClass.name);
+            return {};
         }
+        std::vector<ClassSource> sources;
+        for (const KitClass& kitClass : classes) sources.push_back({kitClass.file, kitClass.source});
+        ENGINE_TRY_ASSIGN(auto compiled, m_options.compiler->compileClasses(sources));
+        for (ClassInitScript& script : compiled)
+            m_movie.doInitAction(definePackageClip(script.name), std::move(script.actions));
         return {};
+    }
+
+    std::uint16_t definePackageClip(const std::string& className)
+    {
+        const std::uint16_t clip = m_movie.defineSprite(swf::TimelineBuilder{});
+        m_movie.exportAssets(clip, packagePrefix + className);
+        return clip;
     }
 
     engine::Result<void> registerComponents(const std::map<std::string, std::uint16_t>& symbols)

@@ -1,7 +1,6 @@
 #pragma once
 // The movie's readable sources under resources/movie/: the kit's classes (kit/classes.txt names
-// them in the order they must be defined, each in kit/<package path>.as) and the stage scripts
-// (stage/...).
+// them, each in kit/<package path>.as) and the stage scripts (stage/...).
 
 #include <filesystem>
 #include <string>
@@ -21,7 +20,7 @@ class MovieSources {
 public:
     explicit MovieSources(std::filesystem::path root) : m_root(std::move(root)) {}
 
-    // The classes in definition order: every class after the class it extends.
+    // The classes that kit/classes.txt names, in its order.
     [[nodiscard]] engine::Result<std::vector<KitClass>> kitClasses() const;
 
     // A stage script by its path below stage/, such as "main.as".
