@@ -316,7 +316,21 @@ void NativeWindow::keyReleaseEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void NativeWindow::focusInEvent(QFocusEvent*) {
+void NativeWindow::focusInEvent(QFocusEvent* event) {
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+        m_focusCause = FocusCause::Tab;
+        break;
+    case Qt::BacktabFocusReason:
+        m_focusCause = FocusCause::Backtab;
+        break;
+    case Qt::MouseFocusReason:
+        m_focusCause = FocusCause::Mouse;
+        break;
+    default:
+        m_focusCause = FocusCause::Other;
+        break;
+    }
     deliver(WM_SETFOCUS, 0, 0);
 }
 

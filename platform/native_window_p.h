@@ -32,6 +32,7 @@ public:
     bool endPaint();
     // Moves the focus on as Tab and Shift-Tab do in any widget.
     void moveFocusToNeighbour(bool forward) { focusNextPrevChild(forward); }
+    FocusCause lastFocusCause() const { return m_focusCause; }
 
     // Sends WM_DESTROY once (from DestroyWindow or, failing that, from the destructor) and stops
     // the timers; the window takes no further messages afterwards.
@@ -62,6 +63,7 @@ private:
     WNDPROC m_procedure;
     LONG_PTR m_userData;
     bool m_destroyed = false;
+    FocusCause m_focusCause = FocusCause::Other;
     std::map<UINT_PTR, int> m_timers; // the procedure's id to Qt's timer id
     QPaintEvent* m_paintEvent = nullptr;
     std::unique_ptr<QPainter> m_painter;

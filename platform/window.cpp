@@ -263,6 +263,11 @@ bool SetWindowCursor(HWND window, Cursor cursor) {
     return true;
 }
 
+FocusCause lastFocusCause(HWND window) {
+    NativeWindow* native = nativeOf(window);
+    return native ? native->lastFocusCause() : FocusCause::Other;
+}
+
 std::int16_t GetKeyState(int virtualKey) {
     Qt::KeyboardModifiers modifiers = currentModifiers();
     bool down = (virtualKey == VK_SHIFT && (modifiers & Qt::ShiftModifier)) ||

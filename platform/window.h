@@ -187,6 +187,10 @@ bool ScreenToClient(HWND window, POINT* point);
 HWND GetParent(HWND window);
 // The cursor shown while the mouse is over the window.
 bool SetWindowCursor(HWND window, Cursor cursor);
+// How the window last got the keyboard focus, for a window that hands it on inside itself (Tab
+// into it focuses its first part, Shift-Tab its last).
+enum class FocusCause { Other, Tab, Backtab, Mouse };
+FocusCause lastFocusCause(HWND window);
 // Whether a key is down now: VK_SHIFT, VK_CONTROL, VK_MENU (high bit set, as the other system).
 std::int16_t GetKeyState(int virtualKey);
 // Sends WM_DESTROY through the procedure, then deletes the window; the handle dies at once.

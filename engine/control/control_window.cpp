@@ -152,6 +152,10 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SETFOCUS:
         m_runtime.focusIn();
+        // Tabbing in from the host lands on the movie's first object, Shift-Tab on its last.
+        if (FocusCause cause = lastFocusCause(m_handle);
+            cause == FocusCause::Tab || cause == FocusCause::Backtab)
+            (void)m_runtime.tabFocus(cause == FocusCause::Backtab);
         if (m_callbacks.focusChanged) m_callbacks.focusChanged(true);
         invalidate();
         return 0;

@@ -186,7 +186,7 @@ TEST_F(ControlWindowTest, TabMovesThroughTheMovieThenOnToTheHost) {
     m_before->setFocus();
     QTest::keyClick(m_before, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), widget());
-    QTest::keyClick(widget(), Qt::Key_Tab); // first object
+    EXPECT_EQ(m_movie.focused, 0);          // tabbing in focuses the first object
     QTest::keyClick(widget(), Qt::Key_Tab); // second object
     EXPECT_EQ(QApplication::focusWidget(), widget());
     EXPECT_EQ(m_movie.focused, 1);
