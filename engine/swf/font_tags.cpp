@@ -35,6 +35,24 @@ std::vector<std::uint8_t> encodeGlyphs(const std::vector<Shape>& glyphs, bool ca
     return bytes;
 }
 
+std::string readFontName(io::Reader& in, bool& terminated)
+{
+    std::string name = in.fixedString(in.u8());
+    terminated = !name.empty() && name.back() == '\0';
+    if (terminated) name.pop_back();
+    return name;
+}
+
+// Canonically names end with a zero byte, as the authoring tools write them.
+void writeFontName(io::Writer& out, const std::string& name, bool terminated, bool canonical)
+{
+    bool withZero = terminated || canonical;
+    if (name.size() + (withZero ? 1 : 0) > 0xFF) out.fail("font name longer than 255 bytes");
+    out.u8(static_cast<std::uint8_t>(name.size() + (withZero ? 1 : 0)));
+    out.bytes(name);
+    if (withZero) out.u8(0);
+}
+
 void writeCode(io::Writer& out, bool wide, std::uint16_t code)
 {
     if (wide) {
@@ -80,10 +98,10 @@ void encode(io::Writer& out, const TagContext& context, const DefineFont& tag)
 void decode(io::Reader& in, const TagContext& context, DefineFontInfo& tag)
 {
     tag.fontId = in.u16();
-    tag.name = in.fixedString(in.u8());
+    tag.name = readFontName(in, tag.nameTerminated);
     tag.flags = in.u8();
     if (context.code == static_cast<std::uint16_t>(TagCode::DefineFontInfo2)) tag.language = in.u8();
-    bool wide = (tag.flags & FontWideCodes) != 0;
+    bool wide = (tag.flags & FontInfoWideCodes) != 0;
     std::size_t left = in.remaining();
     if (wide && left % 2 != 0) {
         in.fail("odd number of bytes in a wide code table");
@@ -95,12 +113,10 @@ void decode(io::Reader& in, const TagContext& context, DefineFontInfo& tag)
 void encode(io::Writer& out, const TagContext& context, const DefineFontInfo& tag)
 {
     out.u16(tag.fontId);
-    if (tag.name.size() > 0xFF) out.fail("font name longer than 255 bytes");
-    out.u8(static_cast<std::uint8_t>(tag.name.size()));
-    out.bytes(tag.name);
+    writeFontName(out, tag.name, tag.nameTerminated, context.canonical);
     out.u8(tag.flags);
     if (context.code == static_cast<std::uint16_t>(TagCode::DefineFontInfo2)) out.u8(tag.language);
-    for (auto code : tag.codes) writeCode(out, (tag.flags & FontWideCodes) != 0, code);
+    for (auto code : tag.codes) writeCode(out, (tag.flags & FontInfoWideCodes) != 0, code);
 }
 
 void decode(io::Reader& in, const TagContext&, DefineFont2& tag)
@@ -108,7 +124,7 @@ void decode(io::Reader& in, const TagContext&, DefineFont2& tag)
     tag.id = in.u16();
     tag.flags = in.u8();
     tag.language = in.u8();
-    tag.name = in.fixedString(in.u8());
+    tag.name = readFontName(in, tag.nameTerminated);
     std::uint16_t count = in.u16();
     bool wideOffsets = (tag.flags & FontWideOffsets) != 0;
     bool wideCodes = (tag.flags & FontWideCodes) != 0;
@@ -172,9 +188,7 @@ void encode(io::Writer& out, const TagContext& context, const DefineFont2& tag)
     out.u16(tag.id);
     out.u8(flags);
     out.u8(tag.language);
-    if (tag.name.size() > 0xFF) out.fail("font name longer than 255 bytes");
-    out.u8(static_cast<std::uint8_t>(tag.name.size()));
-    out.bytes(tag.name);
+    writeFontName(out, tag.name, tag.nameTerminated, context.canonical);
     out.count16(count, "glyphs");
     auto offset = [&](std::size_t value) {
         wideOffsets ? out.u32(static_cast<std::uint32_t>(value))

@@ -383,11 +383,13 @@ void neededIndexBits(const std::vector<ShapeRecord>& records, std::size_t from,
     lineBits = io::unsignedBits(maxLine);
 }
 
-void writeIndexBits(io::Writer& out, const std::vector<ShapeRecord>& records, std::size_t from,
-                    const ShapeStyles& styles, bool canonical, unsigned& fillBits,
-                    unsigned& lineBits)
+void writeIndexBits(io::Writer& out, ShapeKind kind, const std::vector<ShapeRecord>& records,
+                    std::size_t from, const ShapeStyles& styles, bool canonical,
+                    unsigned& fillBits, unsigned& lineBits)
 {
     neededIndexBits(records, from, styles, fillBits, lineBits);
+    // Glyphs are filled with style 1 even when empty, and say so.
+    if (kind == ShapeKind::Glyph) fillBits = std::max(fillBits, 1u);
     fillBits = widthFor(fillBits, styles.fillBits, canonical);
     lineBits = widthFor(lineBits, styles.lineBits, canonical);
     if (fillBits > 15 || lineBits > 15) out.fail("too many styles for the index fields");
@@ -403,7 +405,7 @@ void writeShape(io::Writer& out, ShapeKind kind, const Shape& shape, bool canoni
     if (withStyles) writeStyles(out, kind, shape.styles, canonical);
     out.align();
     unsigned fillBits = 0, lineBits = 0;
-    writeIndexBits(out, shape.records, 0, shape.styles, canonical, fillBits, lineBits);
+    writeIndexBits(out, kind, shape.records, 0, shape.styles, canonical, fillBits, lineBits);
     std::size_t newStyleIndex = 0;
     const auto& records = shape.records;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -435,7 +437,7 @@ void writeShape(io::Writer& out, ShapeKind kind, const Shape& shape, bool canoni
                 const auto& styles = shape.newStyles[newStyleIndex++];
                 writeStyles(out, kind, styles, canonical);
                 out.align();
-                writeIndexBits(out, records, i, styles, canonical, fillBits, lineBits);
+                writeIndexBits(out, kind, records, i, styles, canonical, fillBits, lineBits);
             }
             break;
         }

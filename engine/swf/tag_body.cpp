@@ -231,8 +231,10 @@ engine::Result<std::size_t> readTagList(std::span<const std::uint8_t> data, std:
                                          baseOffset + at);
             length = std::size_t(data[bodyAt]) | std::size_t(data[bodyAt + 1]) << 8 |
                      std::size_t(data[bodyAt + 2]) << 16 | std::size_t(data[bodyAt + 3]) << 24;
-            tag.longHeader = true;
+            tag.header = HeaderForm::Long;
             bodyAt += 4;
+        } else {
+            tag.header = HeaderForm::Short;
         }
         if (length > data.size() - bodyAt)
             return engine::makeError(tagLabel(tag.code) + " runs past the end of the data",
@@ -344,8 +346,9 @@ engine::Result<void> writeTag(const Tag& tag, std::uint8_t version, std::vector<
     if (tag.code > 0x3FF) return engine::makeError("tag code above 1023");
     ENGINE_TRY_ASSIGN(auto body, encodeTagBody(tag, version, options));
     if (body.size() > 0xFFFFFFFFu) return engine::makeError(tagLabel(tag.code) + " is too long");
-    bool longForm = body.size() >= 0x3F || alwaysLongHeader(tag.code) ||
-                    (tag.longHeader && !options.canonical);
+    HeaderForm form = options.canonical ? HeaderForm::Auto : tag.header;
+    bool longForm = body.size() >= 0x3F || form == HeaderForm::Long ||
+                    (form == HeaderForm::Auto && alwaysLongHeader(tag.code));
     std::uint16_t word = static_cast<std::uint16_t>(tag.code << 6 | (longForm ? 0x3F : body.size()));
     out.push_back(static_cast<std::uint8_t>(word));
     out.push_back(static_cast<std::uint8_t>(word >> 8));

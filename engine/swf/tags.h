@@ -280,24 +280,35 @@ struct DefineFont {
     friend bool operator==(const DefineFont&, const DefineFont&) = default;
 };
 
-// Bits of the DefineFontInfo and DefineFont2 flags bytes.
+// Bits of the DefineFont2 flags byte.
 enum FontFlag : std::uint8_t {
     FontBold = 0x01,
     FontItalic = 0x02,
     FontWideCodes = 0x04,
-    FontWideOffsets = 0x08, // DefineFont2
-    FontAnsi = 0x10,        // DefineFont2; DefineFontInfo has it at 0x08
+    FontWideOffsets = 0x08,
+    FontAnsi = 0x10,
     FontSmallText = 0x20,
-    FontShiftJis = 0x40, // DefineFont2; DefineFontInfo has it at 0x10
-    FontHasLayout = 0x80, // DefineFont2
+    FontShiftJis = 0x40,
+    FontHasLayout = 0x80,
+};
+
+// Bits of the DefineFontInfo flags byte (a different order from DefineFont2's).
+enum FontInfoFlag : std::uint8_t {
+    FontInfoWideCodes = 0x01,
+    FontInfoBold = 0x02,
+    FontInfoItalic = 0x04,
+    FontInfoAnsi = 0x08,
+    FontInfoShiftJis = 0x10,
+    FontInfoSmallText = 0x20,
 };
 
 // DefineFontInfo and DefineFontInfo2 (the tag code tells which; only the latter writes
 // `language`). `flags` is the byte as in the file.
 struct DefineFontInfo {
     std::uint16_t fontId = 0;
-    std::string name;
-    std::uint8_t flags = 0;
+    std::string name;            // without the zero byte some writers end it with
+    bool nameTerminated = false; // the name in the file ends with a zero byte
+    std::uint8_t flags = FontInfoWideCodes; // FontInfoFlag bits
     std::uint8_t language = 0;
     std::vector<std::uint16_t> codes;
     friend bool operator==(const DefineFontInfo&, const DefineFontInfo&) = default;
@@ -324,7 +335,8 @@ struct DefineFont2 {
     std::uint16_t id = 0;
     std::uint8_t flags = FontWideCodes;
     std::uint8_t language = 0;
-    std::string name;
+    std::string name;            // without the zero byte some writers end it with
+    bool nameTerminated = false; // the name in the file ends with a zero byte
     std::vector<Shape> glyphs;
     std::vector<std::uint16_t> codes; // one per glyph, ascending
     std::optional<FontLayout> layout;
@@ -576,9 +588,14 @@ using TagBody = std::variant<RawBody, Empty, SetBackgroundColor, FrameLabel, Pro
                              SoundStreamHead, SoundStreamBlock, DefineVideoStream, VideoFrame,
                              DefineSprite>;
 
+// The record header form. Auto is the writers' rule: short below 63 body bytes, except for the
+// bitmap tags and SoundStreamBlock, which are always long. Short and Long are how a tag was read
+// (a body of 63 bytes or more is long whatever this says).
+enum class HeaderForm : std::uint8_t { Auto, Short, Long };
+
 struct Tag {
     std::uint16_t code = 0;
-    bool longHeader = false; // the writer also uses the long form whenever the body needs it
+    HeaderForm header = HeaderForm::Auto;
     std::uint32_t offset = 0; // of the tag header in the (inflated) file, when read
     TagBody body;
 
