@@ -33,7 +33,18 @@ int TForm::Top() const {
 
 void TForm::SetBounds(int left, int top, int width, int height) {
     move(left, top);
-    resize(std::max(0, width - kDesignFrameWidth), std::max(0, height - kDesignFrameHeight));
+    resize(std::max(0, width - m_frameSize.width()), std::max(0, height - m_frameSize.height()));
+}
+
+void TForm::Loaded() {
+    QRect laidOut;
+    for (TWinControl* child : findChildren<TWinControl*>(QString(), Qt::FindDirectChildrenOnly))
+        laidOut |= QRect(0, 0, child->x() + child->width(), child->y() + child->height());
+    if (laidOut.isEmpty()) return;
+    const QSize outer = size() + m_frameSize;
+    m_frameSize = QSize(std::max(0, outer.width() - laidOut.width()),
+                        std::max(0, outer.height() - laidOut.height()));
+    resize(laidOut.size());
 }
 
 void TForm::FocusControl(TWinControl* control) {

@@ -1,9 +1,11 @@
 #pragma once
 // Forms: top-level windows read from a form description, with OnCreate, OnDestroy and OnResize.
 //
-// Width and Height are the outer size as the description stores it, taken with the frame the
-// descriptions were designed with (4 pixels at each side and below, a 30-pixel caption), so the
-// client area is exact; the real frame around it is the window manager's.
+// Width and Height are the outer size as the description stores it. The client area is exact:
+// it is the area the description's children were laid out in (their union), and the difference
+// to the stored outer size counts as the designed frame. A description without children takes
+// the usual frame (4 pixels at the sides and below, a 30-pixel caption). The real frame around
+// the client area is the window manager's.
 
 #include "framework/controls.h"
 
@@ -20,16 +22,16 @@ class TForm : public TWinControl {
     Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
 
 public:
-    static constexpr int kDesignFrameWidth = 8;
-    static constexpr int kDesignFrameHeight = 34;
+    static constexpr int kUsualFrameWidth = 8;
+    static constexpr int kUsualFrameHeight = 34;
 
     explicit TForm(TComponent* owner);
     ~TForm() override;
 
     int Left() const override;
     int Top() const override;
-    int Width() const override { return width() + kDesignFrameWidth; }
-    int Height() const override { return height() + kDesignFrameHeight; }
+    int Width() const override { return width() + m_frameSize.width(); }
+    int Height() const override { return height() + m_frameSize.height(); }
     void SetBounds(int left, int top, int width, int height) override;
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }
@@ -50,6 +52,7 @@ public:
     void SetFocus() override;
 
     void SetVisible(bool visible) override;
+    void Loaded() override;
     EventBinding BindEvent(const std::string& name, const EventHandler& handler) override;
 
     // Fires OnCreate once construction is complete; the application calls it.
@@ -73,6 +76,7 @@ protected:
 private:
     void UpdateTabChain();
 
+    QSize m_frameSize{kUsualFrameWidth, kUsualFrameHeight};
     bool m_oldCreateOrder = false;
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;

@@ -1,0 +1,17 @@
+#include "framework/system.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace framework {
+
+std::string GetCurrentDir() {
+    std::error_code error;
+    std::string directory = std::filesystem::current_path(error).string();
+    // The root is the only directory whose name ends in a separator.
+    while (directory.size() > 1 && directory.back() == '/')
+        directory.pop_back();
+    return directory;
+}
+
+} // namespace framework

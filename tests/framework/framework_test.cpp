@@ -1,0 +1,357 @@
+#include "framework/application.h"
+#include "framework/dialogs.h"
+#include "framework/formstream/binary_writer.h"
+#include "framework/formstream/text_form.h"
+#include "framework/system.h"
+#include "tests/framework/test_application.h"
+#include "tests/framework/test_form.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using framework::Application;
+
+namespace {
+
+const bool kApplication = hosttest::useApplication();
+
+// The layout of the programs in small: a bottom panel with two buttons, a client panel holding
+// an inner client-aligned panel.
+const char* const kLayout = R"(object Form1: TestForm
+  Left = 10
+  Top = 20
+  Width = 408
+  Height = 334
+  Caption = 'Test form'
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  OnCreate = FormCreate
+  OnDestroy = FormDestroy
+  OnResize = FormResize
+  object Bottom: TPanel
+    Left = 0
+    Top = 227
+    Width = 400
+    Height = 73
+    Align = alBottom
+    TabOrder = 0
+    object Second: TButton
+      Left = 120
+      Top = 24
+      Width = 75
+      Height = 25
+      Caption = 'Second'
+      TabOrder = 1
+    end
+    object First: TButton
+      Left = 24
+      Top = 24
+      Width = 75
+      Height = 25
+      Caption = 'First'
+      TabOrder = 0
+      OnClick = ButtonClick
+    end
+  end
+  object Client: TPanel
+    Left = 0
+    Top = 0
+    Width = 400
+    Height = 227
+    Align = alClient
+    Caption = 'Client'
+    TabOrder = 1
+    object Inner: TPanel
+      Left = 1
+      Top = 1
+      Width = 398
+      Height = 225
+      Align = alClient
+      TabOrder = 0
+    end
+  end
+end
+)";
+
+QByteArray streamOf(const std::string& text) {
+    const auto bytes =
+        framework::formstream::writeFormStream(framework::formstream::parseFormText(text));
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+class FrameworkForm : public ::testing::Test {
+protected:
+    TestForm* create(const std::string& text = kLayout) {
+        TestForm::nextDescription = streamOf(text);
+        Application->CreateForm(m_form);
+        return m_form;
+    }
+    void TearDown() override {
+        framework::Free(m_form);
+        TestForm::failInConstructor = false;
+        TestForm::referenceToCheck = nullptr;
+    }
+
+    TestForm* m_form = nullptr;
+};
+
+} // namespace
+
+TEST(FrameworkApplication, TitleIsTheProgramNameCutAtTheFirstDot) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/bin/moviehost-embedded", "moviehost-embedded"},
+        {"/opt/MOVIEHOST-FILE", "Moviehost-file"},
+        {"C.D.exe", "C"},
+        {"project1.exe", "project1"},
+        {"x", "x"},
+        {".hidden", ""},
+    };
+    for (const auto& [path, title] : cases)
+        EXPECT_EQ(framework::titleFromProgramPath(QString::fromLatin1(path)),
+                  QString::fromLatin1(title))
+            << path;
+    EXPECT_EQ(Application->Title(), QStringLiteral("framework_widgets_test"));
+}
+
+TEST(FrameworkApplication, ErrorTextGetsAFullStopOnlyAfterCharactersSortingAfterIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Class not registered", "Class not registered."},
+        {"", ""},
+        {"Done.", "Done."},
+        {"Really!", "Really!"}, // '!' sorts before '.'
+        {"(see above)", "(see above)"},
+        {"Code 1", "Code 1."},
+        {"path/", "path/."},
+    };
+    for (const auto& [message, shown] : cases)
+        EXPECT_EQ(framework::errorDisplayText(QString::fromLatin1(message)),
+                  QString::fromLatin1(shown))
+            << message;
+}
+
+TEST(FrameworkApplication, BoxesAreModalCentredTitledAndHaveOneDefaultCancelButton) {
+    hosttest::BoxWatcher watcher;
+    framework::ShowMessage(QStringLiteral("Plain"));
+    Application->ShowException(framework::EOleSysError(static_cast<std::int32_t>(0x80040154)));
+    Application->ShowException(framework::Exception(""));
+    ASSERT_EQ(watcher.boxes().size(), 3u);
+
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    for (const hosttest::ShownBox& box : watcher.boxes()) {
+        EXPECT_EQ(box.title, Application->Title());
+        EXPECT_EQ(box.buttons, QMessageBox::Ok);
+        EXPECT_EQ(box.defaultButton, QMessageBox::Ok);
+        EXPECT_EQ(box.escapeButton, QMessageBox::Ok);
+        EXPECT_LE(std::abs(box.geometry.center().x() - screen.center().x()), 1)
+            << box.text.toStdString();
+        EXPECT_LE(std::abs(box.geometry.center().y() - screen.center().y()), 1)
+            << box.text.toStdString();
+    }
+    EXPECT_EQ(watcher.boxes()[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(watcher.boxes()[0].text, QStringLiteral("Plain"));
+    EXPECT_EQ(watcher.boxes()[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(watcher.boxes()[1].text, QStringLiteral("Class not registered."));
+    EXPECT_EQ(watcher.boxes()[2].text, QString());
+}
+
+TEST(FrameworkApplication, LongTextWrapsAtHalfTheScreenWidth) {
+    hosttest::BoxWatcher watcher;
+    const int half = QApplication::primaryScreen()->availableGeometry().width() / 2;
+    framework::ShowMessage(QStringLiteral("word ").repeated(200).trimmed());
+    framework::ShowMessage(QStringLiteral("Short"));
+    ASSERT_EQ(watcher.boxes().size(), 2u);
+    EXPECT_TRUE(watcher.boxes()[0].wordWrap);
+    EXPECT_EQ(watcher.boxes()[0].labelWidth, half);
+    EXPECT_FALSE(watcher.boxes()[1].wordWrap);
+    EXPECT_LT(watcher.boxes()[1].labelWidth, half);
+}
+
+TEST(FrameworkApplication, CurrentDirectoryHasNoTrailingSeparatorButAtTheRoot) {
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    EXPECT_EQ(framework::GetCurrentDir(), "/");
+    std::filesystem::current_path("/tmp");
+    EXPECT_EQ(framework::GetCurrentDir(), "/tmp");
+    std::filesystem::current_path(before);
+}
+
+TEST_F(FrameworkForm, ReadsObjectsPropertiesFieldsAndHandlers) {
+    TestForm* form = create();
+    EXPECT_EQ(form->objectName(), QStringLiteral("Form1"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Test form"));
+    ASSERT_NE(form->First, nullptr);
+    ASSERT_NE(form->Inner, nullptr);
+    EXPECT_EQ(form->First, form->findChild<framework::TButton*>(QStringLiteral("First")));
+    EXPECT_EQ(form->First->parentWidget(), form->Bottom);
+    EXPECT_EQ(form->First->findChild<QPushButton*>()->text(), QStringLiteral("First"));
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    // OnCreate fired after construction, while hidden.
+    EXPECT_EQ(form->calls, QStringList{QStringLiteral("FormCreate:Form1")});
+    EXPECT_FALSE(form->isVisible());
+
+    form->First->Click();
+    form->Second->Click(); // no handler: nothing happens
+    EXPECT_EQ(form->calls.last(), QStringLiteral("ButtonClick:First"));
+    EXPECT_EQ(form->calls.size(), 2);
+}
+
+TEST_F(FrameworkForm, ClientAreaAndAlignmentFollowTheDescriptionAndEveryResize) {
+    TestForm* form = create();
+    EXPECT_EQ(form->size(), QSize(400, 300)); // the children's area, not the outer size
+    EXPECT_EQ(form->Width(), 408);
+    EXPECT_EQ(form->Height(), 334);
+    for (QSize size : {QSize(400, 300), QSize(640, 480), QSize(120, 90)}) {
+        form->resize(size);
+        EXPECT_EQ(form->Bottom->geometry(), QRect(0, size.height() - 73, size.width(), 73))
+            << size.width();
+        EXPECT_EQ(form->Client->geometry(), QRect(0, 0, size.width(), size.height() - 73));
+        // The raised one-pixel bevel: the client-aligned child fills the panel less one pixel.
+        EXPECT_EQ(form->Inner->geometry(), QRect(1, 1, size.width() - 2, size.height() - 73 - 2));
+    }
+    // Setting an aligned control's size lays it out again at once.
+    form->Inner->SetWidth(form->Client->Width());
+    EXPECT_EQ(form->Inner->Width(), form->Client->Width() - 2);
+}
+
+TEST_F(FrameworkForm, ResizeFiresWhenShownAndAtEveryChangeOnly) {
+    TestForm* form = create();
+    form->resize(500, 400); // hidden: no event
+    EXPECT_EQ(form->calls.count(QStringLiteral("FormResize:Form1")), 0);
+    form->show();
+    EXPECT_EQ(form->calls.count(QStringLiteral("FormResize:Form1")), 1);
+    EXPECT_EQ(form->sizeAtResize, QSize(500, 400));
+    form->resize(600, 400);
+    EXPECT_EQ(form->calls.count(QStringLiteral("FormResize:Form1")), 2);
+    EXPECT_EQ(form->sizeAtResize, QSize(600, 400));
+    form->resize(600, 400); // no change
+    EXPECT_EQ(form->calls.count(QStringLiteral("FormResize:Form1")), 2);
+}
+
+TEST_F(FrameworkForm, DestroyHidesTheFormThenFiresOnDestroyOnce) {
+    TestForm* form = create();
+    form->show();
+    form->BeforeDestruction();
+    EXPECT_FALSE(form->visibleAtDestroy);
+    EXPECT_EQ(form->calls.last(), QStringLiteral("FormDestroy:Form1"));
+    form->BeforeDestruction();
+    EXPECT_EQ(form->calls.count(QStringLiteral("FormDestroy:Form1")), 1);
+}
+
+TEST_F(FrameworkForm, HandlerExceptionsGoToTheErrorDisplay) {
+    TestForm* form = create();
+    form->throwOnClick = true;
+    hosttest::BoxWatcher watcher;
+    form->First->Click();
+    ASSERT_EQ(watcher.boxes().size(), 1u);
+    EXPECT_EQ(watcher.boxes()[0].text, QStringLiteral("Button failed."));
+    EXPECT_EQ(watcher.boxes()[0].icon, QMessageBox::Critical);
+}
+
+TEST_F(FrameworkForm, FocusMovesOnlyToVisibleEnabledControls) {
+    TestForm* form = create();
+    // A hidden form that is not active cannot take the focus.
+    try {
+        form->Client->SetFocus();
+        ADD_FAILURE() << "focused a control of a hidden form";
+    } catch (const framework::EInvalidOperation& error) {
+        EXPECT_EQ(error.message(), "Cannot focus a disabled or invisible window");
+    }
+    form->show();
+    form->Client->SetFocus();
+    EXPECT_EQ(form->ActiveControl(), form->Client);
+    form->Second->SetFocus();
+    EXPECT_EQ(form->ActiveControl(), form->Second);
+
+    form->Client->SetVisible(false);
+    EXPECT_THROW(form->Inner->SetFocus(), framework::EInvalidOperation); // a parent is hidden
+    form->Client->SetVisible(true);
+    form->First->SetEnabled(false);
+    EXPECT_THROW(form->First->SetFocus(), framework::EInvalidOperation);
+    EXPECT_EQ(form->ActiveControl(), form->Second);
+}
+
+TEST_F(FrameworkForm, TabOrderFollowsTabOrderNotStreamOrder) {
+    TestForm* form = create();
+    QWidget* first = form->First->FocusWidget();
+    QWidget* second = form->Second->FocusWidget();
+    QWidget* next = first->nextInFocusChain();
+    while (next != second && next != first)
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, second);
+    // Second follows First directly among the focusable widgets.
+    QWidget* step = first->nextInFocusChain();
+    while (step->focusPolicy() == Qt::NoFocus)
+        step = step->nextInFocusChain();
+    EXPECT_EQ(step, second);
+}
+
+TEST_F(FrameworkForm, ReferenceIsSetBeforeTheConstructorAndClearedWhenItFails) {
+    TestForm::referenceToCheck = &m_form;
+    TestForm* form = create();
+    EXPECT_EQ(TestForm::referenceSeenInConstructor, form);
+
+    TestForm* failing = nullptr;
+    TestForm::referenceToCheck = &failing;
+    TestForm::failInConstructor = true;
+    TestForm::nextDescription = streamOf(kLayout);
+    EXPECT_THROW(Application->CreateForm(failing), framework::Exception);
+    EXPECT_NE(TestForm::referenceSeenInConstructor, nullptr);
+    EXPECT_EQ(failing, nullptr);
+    EXPECT_EQ(Application->MainForm(), form);
+}
+
+TEST_F(FrameworkForm, BadDescriptionsRaiseWhatAndWhere) {
+    struct Case {
+        const char* name;
+        std::string from;
+        std::string to;
+        const char* message;
+    };
+    const std::string layout = kLayout;
+    const Case cases[] = {
+        {"unknown class", "Second: TButton", "Second: TFancyButton",
+         "Error reading Second at byte "},
+        {"unknown property", "  Caption = 'Test form'", "  Colour = 3",
+         "Error reading Form1.Colour at byte "},
+        {"unknown nested property", "Font.Height = -11", "Font.Size = 8",
+         "Property Size does not exist"},
+        {"missing handler", "OnClick = ButtonClick", "OnClick = ButtonPressed",
+         "Method ButtonPressed not found"},
+        {"handler with other parameters", "OnClick = ButtonClick", "OnClick = WrongHandler",
+         "Method WrongHandler does not take the parameters of OnClick"},
+        {"unknown event", "OnClick = ButtonClick", "OnDoubleClick = ButtonClick",
+         "Property OnDoubleClick does not exist"},
+        {"string for an integer", "Width = 75\n      Height = 25\n      Caption = 'Second'",
+         "Width = '75'\n      Height = 25\n      Caption = 'Second'",
+         "expected an integer, found string"},
+        {"unknown enumeration value", "Align = alBottom", "Align = alMiddle",
+         "Invalid property value alMiddle"},
+        {"unknown set member", "Font.Style = []", "Font.Style = [fsShiny]",
+         "Invalid property value fsShiny"},
+        {"field of another class", "Inner: TPanel", "Inner: TButton",
+         "Field Inner is a framework::TPanel, not a TButton"},
+        {"read-only property", "  Caption = 'Test form'", "  Font = 3", "Error reading Form1.Font"},
+    };
+    for (const Case& c : cases) {
+        std::string text = layout;
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.name;
+        text.replace(at, c.from.size(), c.to);
+        TestForm* form = nullptr;
+        TestForm::nextDescription = streamOf(text);
+        try {
+            Application->CreateForm(form);
+            ADD_FAILURE() << c.name << ": accepted";
+            framework::Free(form);
+        } catch (const framework::EReadError& error) {
+            EXPECT_NE(error.message().find(c.message), std::string::npos)
+                << c.name << ": " << error.message();
+            EXPECT_EQ(form, nullptr);
+        }
+    }
+}
