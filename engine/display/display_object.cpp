@@ -1,5 +1,6 @@
 #include "engine/display/display_object.h"
 
+#include "engine/display/edit_text.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 
@@ -182,6 +183,15 @@ double DisplayObject::height() const { return boundsIn(m_parent).height() / kTwi
 
 void DisplayObject::setWidth(double pixels)
 {
+    if (m_kind == ObjectKind::EditText) {
+        // A text field's size is its box: resizing re-wraps the text instead of scaling it.
+        if (!std::isfinite(pixels) || pixels < 0) return;
+        auto* field = static_cast<EditText*>(this);
+        Rect box = field->box();
+        box.xMax = box.xMin + std::min(pixels, 1e6) * kTwipsPerPixel;
+        field->setBox(box);
+        return;
+    }
     const double current = width();
     if (!std::isfinite(pixels) || pixels < 0 || current <= 0) return;
     setXScale(xScale() * pixels / current);
@@ -189,6 +199,14 @@ void DisplayObject::setWidth(double pixels)
 
 void DisplayObject::setHeight(double pixels)
 {
+    if (m_kind == ObjectKind::EditText) {
+        if (!std::isfinite(pixels) || pixels < 0) return;
+        auto* field = static_cast<EditText*>(this);
+        Rect box = field->box();
+        box.yMax = box.yMin + std::min(pixels, 1e6) * kTwipsPerPixel;
+        field->setBox(box);
+        return;
+    }
     const double current = height();
     if (!std::isfinite(pixels) || pixels < 0 || current <= 0) return;
     setYScale(yScale() * pixels / current);

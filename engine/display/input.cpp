@@ -430,8 +430,10 @@ void Player::keyDown(const KeyEvent& event)
         };
         for (MovieClip* root : levels()) visit(*root);
     }
+    // onClipEvent(keyDown) blocks hear every key; an onKeyDown handler only on the focused object.
     for (MovieClip* root : levels())
-        forEachClip(*root, [&](MovieClip& clip) { impl.queueClipEvent(clip, kClipKeyDown, ObjectEvent::KeyDown); });
+        forEachClip(*root, [&](MovieClip& clip) { impl.queueClipEvent(clip, kClipKeyDown, std::nullopt); });
+    if (impl.focus) impl.queueEvent(*impl.focus, ObjectEvent::KeyDown);
     if (impl.scriptHost) {
         ++impl.scriptNesting;
         impl.scriptHost->broadcast(BroadcastEvent::KeyDown, event.code);
@@ -444,7 +446,8 @@ void Player::keyUp(const KeyEvent& event)
 {
     PlayerImpl& impl = *m_impl;
     for (MovieClip* root : levels())
-        forEachClip(*root, [&](MovieClip& clip) { impl.queueClipEvent(clip, kClipKeyUp, ObjectEvent::KeyUp); });
+        forEachClip(*root, [&](MovieClip& clip) { impl.queueClipEvent(clip, kClipKeyUp, std::nullopt); });
+    if (impl.focus) impl.queueEvent(*impl.focus, ObjectEvent::KeyUp);
     if (impl.scriptHost) {
         ++impl.scriptNesting;
         impl.scriptHost->broadcast(BroadcastEvent::KeyUp, event.code);

@@ -148,7 +148,7 @@ void PlayerImpl::queueEvent(DisplayObject& object, ObjectEvent event)
     queue.push_back({&object, {}, ActionOrigin::ClipEvent, event, false});
 }
 
-void PlayerImpl::queueClipEvent(DisplayObject& object, std::uint32_t eventMask, ObjectEvent event)
+void PlayerImpl::queueClipEvent(DisplayObject& object, std::uint32_t eventMask, std::optional<ObjectEvent> event)
 {
     if (!scriptHost) return;
     if (object.kind() == ObjectKind::MovieClip) {
@@ -157,7 +157,7 @@ void PlayerImpl::queueClipEvent(DisplayObject& object, std::uint32_t eventMask, 
             for (const ClipAction& action : *clip.m_clipActions)
                 if (action.events & eventMask) queueActions(clip, action.actions, ActionOrigin::ClipEvent);
     }
-    queueEvent(object, event);
+    if (event) queueEvent(object, *event);
 }
 
 void PlayerImpl::runQueue()

@@ -36,8 +36,8 @@ public:
 
     void queueActions(MovieClip& target, ActionBytes actions, ActionOrigin origin);
     void queueEvent(DisplayObject& object, ObjectEvent event);
-    // Runs onClipEvent blocks matching `eventMask` and the script handler for `event`.
-    void queueClipEvent(DisplayObject& object, std::uint32_t eventMask, ObjectEvent event);
+    // Runs onClipEvent blocks matching `eventMask`, then the script handler for `event` if any.
+    void queueClipEvent(DisplayObject& object, std::uint32_t eventMask, std::optional<ObjectEvent> event);
     void runQueue();
     void collectRemoved();
     // The entry point epilogue: run queued work, then free removed objects.

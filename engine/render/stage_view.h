@@ -42,7 +42,7 @@ ScaleMode parseScaleMode(std::string_view name);
 Alignment parseAlignment(std::string_view name);
 WindowMode parseWindowMode(std::string_view name);
 
-// Stage pixels (the stage rectangle's origin at 0,0) to view pixels.
+// Movie pixels (twips / 20, the coordinates input entry points take) to view pixels.
 QTransform stageToView(const display::Rect& stageTwips, const StageView& view, QSizeF viewSize);
 QTransform stageToView(const display::Player& player, const StageView& view, QSizeF viewSize);
 

@@ -1,0 +1,175 @@
+#include "engine/render/renderer.h"
+
+#include "engine/display/button.h"
+#include "engine/display/edit_text.h"
+#include "engine/display/graphics.h"
+#include "engine/display/movie_clip.h"
+#include "engine/display/player.h"
+#include "engine/display/shape.h"
+#include "engine/display/static_text.h"
+#include "engine/render/paint_context.h"
+
+#include <QPainter>
+
+namespace render {
+
+namespace {
+
+QTransform toQTransform(const display::Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
+
+bool invisibleByColour(const display::ColorTransform& t) { return t.alphaMult <= 0 && t.alphaAdd <= 0; }
+
+class Painter {
+public:
+    explicit Painter(PaintContext& context) : m_context(context) {}
+
+    void drawObject(const display::DisplayObject& object, const QTransform& parent,
+                    const display::ColorTransform& parentColors)
+    {
+        if (!object.visible()) return;
+        const QTransform transform = toQTransform(object.matrix()) * parent;
+        const display::ColorTransform colors = parentColors * object.colorTransform();
+        if (invisibleByColour(colors)) return;
+        using display::ObjectKind;
+        switch (object.kind()) {
+        case ObjectKind::Shape:
+            paintShape(m_context, static_cast<const display::Shape&>(object).definition(), transform, colors);
+            break;
+        case ObjectKind::MorphShape:
+            paintShape(m_context, static_cast<const display::MorphShape&>(object).current(), transform, colors);
+            break;
+        case ObjectKind::StaticText:
+            paintStaticText(m_context, static_cast<const display::StaticText&>(object), transform, colors);
+            break;
+        case ObjectKind::EditText: {
+            const auto& field = static_cast<const display::EditText&>(object);
+            paintEditText(m_context, field, transform, colors, m_context.player.focus() == &field);
+            break;
+        }
+        case ObjectKind::MovieClip: {
+            const auto& clip = static_cast<const display::MovieClip&>(object);
+            if (const display::Graphics* graphics = clip.graphicsIfAny())
+                paintShape(m_context, graphics->shape(), transform, colors);
+            drawChildren(clip.children(), transform, colors);
+            break;
+        }
+        case ObjectKind::Button:
+            drawChildren(static_cast<const display::Button&>(object).children(), transform, colors);
+            break;
+        }
+    }
+
+private:
+    void drawChildren(const std::vector<display::DisplayObject*>& children, const QTransform& transform,
+                      const display::ColorTransform& colors)
+    {
+        QPainter& painter = m_context.painter;
+        int maskedUpTo = 0;
+        bool masking = false;
+        for (const display::DisplayObject* child : children) {
+            if (masking && child->depth() > maskedUpTo) {
+                painter.restore();
+                masking = false;
+            }
+            if (child->clipDepth() > 0) {
+                if (masking) painter.restore();
+                QPainterPath area;
+                area.setFillRule(Qt::WindingFill);
+                maskArea(area, *child, transform);
+                painter.save();
+                painter.setWorldTransform(QTransform());
+                painter.setClipPath(area, Qt::IntersectClip);
+                masking = true;
+                maskedUpTo = child->clipDepth() + display::MovieClip::kTimelineDepthOffset;
+                continue;
+            }
+            drawObject(*child, transform, colors);
+        }
+        if (masking) painter.restore();
+    }
+
+    // What a mask covers, in device pixels: the fills of everything in it.
+    void maskArea(QPainterPath& area, const display::DisplayObject& object, const QTransform& parent)
+    {
+        const QTransform transform = toQTransform(object.matrix()) * parent;
+        using display::ObjectKind;
+        switch (object.kind()) {
+        case ObjectKind::Shape:
+            addShapeArea(area, static_cast<const display::Shape&>(object).definition(), transform);
+            break;
+        case ObjectKind::MorphShape:
+            addShapeArea(area, static_cast<const display::MorphShape&>(object).current(), transform);
+            break;
+        case ObjectKind::MovieClip: {
+            const auto& clip = static_cast<const display::MovieClip&>(object);
+            if (const display::Graphics* graphics = clip.graphicsIfAny())
+                addShapeArea(area, graphics->shape(), transform);
+            for (const display::DisplayObject* child : clip.children()) maskArea(area, *child, transform);
+            break;
+        }
+        case ObjectKind::Button:
+            for (const display::DisplayObject* child : static_cast<const display::Button&>(object).children())
+                maskArea(area, *child, transform);
+            break;
+        case ObjectKind::EditText: {
+            const display::Rect b = static_cast<const display::EditText&>(object).box();
+            QPainterPath box;
+            box.addRect(QRectF(b.xMin, b.yMin, b.width(), b.height()));
+            area.addPath(transform.map(box));
+            break;
+        }
+        case ObjectKind::StaticText: {
+            const display::Rect b = object.localBounds();
+            QPainterPath box;
+            box.addRect(QRectF(b.xMin, b.yMin, b.width(), b.height()));
+            area.addPath(transform.map(box));
+            break;
+        }
+        }
+    }
+
+    PaintContext& m_context;
+};
+
+void drawFocusRect(QPainter& painter, const display::Player& player, const QTransform& stageToDevice)
+{
+    if (!player.focusRectVisible()) return;
+    const display::Rect r = player.focus()->boundsIn(nullptr);
+    if (r.empty()) return;
+    painter.setWorldTransform(QTransform());
+    QPen pen(QColor(255, 255, 0));
+    pen.setWidth(2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(stageToDevice.mapRect(QRectF(r.xMin, r.yMin, r.width(), r.height())));
+}
+
+} // namespace
+
+void drawPlayer(QPainter& painter, const display::Player& player, const StageView& view, QSizeF viewSize)
+{
+    painter.save();
+    const display::Quality quality = player.quality();
+    painter.setRenderHint(QPainter::Antialiasing, quality != display::Quality::Low);
+    painter.setRenderHint(QPainter::TextAntialiasing, quality != display::Quality::Low);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, quality == display::Quality::Best);
+
+    const QTransform base = painter.worldTransform();
+    if (view.windowMode != WindowMode::Transparent) {
+        const display::Rgba bg = view.background.value_or(player.backgroundColor().value_or(display::Rgba{255, 255, 255, 255}));
+        painter.fillRect(QRectF(QPointF(0, 0), viewSize), QColor(bg.r, bg.g, bg.b));
+    }
+    if (player.loaded()) {
+        QTransform twipsToDevice;
+        twipsToDevice.scale(1.0 / display::kTwipsPerPixel, 1.0 / display::kTwipsPerPixel);
+        twipsToDevice = twipsToDevice * stageToView(player, view, viewSize) * base;
+        PaintContext context{painter, player, quality != display::Quality::Low};
+        Painter objects(context);
+        for (const display::MovieClip* level : player.levels())
+            objects.drawObject(*level, twipsToDevice, display::ColorTransform{});
+        drawFocusRect(painter, player, twipsToDevice);
+    }
+    painter.restore();
+}
+
+} // namespace render
