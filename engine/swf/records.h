@@ -49,9 +49,13 @@ struct Matrix {
     {
         return l.scaleX == r.scaleX && l.scaleY == r.scaleY && l.rotateSkew0 == r.rotateSkew0 &&
                l.rotateSkew1 == r.rotateSkew1 && l.translateX == r.translateX &&
-               l.translateY == r.translateY && l.hasScale == r.hasScale &&
-               l.hasRotate == r.hasRotate;
+               l.translateY == r.translateY && l.writesScale() == r.writesScale() &&
+               l.writesRotate() == r.writesRotate();
     }
+
+    // Whether the scale and rotate parts appear in the file.
+    bool writesScale() const { return hasScale || scaleX != one || scaleY != one; }
+    bool writesRotate() const { return hasRotate || rotateSkew0 != 0 || rotateSkew1 != 0; }
 };
 
 // CXFORM and CXFORMWITHALPHA: which of the two a tag carries is decided by the tag, so one type
@@ -68,8 +72,19 @@ struct ColorTransform {
     {
         return l.redMult == r.redMult && l.greenMult == r.greenMult && l.blueMult == r.blueMult &&
                l.alphaMult == r.alphaMult && l.redAdd == r.redAdd && l.greenAdd == r.greenAdd &&
-               l.blueAdd == r.blueAdd && l.alphaAdd == r.alphaAdd && l.hasMult == r.hasMult &&
-               l.hasAdd == r.hasAdd;
+               l.blueAdd == r.blueAdd && l.alphaAdd == r.alphaAdd &&
+               l.writesMult() == r.writesMult() && l.writesAdd() == r.writesAdd();
+    }
+
+    // Whether the multiply and add terms appear in the file (the alpha terms count only where
+    // the tag has them, which is why the writer decides for itself).
+    bool writesMult() const
+    {
+        return hasMult || redMult != 256 || greenMult != 256 || blueMult != 256 || alphaMult != 256;
+    }
+    bool writesAdd() const
+    {
+        return hasAdd || redAdd != 0 || greenAdd != 0 || blueAdd != 0 || alphaAdd != 0;
     }
 };
 
