@@ -132,7 +132,7 @@ private:
     void emitTellTarget(const TellTargetStmt& stmt);
     void emitTry(const TryStmt& stmt);
     void emitCatchClauses(const TryStmt& stmt, std::uint8_t caught, Label done);
-    void emitUnwind(std::size_t downTo, bool includeForIns);
+    void emitUnwind(std::size_t downTo, bool isJump);
     void emitDrainEnumeration();
     std::vector<std::string> takePendingLabels();
 

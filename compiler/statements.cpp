@@ -289,15 +289,16 @@ void CodeGenerator::emitSwitch(const SwitchStmt& stmt)
     m_assembler.bind(end);
 }
 
-// Leaves the constructs between here and control entry `downTo` (exclusive): finally blocks run,
-// and enumerations in progress drop their remaining names from the stack.
-void CodeGenerator::emitUnwind(std::size_t downTo, bool includeForIns)
+// Leaves the constructs between here and control entry `downTo` (exclusive): enumerations in
+// progress drop their remaining names from the stack, and, for a jump, finally blocks run here
+// (the player runs them itself only for a return or a throw).
+void CodeGenerator::emitUnwind(std::size_t downTo, bool isJump)
 {
     auto& control = scope().control;
     for (std::size_t i = control.size(); i-- > downTo;) {
-        if (control[i].kind == ControlKind::ForIn && includeForIns) {
+        if (control[i].kind == ControlKind::ForIn) {
             emitDrainEnumeration();
-        } else if (control[i].kind == ControlKind::Finally) {
+        } else if (control[i].kind == ControlKind::Finally && isJump) {
             // The finally body runs outside its own try: hide the entries from here up.
             std::vector<Control> hidden(std::make_move_iterator(control.begin() + static_cast<long>(i)),
                                         std::make_move_iterator(control.end()));
@@ -346,8 +347,7 @@ void CodeGenerator::emitReturn(const ReturnStmt& stmt)
     if (stmt.value && current.returnsVoid)
         error(stmt.value->position, "expected no value: the function returns Void");
     bool mustUnwind = false;
-    for (const Control& entry : current.control)
-        mustUnwind |= entry.kind == ControlKind::ForIn || entry.kind == ControlKind::Finally;
+    for (const Control& entry : current.control) mustUnwind |= entry.kind == ControlKind::ForIn;
 
     if (!current.isFunction) {
         // Top-level code: `return` ends the script.
@@ -369,7 +369,7 @@ void CodeGenerator::emitReturn(const ReturnStmt& stmt)
     }
     m_assembler.storeRegister(*result);
     m_assembler.op(ActionCode::Pop);
-    emitUnwind(0, true);
+    emitUnwind(0, false);
     m_assembler.pushRegister(*result);
     m_assembler.op(ActionCode::Return);
     releaseTemp(*result);
@@ -429,12 +429,12 @@ void CodeGenerator::emitTry(const TryStmt& stmt)
     Label catchStart = m_assembler.newLabel();
     Label finallyStart = m_assembler.newLabel();
     Label end = m_assembler.newLabel();
+    // The blocks follow each other without jumps: the player runs the catch block only for a
+    // throw, and the finally block after either.
     m_assembler.tryBlock(std::move(operands), catchStart, finallyStart, end);
     if (stmt.finally)
         scope().control.push_back({ControlKind::Finally, {}, end, std::nullopt, &*stmt.finally});
     emitStatements(stmt.body);
-    if (hasCatch && !m_assembler.lastLeavesControl())
-        m_assembler.branch(ActionCode::Jump, finallyStart);
     m_assembler.bind(catchStart);
     if (hasCatch) {
         if (direct) emitStatements(stmt.catches[0].body);
