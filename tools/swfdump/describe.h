@@ -1,0 +1,13 @@
+#pragma once
+// The two views swfdump prints of a movie: a readable listing and one JSON object.
+
+#include <ostream>
+
+#include "engine/swf/movie.h"
+
+namespace swfdump {
+
+void writeJson(std::ostream& out, const swf::Movie& movie);
+void writeListing(std::ostream& out, const swf::Movie& movie);
+
+} // namespace swfdump
