@@ -402,7 +402,10 @@ bool frameLoaded(Machine& vm, Frame& frame, const Value& frameValue)
     } else {
         number = int(vm.toNumber(frameValue));
     }
-    return number <= timelines->framesLoaded(clip);
+    int loaded = timelines->framesLoaded(clip);
+    // Once the whole timeline is in, every frame counts as loaded, even past the last one.
+    int total = int(vm.toNumber(timelines->getProperty(clip, 5)));
+    return number <= loaded || loaded >= total;
 }
 
 // Splits "path:frame" for GotoFrame2 and Call.
@@ -900,9 +903,12 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             else
                 object = v.asObject();
             stack.push(Value::null());
-            if (object)
-                for (StringCell* name : vm.enumerate(object))
-                    stack.push(Value(name));
+            // The loop pops names from the top: the newest property comes out first.
+            if (object) {
+                std::vector<StringCell*> names = vm.enumerate(object);
+                for (auto it = names.rbegin(); it != names.rend(); ++it)
+                    stack.push(Value(*it));
+            }
             break;
         }
         case Op::Equals2: {
@@ -1186,6 +1192,50 @@ Completion runTry(Machine& vm, Frame& frame, Payload p, std::uint32_t bodyBegin,
     case Completion::End: return c;
     default: return {Completion::Normal, f.exitPc == finallyEnd ? after : f.exitPc};
     }
+}
+
+} // namespace avm1
+
+namespace avm1 {
+
+namespace {
+
+// A top-level frame for a host call, on the machine's frame list so the collector sees it.
+template <class Body> auto withHostFrame(Machine& vm, Object* target, Body&& body)
+{
+    static const auto emptyCode = std::make_shared<const Code>();
+    Frame frame;
+    frame.code = emptyCode;
+    frame.target = frame.originalTarget = target ? target : vm.global();
+    frame.thisValue = Value(frame.target);
+    frame.stackBase = vm.stack().size();
+    vm.beginScript();
+    vm.frames().push_back(&frame);
+    auto result = body(frame);
+    vm.frames().pop_back();
+    vm.stack().resize(frame.stackBase);
+    vm.endScript();
+    return result;
+}
+
+} // namespace
+
+Value getVariableFrom(Machine& vm, Object* target, std::string_view path)
+{
+    return withHostFrame(vm, target, [&](Frame& frame) { return getVariable(vm, frame, vm.intern(path)); });
+}
+
+void setVariableFrom(Machine& vm, Object* target, std::string_view path, const Value& value)
+{
+    withHostFrame(vm, target, [&](Frame& frame) {
+        setVariable(vm, frame, vm.intern(path), value);
+        return 0;
+    });
+}
+
+Value resolvePathFrom(Machine& vm, Object* target, std::string_view path)
+{
+    return withHostFrame(vm, target, [&](Frame& frame) { return resolvePath(vm, frame, path); });
 }
 
 } // namespace avm1

@@ -34,3 +34,14 @@ Value getVariable(Machine& vm, Frame& frame, StringCell* name);
 void setVariable(Machine& vm, Frame& frame, StringCell* name, const Value& value);
 
 } // namespace avm1
+
+namespace avm1 {
+
+// Variable access by path from the host, outside any running script: `target` is the timeline
+// the path is relative to.
+Value getVariableFrom(Machine& vm, Object* target, std::string_view path);
+void setVariableFrom(Machine& vm, Object* target, std::string_view path, const Value& value);
+// The object a path names, from `target`; undefined when it names nothing.
+Value resolvePathFrom(Machine& vm, Object* target, std::string_view path);
+
+} // namespace avm1

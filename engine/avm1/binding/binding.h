@@ -1,0 +1,58 @@
+#pragma once
+// The display binding's side of the machine: what the MovieClip, TextField and stage classes
+// need to reach display objects. Private to the library.
+
+#include "engine/avm1/clip_object.h"
+#include "engine/avm1/machine.h"
+#include "engine/avm1/timelines.h"
+
+#include <string>
+
+namespace display {
+class DisplayObject;
+class EditText;
+class MovieClip;
+class Player;
+} // namespace display
+
+namespace avm1 {
+
+class DisplayBinding : public Timelines {
+public:
+    virtual display::Player& player() = 0;
+    // The script object of a display object, made on first use.
+    virtual Object* objectOf(display::DisplayObject& object) = 0;
+    // The display object behind a script object, or null (also once it left the display).
+    virtual display::DisplayObject* displayOf(Object* object) = 0;
+    display::MovieClip* clipOf(Object* object);
+    display::EditText* textFieldOf(Object* object);
+    // Key state for the Key class.
+    virtual int lastKeyCode() const = 0;
+    virtual int lastKeyAscii() const = 0;
+    virtual bool isKeyDown(int code) const = 0;
+};
+
+// The binding of the machine, or null when scripts run without a display.
+DisplayBinding* bindingOf(Machine& vm);
+
+// Live properties beyond the GetProperty table, per kind of display object.
+ClipObject::Accessors* movieClipAccessors();
+ClipObject::Accessors* textFieldAccessors();
+
+// An accessor property made of native getter and setter (setter may be null: read-only).
+void defineNativeAccessor(Machine& vm, Object* object, std::string_view name, NativeFunction getter,
+                          NativeFunction setter);
+// A point argument {x, y} in pixels.
+bool readPoint(Machine& vm, const Value& v, double& x, double& y);
+
+// The classes of the display world, installed on the machine's global object.
+void installMovieClipClass(Machine& vm);
+void installTextFieldClass(Machine& vm);
+void installStageClasses(Machine& vm);
+
+// Listener lists of the stage classes (Key, Mouse, Stage, Selection): broadcasts `event` to the
+// listeners of the global object `className`.
+void broadcastTo(Machine& vm, std::string_view className, std::string_view event,
+                 std::span<const Value> args);
+
+} // namespace avm1

@@ -1,0 +1,34 @@
+#pragma once
+// The script machine as the display runtime's script host: frame and event actions, the
+// ActionScript objects of display objects, listeners, and the host's calls by path.
+
+#include "engine/avm1/machine.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace display {
+class Player;
+class ScriptHost;
+} // namespace display
+
+namespace avm1 {
+
+struct ScriptHostOptions {
+    // Receives every trace line; none means trace output is dropped.
+    std::function<void(std::string_view)> trace;
+    // Overrides of the movie's ScriptLimits (recursion depth, seconds), and an instruction
+    // budget per script for fuzzing.
+    std::optional<int> recursionLimit;
+    std::optional<double> timeoutSeconds;
+    std::uint64_t instructionBudget = 0;
+    // 0: the movie's own version.
+    int swfVersion = 0;
+};
+
+[[nodiscard]] std::unique_ptr<display::ScriptHost> createScriptHost(display::Player& player,
+                                                                    ScriptHostOptions options = {});
+
+} // namespace avm1
