@@ -341,7 +341,14 @@ struct DefineFont2 {
     std::vector<std::uint16_t> codes; // one per glyph, ascending
     std::optional<FontLayout> layout;
     bool codeTableOffsetOmitted = false; // some writers leave it out of glyph-less fonts
-    friend bool operator==(const DefineFont2&, const DefineFont2&) = default;
+    // The layout and offset-width flags follow the data.
+    friend bool operator==(const DefineFont2& a, const DefineFont2& b)
+    {
+        constexpr std::uint8_t derived = FontHasLayout | FontWideOffsets;
+        return a.id == b.id && (a.flags & ~derived) == (b.flags & ~derived) &&
+               a.language == b.language && a.name == b.name && a.glyphs == b.glyphs &&
+               a.codes == b.codes && a.layout == b.layout;
+    }
 };
 
 struct GlyphEntry {
@@ -419,7 +426,17 @@ struct DefineEditText {
     std::optional<std::string> initialText;
 
     bool has(EditTextFlag flag) const { return (flags & flag) != 0; }
-    friend bool operator==(const DefineEditText&, const DefineEditText&) = default;
+    // The presence flags follow the fields.
+    friend bool operator==(const DefineEditText& a, const DefineEditText& b)
+    {
+        constexpr std::uint16_t derived = EditHasText | EditHasTextColor | EditHasMaxLength |
+                                          EditHasFont | EditHasFontClass | EditHasLayout;
+        return a.id == b.id && a.bounds == b.bounds &&
+               (a.flags & ~derived) == (b.flags & ~derived) && a.fontId == b.fontId &&
+               a.fontClass == b.fontClass && a.fontHeight == b.fontHeight &&
+               a.textColor == b.textColor && a.maxLength == b.maxLength && a.layout == b.layout &&
+               a.variableName == b.variableName && a.initialText == b.initialText;
+    }
 };
 
 // --- buttons -------------------------------------------------------------------------------
@@ -496,7 +513,12 @@ struct SoundInfo {
     std::optional<std::uint32_t> inPoint, outPoint;
     std::optional<std::uint16_t> loopCount;
     std::optional<std::vector<EnvelopePoint>> envelope;
-    friend bool operator==(const SoundInfo&, const SoundInfo&) = default;
+    // The presence flags follow the fields.
+    friend bool operator==(const SoundInfo& a, const SoundInfo& b)
+    {
+        return (a.flags & 0x30) == (b.flags & 0x30) && a.inPoint == b.inPoint &&
+               a.outPoint == b.outPoint && a.loopCount == b.loopCount && a.envelope == b.envelope;
+    }
 };
 
 struct ButtonSound {
