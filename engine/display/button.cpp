@@ -64,8 +64,10 @@ void Button::rebuildChildren()
     }
     std::stable_sort(m_childrenByDepth.begin(), m_childrenByDepth.end(),
                      [](const DisplayObject* a, const DisplayObject* b) { return a->depth() < b->depth(); });
-    // Parts are objects like placed ones: clips among them show their first frame.
-    for (DisplayObject* part : m_childrenByDepth) impl.objectPlaced(*part, nullptr);
+    // Clips among the parts are clips like placed ones: scripts see them, and they show their
+    // first frame.
+    for (DisplayObject* part : m_childrenByDepth)
+        if (part->kind() == ObjectKind::MovieClip) impl.objectPlaced(*part, nullptr);
     if (m_hitObjects.empty()) {
         for (const ButtonRecord& record : m_definition->records) {
             if (!(record.states & kButtonHit)) continue;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <map>
 
 namespace display {
@@ -468,7 +469,7 @@ bool MovieClip::hitTestLocal(Point local) const
 {
     if (m_graphics && shapeContains(m_graphics->shape(), local)) return true;
     // A mask lets its masked depths hit only where the mask itself is hit.
-    int maskedUpTo = 0;
+    int maskedUpTo = std::numeric_limits<int>::min();
     bool maskHit = false;
     for (const DisplayObject* child : m_childrenByDepth) {
         Matrix inverse;

@@ -47,7 +47,7 @@ std::unique_ptr<DisplayObject> PlayerImpl::createObject(const Library& library, 
     if (found == library.characters.end()) return nullptr;
     return std::visit(
         [&](const auto& definition) -> std::unique_ptr<DisplayObject> {
-            using T = typename std::decay_t<decltype(definition)>::element_type;
+            using T = std::remove_const_t<typename std::decay_t<decltype(definition)>::element_type>;
             if constexpr (std::is_same_v<T, ShapeDefinition>) {
                 return std::make_unique<Shape>(owner, id, definition);
             } else if constexpr (std::is_same_v<T, MorphShapeDefinition>) {

@@ -95,7 +95,8 @@ TextLayout buildTextLayout(const TextLayoutInput& input)
     auto formatAt = [&](int i) -> const TextFormat& {
         static const TextFormat none;
         if (input.formats.empty()) return none;
-        return input.formats[runOf[std::clamp(i, 0, std::max(0, length - 1))]].second;
+        if (length == 0) return input.formats.front().second;
+        return input.formats[runOf[std::clamp(i, 0, length - 1)]].second;
     };
 
     double top = kTextGutter;
