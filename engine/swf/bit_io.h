@@ -31,7 +31,7 @@ public:
     {
         if (!ok()) return;
         m_error = message;
-        m_errorAt = position();
+        m_errorAt = m_bit >> 3; // the byte where the failing field starts (or is cut off)
     }
 
     std::size_t position() const { return (m_bit + 7) >> 3; }
