@@ -29,6 +29,7 @@ int TWinControl::Height() const {
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
     setGeometry(left, top, std::max(0, width), std::max(0, height));
+    SizeChanged();
     if (m_align != alNone && !IsLoading())
         if (auto* parent = qobject_cast<TWinControl*>(parentWidget())) parent->Realign();
 }
@@ -129,6 +130,10 @@ void TWinControl::Loaded() {}
 void TWinControl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!IsLoading()) Realign();
+}
+
+void TWinControl::SizeChanged() {
+    if (!isVisible() && !IsLoading()) Realign();
 }
 
 bool TWinControl::IsLoading() const {

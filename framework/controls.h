@@ -84,6 +84,9 @@ protected:
     // The part of the control that aligned children share.
     virtual QRect AlignmentRect() const { return rect(); }
     void resizeEvent(QResizeEvent* event) override;
+    // After a size change made through this library: a hidden control gets no resize event until
+    // it is shown, but its aligned children must fit at once.
+    void SizeChanged();
     bool IsLoading() const;
 
 private:

@@ -34,6 +34,7 @@ int TForm::Top() const {
 void TForm::SetBounds(int left, int top, int width, int height) {
     move(left, top);
     resize(std::max(0, width - m_frameSize.width()), std::max(0, height - m_frameSize.height()));
+    SizeChanged();
 }
 
 void TForm::Loaded() {

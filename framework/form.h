@@ -35,8 +35,14 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }
-    void SetClientWidth(int width) { resize(width, height()); }
-    void SetClientHeight(int height) { resize(width(), height); }
+    void SetClientWidth(int width) {
+        resize(width, height());
+        SizeChanged();
+    }
+    void SetClientHeight(int height) {
+        resize(width(), height);
+        SizeChanged();
+    }
 
     bool OldCreateOrder() const { return m_oldCreateOrder; }
     void SetOldCreateOrder(bool value) { m_oldCreateOrder = value; }

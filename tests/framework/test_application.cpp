@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -27,7 +28,7 @@ private:
 
 bool useApplication() {
     static const bool added = [] {
-        ::testing::AddGlobalEnvironment(new ApplicationEnvironment); // gtest owns it
+        ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment); // gtest owns it
         return true;
     }();
     return added;

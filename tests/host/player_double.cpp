@@ -1,0 +1,300 @@
+// The player test double (see player_double.h), built as a component library.
+
+#include "tests/host/player_double.h"
+
+#include "platform/class_factory.h"
+#include "platform/event_source.h"
+#include "platform/ole_object.h"
+#include "platform/shockwave_flash.h"
+#include "platform/stream.h"
+
+#include <string>
+
+namespace {
+
+using namespace platform;
+
+std::string narrow(std::u16string_view text) {
+    return std::string(text.begin(), text.end());
+}
+
+class PlayerDouble final : public IShockwaveFlash,
+                           public IOleObject,
+                           public IPersistStreamInit,
+                           public IConnectionPointContainer,
+                           public hosttest::IPlayerDouble {
+public:
+    PlayerDouble()
+        : m_events(EventConnectionPoint::create(DIID_IShockwaveFlashEvents)) {}
+
+    // IUnknown
+    Status queryInterface(const Guid& iid, void** object) override {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (iid == IUnknown::iid || iid == IDispatch::iid)
+            *object = static_cast<IShockwaveFlash*>(this);
+        else if (iid == IShockwaveFlash::iid && !m_hidePlayerInterface)
+            *object = static_cast<IShockwaveFlash*>(this);
+        else if (iid == IOleObject::iid)
+            *object = static_cast<IOleObject*>(this);
+        else if (iid == IPersistStreamInit::iid)
+            *object = static_cast<IPersistStreamInit*>(this);
+        else if (iid == IConnectionPointContainer::iid)
+            *object = static_cast<IConnectionPointContainer*>(this);
+        else if (iid == hosttest::IPlayerDouble::iid)
+            *object = static_cast<hosttest::IPlayerDouble*>(this);
+        if (!*object) return E_NOINTERFACE;
+        m_refs.add();
+        return S_OK;
+    }
+    std::uint32_t addRef() override { return m_refs.add(); }
+    std::uint32_t release() override {
+        const std::uint32_t left = m_refs.drop();
+        if (left == 0) delete this;
+        return left;
+    }
+
+    // IDispatch
+    Status invoke(DispId member, InvokeKind kind, std::span<const Variant> arguments,
+                  Variant* result) override {
+        return invokeShockwaveFlash(*this, member, kind, arguments, result);
+    }
+
+    // IShockwaveFlash: what the host uses is recorded, the rest is not there.
+    Status get_Movie(std::u16string* value) override {
+        *value = m_movie;
+        return S_OK;
+    }
+    Status put_Movie(std::u16string_view value) override {
+        m_movie = value;
+        record("put Movie " + narrow(value));
+        return S_OK;
+    }
+    Status SetVariable(std::u16string_view name, std::u16string_view value) override {
+        record("SetVariable " + narrow(name) + " " + narrow(value));
+        return S_OK;
+    }
+    Status TSetProperty(std::u16string_view target, std::int32_t property,
+                        std::u16string_view value) override {
+        record("TSetProperty " + narrow(target) + " " + std::to_string(property) + " " +
+               narrow(value));
+        return S_OK;
+    }
+
+#define NOT_THERE(signature)                                                                       \
+    Status signature override {                                                                    \
+        return E_NOTIMPL;                                                                          \
+    }
+    NOT_THERE(get_ReadyState(std::int32_t*))
+    NOT_THERE(get_TotalFrames(std::int32_t*))
+    NOT_THERE(get_FrameNum(std::int32_t*))
+    NOT_THERE(put_FrameNum(std::int32_t))
+    NOT_THERE(get_FlashVars(std::u16string*))
+    NOT_THERE(put_FlashVars(std::u16string_view))
+    NOT_THERE(get_WMode(std::u16string*))
+    NOT_THERE(put_WMode(std::u16string_view))
+    NOT_THERE(get_Playing(bool*))
+    NOT_THERE(put_Playing(bool))
+    NOT_THERE(get_Loop(bool*))
+    NOT_THERE(put_Loop(bool))
+    NOT_THERE(get_Quality2(std::u16string*))
+    NOT_THERE(put_Quality2(std::u16string_view))
+    NOT_THERE(get_SAlign(std::u16string*))
+    NOT_THERE(put_SAlign(std::u16string_view))
+    NOT_THERE(get_Menu(bool*))
+    NOT_THERE(put_Menu(bool))
+    NOT_THERE(get_Base(std::u16string*))
+    NOT_THERE(put_Base(std::u16string_view))
+    NOT_THERE(get_AllowScriptAccess(std::u16string*))
+    NOT_THERE(put_AllowScriptAccess(std::u16string_view))
+    NOT_THERE(get_Scale(std::u16string*))
+    NOT_THERE(put_Scale(std::u16string_view))
+    NOT_THERE(get_DeviceFont(bool*))
+    NOT_THERE(put_DeviceFont(bool))
+    NOT_THERE(get_EmbedMovie(bool*))
+    NOT_THERE(put_EmbedMovie(bool))
+    NOT_THERE(get_BGColor(std::u16string*))
+    NOT_THERE(put_BGColor(std::u16string_view))
+    NOT_THERE(get_SWRemote(std::u16string*))
+    NOT_THERE(put_SWRemote(std::u16string_view))
+    NOT_THERE(get_MovieData(std::u16string*))
+    NOT_THERE(put_MovieData(std::u16string_view))
+    NOT_THERE(get_InlineData(ComPtr<IUnknown>*))
+    NOT_THERE(put_InlineData(IUnknown*))
+    NOT_THERE(get_SeamlessTabbing(bool*))
+    NOT_THERE(put_SeamlessTabbing(bool))
+    NOT_THERE(Play())
+    NOT_THERE(Stop())
+    NOT_THERE(Rewind())
+    NOT_THERE(Back())
+    NOT_THERE(Forward())
+    NOT_THERE(GotoFrame(std::int32_t))
+    NOT_THERE(CurrentFrame(std::int32_t*))
+    NOT_THERE(IsPlaying(bool*))
+    NOT_THERE(PercentLoaded(std::int32_t*))
+    NOT_THERE(Zoom(std::int32_t))
+    NOT_THERE(Pan(std::int32_t, std::int32_t, std::int32_t))
+    NOT_THERE(LoadMovie(std::int32_t, std::u16string_view))
+    NOT_THERE(GetVariable(std::u16string_view, std::u16string*))
+    NOT_THERE(TGetProperty(std::u16string_view, std::int32_t, std::u16string*))
+    NOT_THERE(TGotoFrame(std::u16string_view, std::int32_t))
+    NOT_THERE(TGotoLabel(std::u16string_view, std::u16string_view))
+    NOT_THERE(TCallFrame(std::u16string_view, std::int32_t))
+    NOT_THERE(TCallLabel(std::u16string_view, std::u16string_view))
+    NOT_THERE(TPlay(std::u16string_view))
+    NOT_THERE(TStopPlay(std::u16string_view))
+    NOT_THERE(getClassId(Guid*))
+    NOT_THERE(isDirty())
+    NOT_THERE(save(IStream*, bool))
+    NOT_THERE(getSizeMax(std::uint64_t*))
+    NOT_THERE(getExtent(SIZEL*))
+#undef NOT_THERE
+
+    // IPersistStreamInit
+    Status load(IStream* stream) override {
+        m_block = memoryStreamBytes(stream);
+        record("load " + std::to_string(m_block.size()));
+        return S_OK;
+    }
+    Status initNew() override {
+        record("initNew");
+        return S_OK;
+    }
+
+    // IOleObject
+    Status setClientSite(IOleControlSite* site) override {
+        record(site ? "setClientSite" : "setClientSite null");
+        return S_OK;
+    }
+    Status setExtent(const SIZEL& himetric) override {
+        record("setExtent " + std::to_string(himetric.cx) + " " + std::to_string(himetric.cy));
+        return S_OK;
+    }
+    Status activateInPlace(HWND parent, const RECT& position) override {
+        record("activateInPlace");
+        if (m_window && IsWindow(m_window)) {
+            MoveWindow(m_window, position.left, position.top, position.right - position.left,
+                       position.bottom - position.top);
+            return S_OK;
+        }
+        m_window = createNativeWindow(parent, position, &PlayerDouble::windowProcedure,
+                                      reinterpret_cast<LONG_PTR>(this));
+        if (!m_window) return E_FAIL;
+        ShowWindow(m_window, SW_SHOW);
+        return S_OK;
+    }
+    Status setObjectRects(const RECT& position) override {
+        if (!m_window) return OLE_E_NOT_INPLACEACTIVE;
+        MoveWindow(m_window, position.left, position.top, position.right - position.left,
+                   position.bottom - position.top);
+        return S_OK;
+    }
+    Status getWindow(HWND* window) override {
+        *window = m_window;
+        return m_window ? S_OK : OLE_E_NOT_INPLACEACTIVE;
+    }
+    Status inPlaceDeactivate() override {
+        record("inPlaceDeactivate");
+        if (m_window) DestroyWindow(m_window);
+        m_window = nullptr;
+        return S_OK;
+    }
+    Status close() override {
+        record("close");
+        inPlaceDeactivate();
+        m_events->disconnectAll();
+        return S_OK;
+    }
+
+    // IConnectionPointContainer
+    Status findConnectionPoint(const Guid& iid, IConnectionPoint** point) override {
+        if (!point) return E_POINTER;
+        *point = nullptr;
+        if (!(iid == DIID_IShockwaveFlashEvents)) return CONNECT_E_NOCONNECTION;
+        record("findConnectionPoint");
+        m_events->addRef();
+        *point = m_events.get();
+        return S_OK;
+    }
+
+    // IPlayerDouble
+    std::vector<std::string> calls() override {
+        return m_calls;
+    }
+    void clearCalls() override {
+        m_calls.clear();
+    }
+    std::vector<UINT> messages() override {
+        return m_messages;
+    }
+    void clearMessages() override {
+        m_messages.clear();
+    }
+    std::vector<std::uint8_t> loadedBlock() override {
+        return m_block;
+    }
+    void fire(DispId event, std::vector<Variant> arguments) override {
+        m_events->fire(event, arguments);
+    }
+    void hidePlayerInterface(bool hide) override {
+        m_hidePlayerInterface = hide;
+    }
+
+private:
+    ~PlayerDouble() = default;
+
+    void record(std::string call) {
+        m_calls.push_back(std::move(call));
+    }
+
+    static LRESULT windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<PlayerDouble*>(GetWindowLongPtr(window, GWLP_USERDATA));
+        if (self && message != WM_PAINT && message != WM_SETCURSOR)
+            self->m_messages.push_back(message);
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+
+    RefCount m_refs;
+    ComPtr<EventConnectionPoint> m_events;
+    std::vector<std::string> m_calls;
+    std::vector<UINT> m_messages;
+    std::vector<std::uint8_t> m_block;
+    std::u16string m_movie;
+    HWND m_window = nullptr;
+    bool m_hidePlayerInterface = false;
+};
+
+class Factory final : public IClassFactory {
+public:
+    Status queryInterface(const Guid& iid, void** object) override {
+        if (!object) return E_POINTER;
+        if (iid == IUnknown::iid || iid == IClassFactory::iid) {
+            *object = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    // The factory lives as long as the library.
+    std::uint32_t addRef() override { return 2; }
+    std::uint32_t release() override { return 1; }
+
+    Status createInstance(IUnknown* outer, const Guid& iid, void** object) override {
+        if (outer) return CLASS_E_NOAGGREGATION;
+        auto* player = new PlayerDouble; // starts with the one reference released below
+        const Status status = static_cast<IShockwaveFlash*>(player)->queryInterface(iid, object);
+        static_cast<IShockwaveFlash*>(player)->release();
+        return status;
+    }
+    Status lockServer(bool) override { return S_OK; }
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) platform::Status
+DllGetClassObject(const platform::Guid* clsid, const platform::Guid* iid, void** object) {
+    static Factory factory;
+    if (!clsid || !iid || !object) return platform::E_POINTER;
+    if (!(*clsid == platform::CLSID_ShockwaveFlash)) return platform::CLASS_E_CLASSNOTAVAILABLE;
+    return factory.queryInterface(*iid, object);
+}
