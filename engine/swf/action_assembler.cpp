@@ -39,18 +39,18 @@ ActionAssembler& ActionAssembler::bind(Label label)
     return *this;
 }
 
-ActionAssembler& ActionAssembler::emit(const Instruction& instruction)
+ActionAssembler& ActionAssembler::action(const Instruction& instruction)
 {
     auto result = encodeInstruction(instruction, m_bytes);
     if (!result.ok()) fail(result.error().message);
     return *this;
 }
 
-ActionAssembler& ActionAssembler::emit(ActionCode code)
+ActionAssembler& ActionAssembler::action(ActionCode code)
 {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(code);
-    return emit(instruction);
+    return action(instruction);
 }
 
 ActionAssembler& ActionAssembler::push(std::initializer_list<PushValue> values)
@@ -63,7 +63,7 @@ ActionAssembler& ActionAssembler::push(std::vector<PushValue> values)
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::Push);
     instruction.operands = PushOperands{std::move(values)};
-    return emit(instruction);
+    return action(instruction);
 }
 
 ActionAssembler& ActionAssembler::emitBranch(ActionCode code, Label label)
@@ -75,7 +75,7 @@ ActionAssembler& ActionAssembler::emitBranch(ActionCode code, Label label)
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(code);
     instruction.operands = BranchOperand{};
-    emit(instruction);
+    action(instruction);
     m_branches.push_back(Fixup{size() - 2, size(), label.id});
     return *this;
 }
@@ -88,7 +88,7 @@ ActionAssembler& ActionAssembler::gotoFrame(std::uint16_t frame)
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::GotoFrame);
     instruction.operands = FrameOperand{frame};
-    return emit(instruction);
+    return action(instruction);
 }
 
 ActionAssembler& ActionAssembler::getUrl(std::string url, std::string target)
@@ -96,7 +96,7 @@ ActionAssembler& ActionAssembler::getUrl(std::string url, std::string target)
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::GetURL);
     instruction.operands = GetUrlOperands{std::move(url), std::move(target)};
-    return emit(instruction);
+    return action(instruction);
 }
 
 ActionAssembler& ActionAssembler::setTarget(std::string target)
@@ -104,7 +104,7 @@ ActionAssembler& ActionAssembler::setTarget(std::string target)
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::SetTarget);
     instruction.operands = StringOperand{std::move(target)};
-    return emit(instruction);
+    return action(instruction);
 }
 
 ActionAssembler& ActionAssembler::goToLabel(std::string label)
@@ -112,7 +112,7 @@ ActionAssembler& ActionAssembler::goToLabel(std::string label)
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::GoToLabel);
     instruction.operands = StringOperand{std::move(label)};
-    return emit(instruction);
+    return action(instruction);
 }
 
 ActionAssembler& ActionAssembler::getUrl2(std::uint8_t flags)
@@ -120,7 +120,7 @@ ActionAssembler& ActionAssembler::getUrl2(std::uint8_t flags)
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::GetURL2);
     instruction.operands = GetUrl2Operands{flags};
-    return emit(instruction);
+    return action(instruction);
 }
 
 ActionAssembler& ActionAssembler::gotoFrame2(bool play, std::uint16_t sceneBias)
@@ -131,7 +131,7 @@ ActionAssembler& ActionAssembler::gotoFrame2(bool play, std::uint16_t sceneBias)
     operands.flags = static_cast<std::uint8_t>((play ? 0x01 : 0) | (sceneBias ? 0x02 : 0));
     operands.sceneBias = sceneBias;
     instruction.operands = operands;
-    return emit(instruction);
+    return action(instruction);
 }
 
 ActionAssembler& ActionAssembler::storeRegister(std::uint8_t reg)
@@ -139,7 +139,7 @@ ActionAssembler& ActionAssembler::storeRegister(std::uint8_t reg)
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::StoreRegister);
     instruction.operands = ByteOperand{reg};
-    return emit(instruction);
+    return action(instruction);
 }
 
 ActionAssembler& ActionAssembler::constantPool(std::vector<std::string> constants)
@@ -147,7 +147,7 @@ ActionAssembler& ActionAssembler::constantPool(std::vector<std::string> constant
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::ConstantPool);
     instruction.operands = ConstantPoolOperands{std::move(constants)};
-    return emit(instruction);
+    return action(instruction);
 }
 
 ActionAssembler& ActionAssembler::beginFunction(std::string name,
@@ -159,7 +159,7 @@ ActionAssembler& ActionAssembler::beginFunction(std::string name,
     operands.name = std::move(name);
     operands.parameters = std::move(parameters);
     instruction.operands = std::move(operands);
-    emit(instruction);
+    action(instruction);
     m_open.push_back(OpenBody{OpenBody::Kind::Function, size() - 2, size()});
     return *this;
 }
@@ -176,7 +176,7 @@ ActionAssembler& ActionAssembler::beginFunction2(std::string name, std::uint8_t 
     operands.flags = flags;
     operands.parameters = std::move(parameters);
     instruction.operands = std::move(operands);
-    emit(instruction);
+    action(instruction);
     m_open.push_back(OpenBody{OpenBody::Kind::Function, size() - 2, size()});
     return *this;
 }
@@ -200,7 +200,7 @@ ActionAssembler& ActionAssembler::beginWith()
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::With);
     instruction.operands = WithOperands{};
-    emit(instruction);
+    action(instruction);
     m_open.push_back(OpenBody{OpenBody::Kind::With, size() - 2, size()});
     return *this;
 }
@@ -227,7 +227,7 @@ ActionAssembler& ActionAssembler::beginTryWith(std::uint8_t flags, const TryOper
     TryOperands value = operands;
     value.flags = flags;
     instruction.operands = value;
-    emit(instruction);
+    action(instruction);
     m_open.push_back(OpenBody{OpenBody::Kind::Try, recordStart + tryFlagsInRecord, size(), 0});
     return *this;
 }

@@ -4,8 +4,8 @@
 //
 //     ActionAssembler a;
 //     auto done = a.newLabel();
-//     a.push({PushValue::ofString("x")}).emit(ActionCode::GetVariable).branchIfTrue(done);
-//     a.emit(ActionCode::Stop).bind(done);
+//     a.push({PushValue::ofString("x")}).action(ActionCode::GetVariable).branchIfTrue(done);
+//     a.action(ActionCode::Stop).bind(done);
 //     auto bytes = a.finish(); // ends with the End action
 
 #include <cstdint>
@@ -27,8 +27,12 @@ public:
     Label newLabel();
     ActionAssembler& bind(Label label); // the label stands for the next action written
 
-    ActionAssembler& emit(ActionCode code); // an action without operands
-    ActionAssembler& emit(const Instruction& instruction); // any action, operands as given
+    ActionAssembler& action(ActionCode code); // an action without operands
+    ActionAssembler& action(const Instruction& instruction); // any action, operands as given
+#ifndef emit // Qt defines `emit` as a keyword macro; code that includes Qt uses action()
+    ActionAssembler& emit(ActionCode code) { return action(code); }
+    ActionAssembler& emit(const Instruction& instruction) { return action(instruction); }
+#endif
     ActionAssembler& push(std::initializer_list<PushValue> values);
     ActionAssembler& push(std::vector<PushValue> values);
     ActionAssembler& jump(Label label);

@@ -200,10 +200,10 @@ TEST(SwfActionAssembler, PatchesJumpsAndBodySizes)
     auto loop = a.newLabel();
     auto done = a.newLabel();
     a.bind(loop);
-    a.push({PushValue::ofString("i")}).emit(ActionCode::GetVariable).branchIfTrue(done);
+    a.push({PushValue::ofString("i")}).action(ActionCode::GetVariable).branchIfTrue(done);
     a.beginFunction("f", {"x"});
-    a.beginTry("e").emit(ActionCode::Stop).beginCatch().emit(ActionCode::Play);
-    a.beginFinally().emit(ActionCode::NextFrame).endTry();
+    a.beginTry("e").action(ActionCode::Stop).beginCatch().action(ActionCode::Play);
+    a.beginFinally().action(ActionCode::NextFrame).endTry();
     a.endFunction();
     a.jump(loop).bind(done);
     auto bytes = a.finish();
@@ -246,7 +246,7 @@ TEST(SwfActionAssembler, ReportsMistakes)
         swf::ActionAssembler a;
         auto far = a.newLabel();
         a.jump(far);
-        for (int i = 0; i < 40000; ++i) a.emit(ActionCode::Stop);
+        for (int i = 0; i < 40000; ++i) a.action(ActionCode::Stop);
         a.bind(far);
         EXPECT_FALSE(a.finish().ok()) << "beyond a 16-bit offset";
     }
