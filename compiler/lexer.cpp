@@ -15,6 +15,7 @@ const char* describe(TokenKind kind)
     case TokenKind::Number: return "number";
     case TokenKind::String: return "string";
     case TokenKind::Include: return "#include";
+    case TokenKind::Invalid: return "character";
 #define ASCOMPILER_TOKEN_TEXT(name, text)                                                          \
     case TokenKind::name: return "'" text "'";
         ASCOMPILER_KEYWORDS(ASCOMPILER_TOKEN_TEXT)
@@ -227,9 +228,11 @@ private:
                 return true;
             }
         }
-        m_diagnostics.error(here(), "unexpected character '" + std::string(1, c) + "'");
+        m_diagnostics.error(here(), "expected code but found the character '" + std::string(1, c) + "'");
+        token.kind = TokenKind::Invalid;
+        token.text = std::string(1, c);
         advance();
-        return false;
+        return true;
     }
 
     void lexIdentifier(Token& token)

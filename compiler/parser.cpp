@@ -146,6 +146,10 @@ private:
 
     void expected(const std::string& what)
     {
+        if (check(TokenKind::Invalid)) {
+            m_panic = true; // the lexer has said what is wrong here
+            return;
+        }
         std::string found = check(TokenKind::EndOfInput) ? "end of input" : "'" + current().text + "'";
         errorAt(current().position, "expected " + what + " but found " + found);
     }
@@ -829,7 +833,7 @@ private:
             } else if (check(TokenKind::LeftBracket)) {
                 expression = parseIndex(std::move(expression));
             } else if (check(TokenKind::LeftParen)) {
-                auto call = make<CallExpr>(current().position);
+                auto call = make<CallExpr>(expression->position);
                 call->callee = std::move(expression);
                 call->arguments = parseArguments();
                 expression = std::move(call);

@@ -103,6 +103,7 @@ enum class TokenKind {
     Number,
     String,
     Include, // `#include "file"`; the text is the file name
+    Invalid, // a character that starts no token; already reported by the lexer
 #define ASCOMPILER_TOKEN_KIND(name, text) name,
     ASCOMPILER_KEYWORDS(ASCOMPILER_TOKEN_KIND) ASCOMPILER_PUNCTUATORS(ASCOMPILER_TOKEN_KIND)
 #undef ASCOMPILER_TOKEN_KIND
