@@ -9,7 +9,10 @@ function(moviehost_register_component)
   if(NOT R_TARGET OR NOT R_CLSID)
     message(FATAL_ERROR "moviehost_register_component needs TARGET and CLSID")
   endif()
-  if(NOT R_CLSID MATCHES "^{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}}$")
+  # CMake's expressions have no counted repeats: the pattern spells the digit groups out.
+  set(h "[0-9A-Fa-f]")
+  set(h4 "${h}${h}${h}${h}")
+  if(NOT R_CLSID MATCHES "^{${h4}${h4}-${h4}-${h4}-${h4}-${h4}${h4}${h4}}$")
     message(FATAL_ERROR "moviehost_register_component: CLSID must be in the braced form, got ${R_CLSID}")
   endif()
 

@@ -1,0 +1,146 @@
+// The real component, created through the registry as a host creates it, over a small movie:
+// a red box, an input field, and a first frame that sets a variable and sends a command.
+
+#include "platform/apartment.h"
+#include "platform/connection_point.h"
+#include "platform/ole_object.h"
+#include "platform/registry.h"
+#include "platform/shockwave_flash.h"
+#include "platform/stream.h"
+#include "player/controldata/build_settings.h"
+#include "player/controldata/writer.h"
+#include "sample_movie.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "control_engine_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv); // never destroyed, as Qt prefers
+    return *app;
+}
+
+class EventLog final : public IDispatch {
+public:
+    Status queryInterface(const Guid& iid, void** object) override {
+        if (iid == IUnknown::iid || iid == IDispatch::iid) {
+            *object = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    std::uint32_t addRef() override { return 1; }
+    std::uint32_t release() override { return 1; }
+    Status invoke(DispId member, InvokeKind, std::span<const Variant> arguments,
+                  Variant*) override {
+        std::string line = std::to_string(member);
+        for (const Variant& argument : arguments) {
+            std::u16string text = argument.toString().value_or(u"?");
+            line += " [" + std::string(text.begin(), text.end()) + "]";
+        }
+        lines.push_back(line);
+        return S_OK;
+    }
+    std::vector<std::string> lines;
+};
+
+class ControlEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        application();
+        ASSERT_TRUE(succeeded(initializeApartment()));
+        ASSERT_EQ(createInstance(CLSID_ShockwaveFlash, m_player), S_OK) << lastRegistryDiagnostic();
+        ComPtr<IConnectionPoint> point;
+        ASSERT_EQ(m_player.as<IConnectionPointContainer>()->findConnectionPoint(
+                      DIID_IShockwaveFlashEvents, point.put()),
+                  S_OK);
+        ASSERT_EQ(point->advise(&m_events, &m_cookie), S_OK);
+    }
+    void TearDown() override {
+        if (m_player) m_player.as<IOleObject>()->close();
+        m_player.reset();
+        uninitializeApartment();
+    }
+
+    void loadEmbedded() {
+        auto block = controldata::buildSettings(controldata::BuildVariant::Embedded, sampleMovie());
+        auto stream = createMemoryStream(controldata::writeBlock(block));
+        ASSERT_EQ(m_player.as<IPersistStreamInit>()->load(stream.get()), S_OK);
+        QCoreApplication::processEvents();
+    }
+
+    ComPtr<IShockwaveFlash> m_player;
+    EventLog m_events;
+    std::uint32_t m_cookie = 0;
+};
+
+} // namespace
+
+TEST_F(ControlEngine, LoadsTheCarriedMovieAndAnnouncesReadiness) {
+    loadEmbedded();
+    std::vector<std::string> readiness;
+    for (const std::string& line : m_events.lines)
+        if (!line.starts_with("150 ")) readiness.push_back(line);
+    EXPECT_EQ(readiness,
+              (std::vector<std::string>{"-609 [0]", "1958 [100]", "-609 [3]", "-609 [4]"}));
+    std::int32_t frames = 0;
+    EXPECT_EQ(m_player->get_TotalFrames(&frames), S_OK);
+    EXPECT_EQ(frames, 2);
+    std::int32_t percent = 0;
+    EXPECT_EQ(m_player->PercentLoaded(&percent), S_OK);
+    EXPECT_EQ(percent, 100);
+}
+
+TEST_F(ControlEngine, PropertiesByPath) {
+    loadEmbedded();
+    // Visibility (7) and opacity (6) are separate: hiding keeps the opacity, showing keeps it too.
+    EXPECT_EQ(m_player->TSetProperty(u"_level0.box", 7, u"0"), S_OK);
+    EXPECT_EQ(m_player->TSetProperty(u"_level0.box", 6, u"50"), S_OK);
+    std::u16string value;
+    EXPECT_EQ(m_player->TGetProperty(u"_level0.box", 7, &value), S_OK);
+    EXPECT_EQ(value, u"false"); // the property's own value, as text
+    EXPECT_EQ(m_player->TSetProperty(u"_level0.box", 7, u"1"), S_OK);
+    EXPECT_EQ(m_player->TGetProperty(u"_level0.box", 6, &value), S_OK);
+    EXPECT_EQ(value, u"50");
+    EXPECT_EQ(m_player->TSetProperty(u"_level0.nothing", 7, u"0"), E_FAIL);
+}
+
+TEST_F(ControlEngine, ScriptsSetVariablesAndSendCommands) {
+#if !__has_include("engine/avm1/script_host.h")
+    GTEST_SKIP() << "this build has no script machine in the component";
+#endif
+    loadEmbedded();
+    EXPECT_NE(
+        std::find(m_events.lines.begin(), m_events.lines.end(), "150 [ShowMsg] [from the movie]"),
+        m_events.lines.end());
+    std::u16string value;
+    EXPECT_EQ(m_player->GetVariable(u"_level0.greeting", &value), S_OK);
+    EXPECT_EQ(value, u"hi");
+    EXPECT_EQ(m_player->SetVariable(u"_level0.greeting", u"zarvelle"), S_OK);
+    EXPECT_EQ(m_player->GetVariable(u"_level0.greeting", &value), S_OK);
+    EXPECT_EQ(value, u"zarvelle");
+}
+
+TEST_F(ControlEngine, DrawsTheMovieInItsWindow) {
+    loadEmbedded();
+    QWidget host;
+    host.resize(560, 420);
+    ASSERT_EQ(m_player.as<IOleObject>()->activateInPlace(handleOf(&host), {0, 0, 550, 400}), S_OK);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    HWND window = nullptr;
+    ASSERT_EQ(m_player.as<IOleObject>()->getWindow(&window), S_OK);
+    QImage shot = widgetOf(window)->grab().toImage();
+    // ShowAll at the stage's own size: the box fills the top 200 rows, white below it.
+    EXPECT_EQ(shot.pixelColor(275, 100), QColor(255, 0, 0));
+    EXPECT_EQ(shot.pixelColor(275, 350), QColor(255, 255, 255));
+}
