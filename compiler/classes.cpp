@@ -159,7 +159,12 @@ void CodeGenerator::emitConstructor(const ClassStmt& declaration)
     const FunctionNode& function = constructor ? *constructor->function : synthesized;
     const bool callSuper =
         !declaration.superclass.name.empty() && !callsSuperConstructor(function.body);
-    auto prologue = [&] {
+    FunctionPrologue prologue;
+    prologue.usesSuper = callSuper;
+    for (const ClassMember& member : declaration.members)
+        prologue.usesThis |= member.kind == MemberKind::Variable && !member.isStatic &&
+                             member.init && !isConstant(*member.init);
+    prologue.emit = [&] {
         if (callSuper) {
             m_assembler.pushNumber(0);
             emitImplicit("super");

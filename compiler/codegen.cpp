@@ -70,9 +70,15 @@ void CodeGenerator::hoistFunctions(const StmtList& body)
 }
 
 void CodeGenerator::emitFunction(const FunctionNode& function, const std::string& definedName,
-                                 bool isMethod, bool isStatic, const std::function<void()>& prologue)
+                                 bool isMethod, bool isStatic, const FunctionPrologue& prologue)
 {
     FunctionUsage usage = analyzeFunction(function);
+    // Bare instance member names in a method read and write through `this`.
+    bool implicitThis = false;
+    if (isMethod && !isStatic && m_class) {
+        for (const std::string& name : usage.freeNames)
+            implicitThis |= !m_classes.ownerOf(m_class->fullName, name, false).empty();
+    }
     const bool dynamicNames = usage.usesEval || usage.nestedUsesEval;
     const bool useRegisters = !dynamicNames && !usage.usesWith;
 
@@ -94,11 +100,10 @@ void CodeGenerator::emitFunction(const FunctionNode& function, const std::string
         }
     };
     // Registers 1, 2, ... go to the preloaded values in this fixed order.
-    preload(usage.usesThis || (isMethod && !isStatic), "this", swf::PreloadThis, swf::SuppressThis);
+    preload(usage.usesThis || implicitThis || prologue.usesThis, "this", swf::PreloadThis,
+            swf::SuppressThis);
     preload(usage.usesArguments, "arguments", swf::PreloadArguments, swf::SuppressArguments);
-    preload(usage.usesSuper || (isMethod && !isStatic && m_class &&
-                                !m_class->declaration->superclass.name.empty()),
-            "super", swf::PreloadSuper, swf::SuppressSuper);
+    preload(usage.usesSuper || prologue.usesSuper, "super", swf::PreloadSuper, swf::SuppressSuper);
     preload(usage.usesRoot, "_root", swf::PreloadRoot, 0);
     preload(usage.usesParent, "_parent", swf::PreloadParent, 0);
     preload(usage.usesGlobal, "_global", swf::PreloadGlobal, 0);
@@ -131,7 +136,7 @@ void CodeGenerator::emitFunction(const FunctionNode& function, const std::string
     Label end = m_assembler.newLabel();
     std::size_t handle = m_assembler.defineFunction2(std::move(operands), end);
     m_scopes.push_back(std::move(inner));
-    if (prologue) prologue();
+    if (prologue.emit) prologue.emit();
     hoistFunctions(function.body);
     emitStatements(function.body);
     m_assembler.bind(end);

@@ -23,6 +23,14 @@ namespace ascompiler {
 // Reports a literal of one primitive type given to a variable declared with another.
 void checkLiteralType(Diagnostics& diagnostics, const TypeName& type, const Expr* init);
 
+// Code that runs before a function's body (a constructor's super call and initialisers), and
+// whether it needs `this` or `super`, so only what is used gets preloaded.
+struct FunctionPrologue {
+    std::function<void()> emit;
+    bool usesThis = false;
+    bool usesSuper = false;
+};
+
 class CodeGenerator {
 public:
     CodeGenerator(Diagnostics& diagnostics, const ClassTable& classes);
@@ -73,7 +81,7 @@ private:
 
     // ----- functions and names (codegen.cpp) -----
     void emitFunction(const FunctionNode& function, const std::string& definedName,
-                      bool isMethod, bool isStatic, const std::function<void()>& prologue = {});
+                      bool isMethod, bool isStatic, const FunctionPrologue& prologue = {});
     void hoistFunctions(const StmtList& body);
     std::optional<std::uint8_t> registerOf(const std::string& name) const;
     bool isDeclaredLocal(const std::string& name) const;

@@ -117,6 +117,33 @@ TEST(CompilerListing, StringsShareOneConstantPoolMostUsedFirst)
               "Push c:1\nGetVariable\nAdd2\nSetVariable\nPush c:0\nGetVariable\nTrace");
 }
 
+TEST(CompilerListing, MethodsPreloadOnlyWhatTheyUse)
+{
+    auto compiled = ascompiler::compileClasses({{"P.as", R"as(
+class P extends Object {
+    var v;
+    var list = [];
+    function plain(a) { return a; }
+    function member() { return v; }
+    function parent() { return super.toString(); }
+}
+)as"}});
+    ASSERT_TRUE(compiled.ok()) << compiled.error().message;
+    auto decoded = swf::decodeActions(compiled->front().actions);
+    ASSERT_TRUE(decoded.ok());
+    std::vector<std::string> functions;
+    for (const swf::Instruction& instruction : *decoded) {
+        if (const auto* function = instruction.as<swf::DefineFunction2Operands>()) {
+            char flags[8];
+            std::snprintf(flags, sizeof flags, "%04x", function->flags);
+            functions.push_back(flags);
+        }
+    }
+    // The constructor calls super() and makes `list` per instance: this and super. `plain` needs
+    // neither; `member` reads v through this; `parent` needs super only.
+    EXPECT_EQ(functions, (std::vector<std::string>{"0019", "002a", "0029", "001a"}));
+}
+
 TEST(CompilerListing, LongJumpsAreReportedNotTruncated)
 {
     // A loop body past the reach of a 16-bit branch offset.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace {
@@ -102,6 +104,19 @@ TEST(CompilerErrors, ClassFilesAreCheckedTogether)
               "A2.as:1:1: expected one definition of class A");
     EXPECT_EQ(error({{"A.as", "class A { var x:String = 5; }"}}),
               "A.as:1:26: expected a String value but found a Number literal");
+}
+
+TEST(CompilerErrors, IncludeCyclesStopAtALimit)
+{
+    auto dir = std::filesystem::temp_directory_path() / "compiler-include-cycle";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "self.as") << "#include \"self.as\"\n";
+    auto result = ascompiler::compileScript({(dir / "main.as").string(), "#include \"self.as\""});
+    std::filesystem::remove_all(dir);
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().message.find("expected fewer nested '#include' files"),
+              std::string::npos)
+        << result.error().message;
 }
 
 TEST(CompilerErrors, DeepNestingIsAnErrorNotACrash)

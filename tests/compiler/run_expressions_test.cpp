@@ -134,4 +134,19 @@ INSTANTIATE_TEST_SUITE_P(
                          "3));",
                          "123"}));
 
+INSTANTIATE_TEST_SUITE_P(
+    Builtins, CompilerExpressions,
+    testing::Values(Case{"trace(int(7.9)); trace(int(-7.9));", "7\n-7"},
+                    Case{"trace(chr(72) + chr(105)); trace(ord('A'));", "Hi\n65"},
+                    Case{"trace(length('hello')); trace(substring('hello', 2, 3));", "5\nell"},
+                    Case{"trace(mbchr(65)); trace(mbord('B')); trace(mblength('abc'));",
+                         "A\n66\n3"},
+                    Case{"trace(mbsubstring('abcdef', 3, 2));", "cd"},
+                    Case{"var r = random(3); trace(r >= 0 && r < 3 && r == int(r));", "true"},
+                    Case{"trace(typeof getTimer());", "number"},
+                    Case{"var name1 = 'v'; trace(eval('name' + 1)); set('dyn' + 2, 'made'); "
+                         "trace(dyn2);",
+                         "v\nmade"},
+                    Case{"trace(targetPath(_root));", "_level0"}));
+
 } // namespace
