@@ -1036,7 +1036,13 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
                 if (dynamic_cast<SuperObject*>(function.asObject()))
                     result = callMethod(vm, frame, function, Value(), args);
             } else {
-                result = vm.call(function, Value(), args);
+                // A function found on a timeline or a with-object runs with that object as
+                // `this`; one found among locals or globals has none.
+                Value thisValue;
+                if (Object* holder = findVariableHolder(vm, frame, vm.key(nameText));
+                    holder && holder != vm.global() && holder->kind() != ObjectKind::Activation)
+                    thisValue = Value(holder);
+                result = vm.call(function, thisValue, args);
             }
             stack.push(result);
             break;

@@ -480,7 +480,7 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
     frame.callee = callee;
     frame.home = m_nextHome ? m_nextHome : (thisValue.isObject() ? thisValue.asObject()->proto() : nullptr);
     m_nextHome = nullptr;
-    frame.activation = m_heap.make<Object>(nullptr);
+    frame.activation = m_heap.make<Object>(nullptr, ObjectKind::Activation);
     frame.scope = m_heap.make<Scope>(frame.activation, script.scope);
     frame.stackBase = m_stack.size();
 

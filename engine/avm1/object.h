@@ -46,6 +46,7 @@ enum class ObjectKind : std::uint8_t {
     Clip,
     TextField,
     Button,
+    Activation, // the locals of a function call
 };
 
 class Object : public GcCell {

@@ -1,0 +1,61 @@
+// Interpreter throughput (actions per second) and the cost of a full collection.
+#include "compiler/compiler.h"
+#include "engine/avm1/machine.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+std::vector<std::uint8_t> compile(const char* source)
+{
+    auto bytes = ascompiler::compileScript({"bench.as", source});
+    if (!bytes) throw std::runtime_error(bytes.error().describe());
+    return *bytes;
+}
+
+// A loop of arithmetic, local and member access and function calls; counts every action run.
+void simpleActions(benchmark::State& state)
+{
+    auto code = compile("function step(a, b) { return a + b * 2; }"
+                        "var o = {v: 0}; var sum = 0;"
+                        "for (var i = 0; i < 200000; i++) { sum = step(sum, i) - o.v; o.v = i & 7; }");
+    avm1::Machine vm({});
+    std::uint64_t actions = 0;
+    for (auto _ : state) {
+        vm.run(code, nullptr);
+        actions += vm.instructionCount();
+    }
+    state.counters["actions/s"] = benchmark::Counter(double(actions), benchmark::Counter::kIsRate);
+}
+BENCHMARK(simpleActions)->Unit(benchmark::kMillisecond);
+
+// Arithmetic and register moves only (no calls): the dispatch loop itself.
+void arithmeticActions(benchmark::State& state)
+{
+    auto code = compile("var x = 0; for (var i = 0; i < 500000; i++) { x = (x + i * 3) % 1000; }");
+    avm1::Machine vm({});
+    std::uint64_t actions = 0;
+    for (auto _ : state) {
+        vm.run(code, nullptr);
+        actions += vm.instructionCount();
+    }
+    state.counters["actions/s"] = benchmark::Counter(double(actions), benchmark::Counter::kIsRate);
+}
+BENCHMARK(arithmeticActions)->Unit(benchmark::kMillisecond);
+
+// A full collection of a heap of 100,000 live objects (objects in an array, each with a
+// property and a link to the previous one).
+void fullCollection(benchmark::State& state)
+{
+    auto code = compile("var all = []; var last = null;"
+                        "for (var i = 0; i < 100000; i++) { var o = {n: i, prev: last}; all.push(o); last = o; }");
+    avm1::Machine vm({});
+    vm.run(code, nullptr);
+    vm.collectGarbage();
+    for (auto _ : state)
+        vm.collectGarbage();
+    state.counters["cells"] = double(vm.heap().cellCount());
+}
+BENCHMARK(fullCollection)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,124 @@
+// Runaway scripts and hostile bytecode: each has defined behaviour, and the movie goes on.
+#include "script_runner.h"
+
+#include "engine/avm1/standalone.h"
+#include "engine/swf/builder.h"
+
+namespace avm1::test {
+namespace {
+
+std::vector<std::uint8_t> compiled(const std::string& source)
+{
+    auto bytes = ascompiler::compileScript({"test.as", source});
+    EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().describe());
+    return bytes.ok() ? *bytes : std::vector<std::uint8_t>{};
+}
+
+// A two-frame movie: the runaway script in frame 1, a survivor in frame 2 that quits.
+StandaloneRun runTwoFrames(const std::string& first, Limits limits)
+{
+    swf::MovieBuilder movie(7);
+    movie.doAction(compiled(first)).showFrame();
+    movie.doAction(compiled("trace('frame 2 runs'); fscommand('quit');")).showFrame();
+    StandaloneOptions options;
+    options.limits = limits;
+    return runMovieScripts(movie.build(), options);
+}
+
+bool mentions(const std::vector<std::string>& lines, std::string_view word)
+{
+    for (const std::string& line : lines)
+        if (line.find(word) != std::string::npos) return true;
+    return false;
+}
+
+TEST(Avm1Limits, RunawayRecursionStopsTheScriptNotTheMovie)
+{
+    Limits limits;
+    limits.recursion = 50;
+    StandaloneRun run = runTwoFrames("function f(n) { return f(n + 1); } trace('before'); f(0); trace('not reached');",
+                                     limits);
+    ASSERT_GE(run.trace.size(), 3u);
+    EXPECT_EQ(run.trace.front(), "before");
+    EXPECT_TRUE(mentions(run.trace, "recursion"));
+    EXPECT_FALSE(mentions(run.trace, "not reached"));
+    EXPECT_EQ(run.trace.back(), "frame 2 runs");
+    EXPECT_TRUE(run.quit);
+}
+
+TEST(Avm1Limits, EndlessLoopHitsTheTimeLimit)
+{
+    Limits limits;
+    limits.timeoutSeconds = 0.2;
+    StandaloneRun run = runTwoFrames("while (true) { }", limits);
+    ASSERT_EQ(run.trace.size(), 2u);
+    EXPECT_TRUE(mentions(run.trace, "seconds"));
+    EXPECT_EQ(run.trace.back(), "frame 2 runs");
+}
+
+TEST(Avm1Limits, InstructionBudgetStopsAScript)
+{
+    Limits limits;
+    limits.instructionBudget = 100000;
+    StandaloneRun run = runTwoFrames("var i = 0; while (true) { i++; }", limits);
+    EXPECT_TRUE(mentions(run.trace, "budget"));
+    EXPECT_EQ(run.trace.back(), "frame 2 runs");
+}
+
+TEST(Avm1Limits, HostileBytecodeHasDefinedResults)
+{
+    using B = std::vector<std::uint8_t>;
+    struct Case {
+        const char* name;
+        B bytes;
+        std::vector<std::string> trace;
+    };
+    const Case cases[] = {
+        {"pop and trace on an empty stack", {0x17, 0x26, 0x00}, {"undefined"}},
+        {"jump far past the end", {0x99, 0x02, 0x00, 0xFF, 0x7F, 0x96, 0x02, 0x00, 0x05, 0x01, 0x26}, {}},
+        {"jump before the start", {0x99, 0x02, 0x00, 0x00, 0x80, 0x96, 0x02, 0x00, 0x05, 0x01, 0x26}, {}},
+        {"register out of range", {0x96, 0x02, 0x00, 0x04, 0xC8, 0x87, 0x01, 0x00, 0xC8, 0x26}, {"undefined"}},
+        {"length past the block", {0x96, 0xFF, 0x7F, 0x00, 0x41}, {}},
+        {"truncated length field", {0x96, 0x05}, {}},
+        {"push of an unknown type", {0x96, 0x03, 0x00, 0x0B, 0x01, 0x02, 0x26}, {"undefined"}},
+        {"function body longer than the block", {0x9B, 0x06, 0x00, 'f', 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x26}, {}},
+        {"call with an absurd argument count",
+         {0x96, 0x0A, 0x00, 0x07, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 't', 'r', 'a', 0x00, 0x3D, 0x26}, {"undefined"}},
+        {"backward jump to itself", {0x99, 0x02, 0x00, 0xFB, 0xFF}, {}},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.name) == "backward jump to itself") continue; // needs a limit, below
+        EXPECT_EQ(runActionBlock(c.bytes).trace, c.trace) << c.name;
+    }
+    swf::MovieBuilder movie(7);
+    movie.doAction(cases[9].bytes).showFrame();
+    StandaloneOptions options;
+    options.limits.instructionBudget = 10000;
+    options.maxFrames = 1;
+    EXPECT_TRUE(mentions(runMovieScripts(movie.build(), options).trace, "budget"));
+}
+
+TEST(Avm1Limits, HostileScriptsHaveDefinedResults)
+{
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"prototype cycle", "var a = {}; var b = {}; a.__proto__ = b; b.__proto__ = a; trace(a.missing); trace(a instanceof Object);",
+         "undefined|false"},
+        {"absurd array length", "var a = new Array(1e10); trace(a.length); a.length = 4e9; trace(a.length); a[5] = 1; trace(a.length);",
+         "0|0|6"},
+        {"sparse write grows the array", "var a = []; a[100] = 'x'; trace(a.length); trace(a[99]);", "101|undefined"},
+        {"inconsistent comparator", "var a = [5, 3, 9, 1, 7, 2]; a.sort(function(x, y) { return Math.random() < 0.5 ? -1 : 1; }); trace(a.length);",
+         "6"},
+        {"with nesting beyond the limit", "var o = {v: 1}; with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { trace('deep'); } } } } } } } } } } } } } } } } } trace('after');",
+         "after"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(joinedTraceOf(c.source), c.trace) << c.name;
+}
+
+} // namespace
+} // namespace avm1::test
