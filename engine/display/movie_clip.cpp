@@ -110,10 +110,13 @@ void MovieClip::advance()
 {
     if (!m_playing || removed() || m_currentFrame == 0) return;
     if (totalFrames() <= 1) return;
-    if (m_currentFrame < totalFrames())
+    if (m_currentFrame < totalFrames()) {
         stepTo(m_currentFrame + 1);
-    else
+    } else if (isLevelRoot() && !PlayerImpl::of(player()).loop) {
+        m_playing = false;
+    } else {
         rebuildTo(1);
+    }
 }
 
 void MovieClip::showFirstFrame()

@@ -505,6 +505,10 @@ void Player::requestUrl(const std::string& url, const std::string& target)
 
 Quality Player::quality() const { return m_impl->quality; }
 
+bool Player::loop() const { return m_impl->loop; }
+
+void Player::setLoop(bool loop) { m_impl->loop = loop; }
+
 void Player::setQuality(Quality quality)
 {
     if (quality == m_impl->quality) return;

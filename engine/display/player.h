@@ -96,6 +96,10 @@ public:
 
     Quality quality() const;
     void setQuality(Quality quality);
+    // Whether the main timeline of each level starts over after its last frame (the Loop
+    // setting); clips inside always loop.
+    bool loop() const;
+    void setLoop(bool loop);
 
     // --- input: points are stage pixels (the owner maps its widget through the stage view) ---
     void mouseMove(Point stagePixels);

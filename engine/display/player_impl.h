@@ -67,6 +67,7 @@ public:
     std::unique_ptr<ScriptHost> scriptHost;
     bool dirty = true;
     Quality quality = Quality::High;
+    bool loop = true;
     Player::UrlRequestHandler urlHandler;
 
     struct QueuedWork {

@@ -1,0 +1,146 @@
+// The headless runner as a program: arguments, snapshots, stopping on "quit", trace output.
+
+#include "engine/swf/action_assembler.h"
+#include "engine/swf/builder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+// Qt's `emit` keyword would swallow ActionAssembler::emit.
+#undef emit
+
+namespace {
+
+const QString kSwfrun = QStringLiteral(MOVIEHOST_BINARY_DIR "/bin/swfrun");
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+RunResult swfrun(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(kSwfrun, arguments);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+}
+
+QString writeMovie(const QTemporaryDir& dir, const swf::MovieBuilder& movie, const char* name = "movie.swf")
+{
+    auto bytes = movie.write();
+    EXPECT_TRUE(bytes.ok());
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes->data()), qint64(bytes->size()));
+    return path;
+}
+
+// A 200 by 100 stage, blue background, red square in the left half.
+swf::MovieBuilder squareMovie()
+{
+    swf::MovieBuilder movie(7, {0, 4000, 0, 2000}, 12);
+    movie.setBackgroundColor({0, 0, 255});
+    swf::ShapeBuilder square;
+    square.setFill0(square.addSolidFill({255, 0, 0})).rectangle(0, 0, 2000, 2000);
+    movie.place({.depth = 1, .characterId = movie.defineShape(square)}).showFrame();
+    return movie;
+}
+
+TEST(Swfrun, WritesTheLastFrameAtTheStageOrGivenSize)
+{
+    QTemporaryDir dir;
+    const QString movie = writeMovie(dir, squareMovie());
+    const QString png = dir.filePath("out.png");
+    RunResult run = swfrun({movie, "--png", png});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    QImage image(png);
+    ASSERT_EQ(image.size(), QSize(200, 100));
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(150, 50), QColor(0, 0, 255)); // the movie's background colour
+
+    run = swfrun({"--size", "400x100", "--scale", "exactfit", "--png", png, movie});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    image = QImage(png);
+    ASSERT_EQ(image.size(), QSize(400, 100));
+    EXPECT_EQ(image.pixelColor(190, 50), QColor(255, 0, 0));
+    run = swfrun({"--size", "400x100", "--png", png, movie});
+    image = QImage(png);
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(0, 0, 255)); // show all: the stage centred, room each side
+    EXPECT_EQ(image.pixelColor(150, 50), QColor(255, 0, 0));
+}
+
+TEST(Swfrun, RejectsBadArgumentsAndUnreadableMovies)
+{
+    QTemporaryDir dir;
+    const QString movie = writeMovie(dir, squareMovie());
+    const QStringList bad[] = {{}, {"--frames"}, {"--frames", "-1", movie}, {"--frames", "x", movie},
+                               {"--size", "0x10", movie}, {"--size", "100", movie}, {"--scale", "fit", movie},
+                               {"--bogus", movie}, {movie, movie}};
+    for (const QStringList& arguments : bad) EXPECT_EQ(swfrun(arguments).exitCode, 2) << arguments.join(' ').toStdString();
+    EXPECT_EQ(swfrun({dir.filePath("missing.swf")}).exitCode, 1);
+    QFile garbage(dir.filePath("garbage.swf"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("FWS\x07this is not a movie");
+    garbage.close();
+    const RunResult run = swfrun({garbage.fileName()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(run.err.empty());
+}
+
+#ifdef MOVIEHOST_SWFRUN_SCRIPTS
+
+TEST(Swfrun, TracesAndStopsWhenTheMovieQuits)
+{
+    swf::MovieBuilder movie(7, {0, 4000, 0, 2000}, 12);
+    for (int frame = 1; frame <= 5; ++frame) {
+        swf::ActionAssembler a;
+        a.push({swf::PushValue::ofString("frame " + std::to_string(frame))}).emit(swf::ActionCode::Trace);
+        if (frame == 3) a.getUrl("FSCommand:QUIT", "");
+        auto bytes = a.finish();
+        ASSERT_TRUE(bytes.ok());
+        movie.doAction(*bytes).showFrame();
+    }
+    QTemporaryDir dir;
+    const RunResult run = swfrun({"--frames", "5", "--trace", writeMovie(dir, movie)});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "frame 1\nframe 2\nframe 3\n");
+}
+
+// Recorded cases: trace output until the movie quits (10 frames at most), compared with the
+// reference log without its "Warning: " lines.
+TEST(Swfrun, TraceMatchesRecordedConformanceCases)
+{
+    const QDir root(QStringLiteral(MOVIEHOST_SHARED_DIR "/conformance/avm1"));
+    if (!root.exists()) GTEST_SKIP() << "no conformance data beside the project";
+    int compared = 0;
+    for (const char* name : {"if", "float"}) {
+        QDir group(root.filePath(name));
+        for (const QString& entry : group.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString movie = group.filePath(entry + "/main.swf");
+            std::ifstream log((group.filePath(entry + "/main.log")).toStdString());
+            std::stringstream expected;
+            for (std::string line; std::getline(log, line);)
+                if (line.rfind("Warning: ", 0) != 0) expected << line << "\n";
+            const RunResult run = swfrun({"--frames", "10", "--trace", movie});
+            EXPECT_EQ(run.exitCode, 0) << entry.toStdString();
+            EXPECT_EQ(run.out, expected.str()) << entry.toStdString();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+#endif
+
+} // namespace
