@@ -12,6 +12,10 @@ namespace {
 engine::Result<std::vector<std::uint8_t>> inflateExactly(std::span<const std::uint8_t> data,
                                                          std::size_t expected)
 {
+    // Deflate cannot expand data by more than about 1032 to 1: a size beyond that is a lie, and
+    // allocating for it would let a few bytes claim gigabytes.
+    if (expected / 1032 > data.size())
+        return engine::makeError("bitmap data is too short for its size");
     std::vector<std::uint8_t> out(expected);
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return engine::makeError("cannot start decompression");
@@ -47,6 +51,8 @@ engine::Result<Image> decodeLossless(const DefineBitsLossless& bitmap, bool with
     std::size_t pixels = std::size_t(bitmap.width) * bitmap.height;
     if (pixels > maxPixels) return engine::makeError("bitmap is too large");
     std::size_t w = bitmap.width, h = bitmap.height;
+    if (pixels / 1032 > bitmap.zlibData.size())
+        return engine::makeError("bitmap data is too short for its size");
     image.argb.resize(pixels);
     switch (bitmap.format) {
     case LosslessFormat::ColorMapped8: {
