@@ -58,7 +58,18 @@ QPainterPath assembleContours(const std::vector<Edge>& edges)
         return std::nullopt;
     };
 
-    for (std::size_t start = 0; start < edges.size(); ++start) {
+    // Open chains (a damaged or unclosed figure) must be followed from their first edge, or they
+    // fall apart into pieces: start where no edge ends, then take the closed loops.
+    std::unordered_map<std::int64_t, int> incoming;
+    for (const Edge& e : edges) ++incoming[e.to.key()];
+    std::vector<std::size_t> order;
+    order.reserve(edges.size());
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        if (!incoming.count(edges[i].from.key())) order.push_back(i);
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        if (incoming.count(edges[i].from.key())) order.push_back(i);
+
+    for (std::size_t start : order) {
         if (used[start]) continue;
         used[start] = true;
         const IntPoint origin = edges[start].from;

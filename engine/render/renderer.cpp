@@ -11,6 +11,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace render {
 
 namespace {
@@ -18,6 +20,18 @@ namespace {
 QTransform toQTransform(const display::Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
 
 bool invisibleByColour(const display::ColorTransform& t) { return t.alphaMult <= 0 && t.alphaAdd <= 0; }
+
+// Scripts can scale or move an object to absurd sizes; past these limits it covers nothing
+// sensible and would only keep the rasteriser busy, so it is not drawn.
+bool drawable(const QTransform& t)
+{
+    constexpr double kMaxScale = 1e5, kMaxOffset = 1e8;
+    const double values[] = {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return std::abs(t.m11()) < kMaxScale && std::abs(t.m12()) < kMaxScale && std::abs(t.m21()) < kMaxScale &&
+           std::abs(t.m22()) < kMaxScale && std::abs(t.dx()) < kMaxOffset && std::abs(t.dy()) < kMaxOffset;
+}
 
 class Painter {
 public:
@@ -29,7 +43,7 @@ public:
         if (!object.visible()) return;
         const QTransform transform = toQTransform(object.matrix()) * parent;
         const display::ColorTransform colors = parentColors * object.colorTransform();
-        if (invisibleByColour(colors)) return;
+        if (invisibleByColour(colors) || !drawable(transform)) return;
         using display::ObjectKind;
         switch (object.kind()) {
         case ObjectKind::Shape:

@@ -357,6 +357,67 @@ TEST(RenderSnapshot, ButtonStatesChangeWhatIsDrawn)
     expectPixels(hovered.image, {{25, 25, kBlue, "over"}});
 }
 
+swf::Movie morphMovie(std::uint16_t ratio)
+{
+    auto movie = stage();
+    swf::DefineMorphShape morph;
+    morph.id = 1;
+    morph.startBounds = {0, 1000, 0, 1000};
+    morph.endBounds = {2000, 3000, 0, 1000};
+    swf::MorphFillStyle fill;
+    fill.startColor = {255, 0, 0, 255};
+    fill.endColor = {0, 0, 255, 255};
+    morph.fills.push_back(fill);
+    auto square = [](std::int32_t x) {
+        swf::ShapeRecord start = swf::ShapeRecord::moveTo(x, 0);
+        start.flags |= swf::FillStyle0Change;
+        start.fillStyle0 = 1;
+        return std::vector<swf::ShapeRecord>{start, swf::ShapeRecord::line(1000, 0), swf::ShapeRecord::line(0, 1000),
+                                             swf::ShapeRecord::line(-1000, 0), swf::ShapeRecord::line(0, -1000)};
+    };
+    morph.startEdges.records = square(0);
+    morph.endEdges.records = square(2000);
+    morph.endEdges.records.front().flags = swf::MoveTo; // end shapes carry no style changes
+    movie.addTag(swf::Tag{.code = 46, .body = morph});
+    movie.place({.depth = 1, .characterId = 1, .ratio = ratio}).showFrame();
+    return movie.build();
+}
+
+TEST(RenderSnapshot, MorphShapesInterpolateEdgesAndColoursByRatio)
+{
+    expectPixels(snapshot(morphMovie(0)).image, {{25, 25, kRed, "start"}, {125, 25, kWhite, "end place"}});
+    expectPixels(snapshot(morphMovie(65535)).image, {{25, 25, kWhite, "start place"}, {125, 25, kBlue, "end"}});
+    expectPixels(snapshot(morphMovie(32768)).image, {{75, 25, QColor(127, 0, 128), "halfway"}, {25, 25, kWhite, "left"}});
+}
+
+TEST(RenderSnapshot, BrokenShapesAndAbsurdPlacementsDrawWhatMakesSense)
+{
+    auto movie = stage();
+    swf::ShapeBuilder open; // three sides of a square, never closed: filled as if closed
+    open.setFill0(open.addSolidFill({255, 0, 0})).moveTo(0, 0).lineTo(1000, 0).lineTo(1000, 1000).lineTo(0, 1000);
+    swf::Shape dangling = open.shape();
+    // Style indices past the arrays name nothing.
+    swf::ShapeRecord wrong = swf::ShapeRecord::moveTo(2000, 0);
+    wrong.flags |= swf::FillStyle0Change | swf::LineStyleChange;
+    wrong.fillStyle0 = 9;
+    wrong.lineStyle = 7;
+    dangling.records.push_back(wrong);
+    dangling.records.push_back(swf::ShapeRecord::line(1000, 1000));
+    movie.addTag(swf::Tag{.code = 32, .body = swf::DefineShape{1, {0, 3000, 0, 1000}, dangling}});
+    movie.addTag(swf::Tag{.code = 32, .body = swf::DefineShape{2, {}, swf::Shape{}}}); // empty
+    swf::Matrix huge;
+    huge.scaleX = huge.scaleY = 0x7FFFFFFF;
+    huge.hasScale = true;
+    movie.place({.depth = 1, .characterId = 1});
+    movie.place({.depth = 2, .characterId = 2});
+    movie.place({.depth = 3, .characterId = 1, .name = "huge", .matrix = huge});
+    movie.showFrame();
+    const auto s = snapshot(movie.build(), {}, {200, 100}, Qt::white, [](Player& p) {
+        p.resolvePath("huge")->setXScale(1e300);
+    });
+    expectPixels(s.image, {{25, 25, kRed, "closed for filling"}, {150, 25, kWhite, "nothing for bad styles"}});
+}
+
 TEST(RenderFrameCache, AnIdleMovieIsRenderedOnceAndThenOnlyBlitted)
 {
     Player player;
