@@ -157,13 +157,30 @@ ShapeBuilder& ShapeBuilder::curveTo(std::int32_t controlX, std::int32_t controlY
 {
     flushStyleChange(false);
     if (!m_extent) include(m_penX, m_penY);
-    m_records.push_back(ShapeRecord::curve(controlX - m_penX, controlY - m_penY, x - controlX,
-                                           y - controlY));
-    m_penX = x;
-    m_penY = y;
     include(controlX, controlY);
     include(x, y);
+    addCurve(m_penX, m_penY, controlX, controlY, x, y);
+    m_penX = x;
+    m_penY = y;
     return *this;
+}
+
+void ShapeBuilder::addCurve(std::int64_t x0, std::int64_t y0, std::int64_t cx, std::int64_t cy,
+                            std::int64_t x1, std::int64_t y1)
+{
+    auto fits = [](std::int64_t d) { return d >= -maxEdgeDelta - 1 && d <= maxEdgeDelta; };
+    if (fits(cx - x0) && fits(cy - y0) && fits(x1 - cx) && fits(y1 - cy)) {
+        m_records.push_back(ShapeRecord::curve(static_cast<std::int32_t>(cx - x0),
+                                               static_cast<std::int32_t>(cy - y0),
+                                               static_cast<std::int32_t>(x1 - cx),
+                                               static_cast<std::int32_t>(y1 - cy)));
+        return;
+    }
+    // Too long for one record: split in the middle (de Casteljau), each half is half as long.
+    std::int64_t ax = (x0 + cx) / 2, ay = (y0 + cy) / 2, bx = (cx + x1) / 2, by = (cy + y1) / 2;
+    std::int64_t mx = (ax + bx) / 2, my = (ay + by) / 2;
+    addCurve(x0, y0, ax, ay, mx, my);
+    addCurve(mx, my, bx, by, x1, y1);
 }
 
 ShapeBuilder& ShapeBuilder::rectangle(std::int32_t x, std::int32_t y, std::int32_t width,

@@ -55,6 +55,8 @@ public:
 
 private:
     void flushStyleChange(bool withMove);
+    void addCurve(std::int64_t x0, std::int64_t y0, std::int64_t cx, std::int64_t cy, std::int64_t x1,
+                  std::int64_t y1);
     void include(std::int32_t x, std::int32_t y);
 
     ShapeStyles m_styles;

@@ -360,6 +360,8 @@ void readShape(io::Reader& in, ShapeKind kind, Shape& shape)
         }
         shape.records.push_back(record);
     }
+    // Shapes are most of a movie's memory: give back the growth slack.
+    shape.records.shrink_to_fit();
     in.align();
 }
 

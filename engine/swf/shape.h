@@ -85,17 +85,22 @@ enum StyleChangeFlag : std::uint8_t {
 // ShapeRecord::flags of a straight edge.
 enum class EdgeForm : std::uint8_t { General = 0, Horizontal = 1, Vertical = 2 };
 
-// One record, kept flat (no heap) because shapes hold thousands of them. The end record is not
-// stored: it is implied by the end of `records`.
+// One record, kept flat (no heap) and packed into 20 bytes because shapes hold thousands of them
+// and make up most of a decoded movie. The end record is not stored: it is implied by the end of
+// `records`. Field widths are those of the format: edge deltas are at most 17-bit values, style
+// indices at most 15 bits wide (ShapeBuilder splits longer curves).
 struct ShapeRecord {
-    ShapeRecordType type = ShapeRecordType::StyleChange;
-    std::uint8_t flags = 0;   // StyleChangeFlag bits, or an EdgeForm
-    std::uint8_t numBits = 0; // MoveBits, or an edge's NumBits field (delta width - 2), as read
     // Style change with MoveTo: the new pen position (absolute). Edges: the delta from the pen;
     // for a curve the delta to the control point.
     std::int32_t x = 0, y = 0;
-    std::int32_t anchorX = 0, anchorY = 0; // curve: delta from the control point to the anchor
-    std::uint16_t fillStyle0 = 0, fillStyle1 = 0, lineStyle = 0; // style change
+    std::int32_t anchorX : 17 = 0; // curve: delta from the control point to the anchor
+    std::uint32_t fillStyle0 : 15 = 0;
+    std::int32_t anchorY : 17 = 0;
+    std::uint32_t fillStyle1 : 15 = 0;
+    ShapeRecordType type : 2 = ShapeRecordType::StyleChange;
+    std::uint32_t flags : 5 = 0;   // StyleChangeFlag bits, or an EdgeForm
+    std::uint32_t numBits : 5 = 0; // MoveBits, or an edge's NumBits field (delta width - 2), as read
+    std::uint32_t lineStyle : 15 = 0;
 
     bool has(StyleChangeFlag flag) const { return (flags & flag) != 0; }
     EdgeForm edgeForm() const { return static_cast<EdgeForm>(flags); }
@@ -113,6 +118,7 @@ struct ShapeRecord {
                a.lineStyle == b.lineStyle;
     }
 };
+static_assert(sizeof(ShapeRecord) == 20);
 
 // SHAPEWITHSTYLE, or SHAPE for glyphs and morph edges (then `styles` has empty arrays and only
 // its bit widths are written). The n-th record with the NewStyles flag takes newStyles[n].

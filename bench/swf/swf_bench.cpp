@@ -1,0 +1,180 @@
+// Reader speed and memory on a generated 200 KB movie of shapes, sprites and actions:
+// full decode (target 150 MB/s), tag-header scan (target 1 GB/s), and the live heap of a decoded
+// movie as a multiple of the file size (target at most 4).
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+#include "engine/swf/action_assembler.h"
+#include "engine/swf/builder.h"
+#include "engine/swf/instruction.h"
+#include "engine/swf/reader.h"
+#include "engine/swf/writer.h"
+
+namespace {
+
+std::atomic<std::int64_t> liveBytes{0};
+
+} // namespace
+
+// Counting allocator: the heap blocks' usable sizes, as the C library reports them. GCC cannot
+// tell that these replace the global operators and takes free() here for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    void* pointer = std::malloc(size ? size : 1);
+    if (!pointer) throw std::bad_alloc();
+    liveBytes += static_cast<std::int64_t>(malloc_usable_size(pointer));
+    return pointer;
+}
+void operator delete(void* pointer) noexcept
+{
+    if (!pointer) return;
+    liveBytes -= static_cast<std::int64_t>(malloc_usable_size(pointer));
+    std::free(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+
+namespace {
+
+std::vector<std::uint8_t> script(std::mt19937& random)
+{
+    swf::ActionAssembler a;
+    a.constantPool({"counter", "_root", "gotoAndPlay", "label", "x"});
+    for (int i = 0; i < 12; ++i) {
+        auto skip = a.newLabel();
+        a.push({swf::PushValue::ofConstant(0), swf::PushValue::ofInteger(int(random() % 1000))});
+        a.action(swf::ActionCode::SetVariable);
+        a.push({swf::PushValue::ofConstant(0)}).action(swf::ActionCode::GetVariable);
+        a.push({swf::PushValue::ofDouble(random() / 7.0)}).action(swf::ActionCode::Less2);
+        a.branchIfTrue(skip);
+        a.push({swf::PushValue::ofString("frame"), swf::PushValue::ofInteger(1),
+                swf::PushValue::ofConstant(1)});
+        a.action(swf::ActionCode::GetMember).action(swf::ActionCode::Trace).bind(skip);
+    }
+    return a.finish().value();
+}
+
+std::vector<std::uint8_t> makeMovie(std::size_t targetSize)
+{
+    std::mt19937 random(7);
+    swf::MovieBuilder movie(7, {0, 11000, 0, 8000}, 24);
+    std::vector<std::uint16_t> shapes;
+    while (true) {
+        swf::ShapeBuilder shape;
+        shape.setFill0(shape.addSolidFill({std::uint8_t(random()), 10, 20}));
+        shape.setLine(shape.addLineStyle(20, {0, 0, 0}));
+        std::int32_t x = 0, y = 0;
+        shape.moveTo(0, 0);
+        for (int i = 0; i < 200; ++i) {
+            x += int(random() % 4000) - 2000;
+            y += int(random() % 4000) - 2000;
+            if (i % 3 == 0)
+                shape.curveTo(x + 300, y - 300, x + 600, y);
+            else
+                shape.lineTo(x, y);
+        }
+        shape.lineTo(0, 0);
+        shapes.push_back(movie.defineShape(shape));
+
+        swf::TimelineBuilder sprite;
+        for (int frame = 0; frame < 6; ++frame) {
+            sprite.place({.depth = std::uint16_t(1 + frame % 3),
+                          .characterId = shapes[random() % shapes.size()],
+                          .move = frame >= 3,
+                          .matrix = swf::Matrix::scaling(1.5, 0.5, int(random() % 9000), 40)});
+            if (frame % 2) sprite.doAction(script(random));
+            sprite.showFrame();
+        }
+        auto id = movie.defineSprite(sprite);
+        movie.place({.depth = std::uint16_t(shapes.size()), .characterId = id, .name = "clip"});
+        movie.doAction(script(random)).showFrame();
+        auto bytes = movie.write().value();
+        if (bytes.size() >= targetSize) return bytes;
+    }
+}
+
+const std::vector<std::uint8_t>& sampleMovie()
+{
+    static const auto bytes = makeMovie(200 * 1024);
+    return bytes;
+}
+
+void FullDecode(benchmark::State& state)
+{
+    const auto& file = sampleMovie();
+    for (auto _ : state) {
+        auto movie = swf::readMovie(file);
+        if (!movie.ok()) state.SkipWithError(movie.error().describe().c_str());
+        benchmark::DoNotOptimize(movie);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(file.size()));
+}
+BENCHMARK(FullDecode);
+
+void ScanTagHeaders(benchmark::State& state)
+{
+    const auto& file = sampleMovie();
+    std::span<const std::uint8_t> tags(file.data() + 21, file.size() - 21); // after the header
+    for (auto _ : state) {
+        auto locations = swf::scanTags(tags, 21);
+        if (!locations.ok()) state.SkipWithError(locations.error().describe().c_str());
+        benchmark::DoNotOptimize(locations);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(tags.size()));
+}
+BENCHMARK(ScanTagHeaders);
+
+// The worst case for the scan: nothing but small tags (PlaceObject2 moves and ShowFrames).
+void ScanDenseTagHeaders(benchmark::State& state)
+{
+    swf::MovieBuilder builder;
+    for (int i = 0; i < 20000; ++i)
+        builder.place({.depth = 1, .move = true, .matrix = swf::Matrix::translation(i, i)}).showFrame();
+    const auto file = builder.write().value();
+    std::span<const std::uint8_t> tags(file.data() + 21, file.size() - 21);
+    for (auto _ : state) benchmark::DoNotOptimize(swf::scanTags(tags, 21));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(tags.size()));
+}
+BENCHMARK(ScanDenseTagHeaders);
+
+void DecodeActions(benchmark::State& state)
+{
+    std::mt19937 random(3);
+    auto block = script(random);
+    for (auto _ : state) benchmark::DoNotOptimize(swf::decodeActions(block));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(block.size()));
+}
+BENCHMARK(DecodeActions);
+
+void WriteMovie(benchmark::State& state)
+{
+    auto movie = swf::readMovie(sampleMovie()).value();
+    for (auto _ : state) benchmark::DoNotOptimize(swf::writeMovie(movie));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(sampleMovie().size()));
+}
+BENCHMARK(WriteMovie);
+
+// Not a timing: the heap a decoded movie keeps, per byte of file.
+void DecodedMemory(benchmark::State& state)
+{
+    const auto& file = sampleMovie();
+    double ratio = 0;
+    for (auto _ : state) {
+        std::int64_t before = liveBytes;
+        auto movie = swf::readMovie(file);
+        ratio = double(liveBytes - before) / double(file.size());
+        benchmark::DoNotOptimize(movie);
+    }
+    state.counters["file_bytes"] = double(file.size());
+    state.counters["memory_per_file_byte"] = ratio;
+}
+BENCHMARK(DecodedMemory)->Iterations(3);
+
+} // namespace
