@@ -2,6 +2,10 @@
 
 #include "framework/application.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -21,6 +25,23 @@ public:
     using QMessageBox::QMessageBox;
 
 protected:
+    // Ctrl+C copies the box as text, as the system's message boxes do (Qt does it only on one
+    // platform): title, text and buttons between separator lines.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event != QKeySequence::Copy) {
+            QMessageBox::keyPressEvent(event);
+            return;
+        }
+        const QString separator = QStringLiteral("---------------------------\n");
+        QString buttonTexts;
+        for (QAbstractButton* button : buttons())
+            buttonTexts += button->text().remove(QLatin1Char('&')) + QStringLiteral("   ");
+        QGuiApplication::clipboard()->setText(separator + windowTitle() + QLatin1Char('\n') +
+                                              separator + text() + QLatin1Char('\n') + separator +
+                                              buttonTexts + QLatin1Char('\n') + separator);
+        event->accept();
+    }
+
     void showEvent(QShowEvent* event) override {
         fitToScreen();
         QMessageBox::showEvent(event);

@@ -68,12 +68,6 @@ protected:
     platform::ComPtr<hosttest::IPlayerDouble> player;
 };
 
-std::string hex(platform::UINT message) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", message);
-    return text;
-}
-
 } // namespace
 
 TEST_F(Host, LayoutIsTheDescribedOneWithTheExactClientArea) {
@@ -109,21 +103,28 @@ TEST_F(Host, BlockIsLoadedOnceBeforeActivationAndTheFilterSitsInFront) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "initNew"), 0);
     EXPECT_EQ(player->loadedBlock(), buildBlock());
     // The extent at 96 pixels per inch, told after loading.
-    EXPECT_NE(std::find(load, calls.end(),
-                        "setExtent " +
 #ifdef MOVIEHOST_VARIANT_FOCUS
-                            std::string("22225 11827")
+    const std::string extent = "setExtent 22225 11827";
 #else
-                            std::string("22754 14049")
+    const std::string extent = "setExtent 22754 14049";
 #endif
-                            ),
-              calls.end());
+    EXPECT_NE(std::find(load, calls.end(), extent), calls.end());
     EXPECT_EQ(platform::GetWindowLongPtr(playerWindow(), platform::GWL_WNDPROC),
               platform::longFromProcedure(PlayerWndProc));
     EXPECT_NE(OldPlayerWndProc, nullptr);
 }
 
 #ifdef MOVIEHOST_VARIANT_EMBEDDED
+
+namespace {
+
+std::string hex(platform::UINT message) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", message);
+    return text;
+}
+
+} // namespace
 
 TEST_F(Host, EachButtonMakesItsTwoCallsUserNameFirst) {
     struct Case {
@@ -206,19 +207,11 @@ TEST_F(Host, FilterSwallowsOnlyTheRightButtonPressUntilFormDestroy) {
     auto withoutPress = everything;
     withoutPress.erase(withoutPress.begin());
 
-    // The double's default handling turns WM_RBUTTONUP into WM_CONTEXTMENU: drop those echoes.
-    auto reachedOnce = [](std::vector<std::string> reached) {
-        std::vector<std::string> unique;
-        for (const auto& message : reached)
-            if (std::find(unique.begin(), unique.end(), message) == unique.end())
-                unique.push_back(message);
-        return unique;
-    };
-    EXPECT_EQ(reachedOnce(deliver()), withoutPress);
+    EXPECT_EQ(deliver(), withoutPress);
 
     Form1->BeforeDestruction(); // FormDestroy puts the old procedure back
     EXPECT_NE(GetWindowLongPtr(window, GWL_WNDPROC), longFromProcedure(PlayerWndProc));
-    EXPECT_EQ(reachedOnce(deliver()), everything);
+    EXPECT_EQ(deliver(), everything);
 }
 
 TEST_F(Host, PlayerKeepsFillingPanel1LessTheBevelAndHearsEachNewExtent) {
@@ -235,7 +228,9 @@ TEST_F(Host, PlayerKeepsFillingPanel1LessTheBevelAndHearsEachNewExtent) {
         const std::string extent = "setExtent " + std::to_string((width * 2540 + 48) / 96) + " " +
                                    std::to_string((height * 2540 + 48) / 96);
         const auto calls = player->calls();
-        if (size != QSize(862, 606)) EXPECT_EQ(calls.empty() ? "" : calls.back(), extent);
+        if (size != QSize(862, 606)) {
+            EXPECT_EQ(calls.empty() ? "" : calls.back(), extent);
+        }
     }
     EXPECT_TRUE(watcher.boxes().empty());
 }

@@ -249,9 +249,11 @@ private:
 
     static LRESULT windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* self = reinterpret_cast<PlayerDouble*>(GetWindowLongPtr(window, GWLP_USERDATA));
-        if (self && message != WM_PAINT && message != WM_SETCURSOR)
-            self->m_messages.push_back(message);
-        return DefWindowProc(window, message, wParam, lParam);
+        if (message == WM_PAINT) return DefWindowProc(window, message, wParam, lParam);
+        // Everything else is only recorded: no default handling, so that no message echoes
+        // another (a right-button release would otherwise come back as a context-menu request).
+        if (self && message != WM_SETCURSOR) self->m_messages.push_back(message);
+        return 0;
     }
 
     RefCount m_refs;
