@@ -74,7 +74,8 @@ public:
     // Whether scripts gave `object` handlers that make it act as a button (onPress, onRelease,
     // onRollOver, ...), so the mouse treats it like one.
     virtual bool handlesButtonEvents(const DisplayObject& object) = 0;
-    // Global listeners. `value` is the wheel delta for MouseWheel, 0 otherwise.
+    // Global listeners. `value` is the key code (KeyEvent::code) for KeyDown and KeyUp, the
+    // wheel steps for MouseWheel, 0 otherwise.
     virtual void broadcast(BroadcastEvent event, int value) = 0;
     // The keyboard focus moved (either side may be null); the script side calls onKillFocus,
     // onSetFocus and Selection's listeners.
