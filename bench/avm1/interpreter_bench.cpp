@@ -6,19 +6,18 @@
 
 namespace {
 
-std::vector<std::uint8_t> compile(const char* source)
-{
+std::vector<std::uint8_t> compile(const char* source) {
     auto bytes = ascompiler::compileScript({"bench.as", source});
     if (!bytes) throw std::runtime_error(bytes.error().describe());
     return *bytes;
 }
 
 // A loop of arithmetic, local and member access and function calls; counts every action run.
-void simpleActions(benchmark::State& state)
-{
-    auto code = compile("function step(a, b) { return a + b * 2; }"
-                        "var o = {v: 0}; var sum = 0;"
-                        "for (var i = 0; i < 200000; i++) { sum = step(sum, i) - o.v; o.v = i & 7; }");
+void simpleActions(benchmark::State& state) {
+    auto code =
+        compile("function step(a, b) { return a + b * 2; }"
+                "var o = {v: 0}; var sum = 0;"
+                "for (var i = 0; i < 200000; i++) { sum = step(sum, i) - o.v; o.v = i & 7; }");
     avm1::Machine vm({});
     std::uint64_t actions = 0;
     for (auto _ : state) {
@@ -30,8 +29,7 @@ void simpleActions(benchmark::State& state)
 BENCHMARK(simpleActions)->Unit(benchmark::kMillisecond);
 
 // Arithmetic and register moves only (no calls): the dispatch loop itself.
-void arithmeticActions(benchmark::State& state)
-{
+void arithmeticActions(benchmark::State& state) {
     auto code = compile("var x = 0; for (var i = 0; i < 500000; i++) { x = (x + i * 3) % 1000; }");
     avm1::Machine vm({});
     std::uint64_t actions = 0;
@@ -45,10 +43,10 @@ BENCHMARK(arithmeticActions)->Unit(benchmark::kMillisecond);
 
 // A full collection of a heap of 100,000 live objects (objects in an array, each with a
 // property and a link to the previous one).
-void fullCollection(benchmark::State& state)
-{
-    auto code = compile("var all = []; var last = null;"
-                        "for (var i = 0; i < 100000; i++) { var o = {n: i, prev: last}; all.push(o); last = o; }");
+void fullCollection(benchmark::State& state) {
+    auto code = compile(
+        "var all = []; var last = null;"
+        "for (var i = 0; i < 100000; i++) { var o = {n: i, prev: last}; all.push(o); last = o; }");
     avm1::Machine vm({});
     vm.run(code, nullptr);
     vm.collectGarbage();

@@ -11,7 +11,8 @@ namespace avm1 {
 
 class ClipObject final : public Object {
 public:
-    ClipObject(Object* proto, ObjectKind kind) : Object(proto, kind) {}
+    ClipObject(Object* proto, ObjectKind kind)
+        : Object(proto, kind) {}
 
     bool getSpecial(Machine& vm, StringCell* key, Value& out) override;
     bool setSpecial(Machine& vm, StringCell* key, const Value& value) override;
@@ -26,7 +27,8 @@ public:
     struct Accessors {
         virtual ~Accessors() = default;
         virtual bool get(Machine& vm, ClipObject& self, std::string_view name, Value& out) = 0;
-        virtual bool set(Machine& vm, ClipObject& self, std::string_view name, const Value& value) = 0;
+        virtual bool set(Machine& vm, ClipObject& self, std::string_view name,
+                         const Value& value) = 0;
     };
     void setAccessors(Accessors* accessors) { m_accessors = accessors; }
 

@@ -12,11 +12,11 @@ namespace avm1 {
 struct Frame {
     std::shared_ptr<const Code> code;
     ConstantPool* pool = nullptr;
-    Scope* scope = nullptr;        // with-objects, activation, captured chain; no global
-    Object* activation = nullptr;  // locals of a function call; null at top level
-    Object* target = nullptr;      // current timeline (tell-target changes it)
+    Scope* scope = nullptr;       // with-objects, activation, captured chain; no global
+    Object* activation = nullptr; // locals of a function call; null at top level
+    Object* target = nullptr;     // current timeline (tell-target changes it)
     Object* originalTarget = nullptr;
-    Object* home = nullptr;        // prototype level the running method was found on (for super)
+    Object* home = nullptr; // prototype level the running method was found on (for super)
     Value thisValue;
     FunctionObject* callee = nullptr;
     std::vector<Value> registers;
@@ -35,13 +35,12 @@ struct Frame {
 class SuperObject final : public Object {
 public:
     SuperObject(Object* above, Object* home, Value thisValue)
-        : Object(above), home(home), thisValue(thisValue)
-    {
-    }
+        : Object(above)
+        , home(home)
+        , thisValue(thisValue) {}
     Object* home;
     Value thisValue;
-    void trace(Tracer& tracer) override
-    {
+    void trace(Tracer& tracer) override {
         Object::trace(tracer);
         tracer.mark(home);
         if (thisValue.isObject()) tracer.mark(thisValue.asObject());

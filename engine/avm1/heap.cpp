@@ -4,16 +4,16 @@
 
 namespace avm1 {
 
-void StringCell::trace(Tracer& tracer) { tracer.mark(m_folded); }
+void StringCell::trace(Tracer& tracer) {
+    tracer.mark(m_folded);
+}
 
-Heap::~Heap()
-{
+Heap::~Heap() {
     for (GcCell* cell : m_cells)
         delete cell;
 }
 
-StringCell* Heap::intern(std::string_view text)
-{
+StringCell* Heap::intern(std::string_view text) {
     if (auto it = m_interned.find(text); it != m_interned.end()) return it->second;
     StringCell* cell = string(std::string(text));
     cell->m_interned = true;
@@ -21,14 +21,12 @@ StringCell* Heap::intern(std::string_view text)
     return cell;
 }
 
-StringCell* Heap::intern(StringCell* cell)
-{
+StringCell* Heap::intern(StringCell* cell) {
     if (cell->m_interned) return cell;
     return intern(cell->view());
 }
 
-StringCell* Heap::folded(StringCell* interned)
-{
+StringCell* Heap::folded(StringCell* interned) {
     if (interned->m_folded) return interned->m_folded;
     std::string lower(interned->view());
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -38,8 +36,7 @@ StringCell* Heap::folded(StringCell* interned)
     return result;
 }
 
-void Heap::sweep()
-{
+void Heap::sweep() {
     std::size_t kept = 0;
     for (GcCell* cell : m_cells) {
         if (cell->m_marked) {
@@ -47,7 +44,8 @@ void Heap::sweep()
             m_cells[kept++] = cell;
             continue;
         }
-        if (auto* s = dynamic_cast<StringCell*>(cell); s && s->m_interned) m_interned.erase(s->view());
+        if (auto* s = dynamic_cast<StringCell*>(cell); s && s->m_interned)
+            m_interned.erase(s->view());
         delete cell;
     }
     m_cells.resize(kept);

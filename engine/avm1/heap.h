@@ -35,7 +35,8 @@ private:
 // so property lookup compares pointers.
 class StringCell final : public GcCell {
 public:
-    explicit StringCell(std::string text) : m_text(std::move(text)) {}
+    explicit StringCell(std::string text)
+        : m_text(std::move(text)) {}
     const std::string& text() const { return m_text; }
     std::string_view view() const { return m_text; }
     bool interned() const { return m_interned; }
@@ -50,8 +51,7 @@ private:
 
 class Tracer {
 public:
-    void mark(GcCell* cell)
-    {
+    void mark(GcCell* cell) {
         if (cell && !cell->m_marked) {
             cell->m_marked = true;
             m_grey.push_back(cell);
@@ -59,8 +59,7 @@ public:
     }
     // Traces until nothing new is reachable; iterative, so deep object graphs cannot overflow
     // the native stack.
-    void drain()
-    {
+    void drain() {
         while (!m_grey.empty()) {
             GcCell* cell = m_grey.back();
             m_grey.pop_back();
@@ -79,8 +78,7 @@ public:
     Heap& operator=(const Heap&) = delete;
     ~Heap();
 
-    template <class T, class... Args> T* make(Args&&... args)
-    {
+    template <class T, class... Args> T* make(Args&&... args) {
         auto* cell = new T(std::forward<Args>(args)...); // owned by m_cells until swept
         m_cells.push_back(cell);
         ++m_allocatedSinceCollection;
@@ -96,8 +94,7 @@ public:
 
     // Marks from the roots the callback reports, then frees everything unmarked. Interned strings
     // are weak: an unreachable name leaves the intern table.
-    template <class RootFn> void collect(RootFn&& reportRoots)
-    {
+    template <class RootFn> void collect(RootFn&& reportRoots) {
         Tracer tracer;
         reportRoots(tracer);
         tracer.drain();

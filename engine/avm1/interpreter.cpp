@@ -3,8 +3,8 @@
 #include "engine/avm1/timelines.h"
 #include "engine/swf/action_table.h"
 
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -18,24 +18,21 @@ using Op = swf::ActionCode;
 class Payload {
 public:
     Payload(const std::uint8_t* data, std::uint32_t begin, std::uint32_t end)
-        : m_data(data), m_pos(begin), m_end(end)
-    {
-    }
+        : m_data(data)
+        , m_pos(begin)
+        , m_end(end) {}
     bool atEnd() const { return m_pos >= m_end; }
     std::uint32_t position() const { return m_pos; }
     std::uint8_t u8() { return m_pos < m_end ? m_data[m_pos++] : (m_pos++, 0); }
-    std::uint16_t u16()
-    {
+    std::uint16_t u16() {
         std::uint16_t lo = u8();
         return std::uint16_t(lo | (u8() << 8));
     }
-    std::uint32_t u32()
-    {
+    std::uint32_t u32() {
         std::uint32_t v = u16();
         return v | (std::uint32_t(u16()) << 16);
     }
-    std::string_view string()
-    {
+    std::string_view string() {
         std::uint32_t start = m_pos;
         while (m_pos < m_end && m_data[m_pos] != 0)
             ++m_pos;
@@ -54,17 +51,17 @@ private:
 // does with a short stack.
 class Stack {
 public:
-    Stack(std::vector<Value>& values, std::size_t base) : m_values(values), m_base(base) {}
+    Stack(std::vector<Value>& values, std::size_t base)
+        : m_values(values)
+        , m_base(base) {}
     void push(const Value& v) { m_values.push_back(v); }
-    Value pop()
-    {
+    Value pop() {
         if (m_values.size() <= m_base) return Value();
         Value v = m_values.back();
         m_values.pop_back();
         return v;
     }
-    Value& top()
-    {
+    Value& top() {
         if (m_values.size() <= m_base) m_values.push_back(Value());
         return m_values.back();
     }
@@ -75,26 +72,22 @@ private:
     std::size_t m_base;
 };
 
-bool isDisplay(Machine& vm, Object* o)
-{
+bool isDisplay(Machine& vm, Object* o) {
     return o && vm.timelines() && vm.timelines()->isDisplayObject(o);
 }
 
-Object* parentOf(Machine& vm, Object* clip)
-{
+Object* parentOf(Machine& vm, Object* clip) {
     return isDisplay(vm, clip) ? vm.timelines()->parentOf(clip) : nullptr;
 }
 
 // A count popped from the stack, bounded by what the stack holds.
-std::size_t popCount(Machine& vm, Stack& stack)
-{
+std::size_t popCount(Machine& vm, Stack& stack) {
     double n = vm.toNumber(stack.pop());
     if (!(n > 0)) return 0;
     return std::size_t(std::min<double>(n, double(stack.size())));
 }
 
-std::vector<Value> popArgs(Machine& vm, Stack& stack)
-{
+std::vector<Value> popArgs(Machine& vm, Stack& stack) {
     std::size_t count = popCount(vm, stack);
     std::vector<Value> args(count);
     for (std::size_t i = 0; i < count; ++i)
@@ -102,20 +95,21 @@ std::vector<Value> popArgs(Machine& vm, Stack& stack)
     return args;
 }
 
-Value resultOf(bool b, int version) { return version <= 4 ? Value(b ? 1.0 : 0.0) : Value(b); }
+Value resultOf(bool b, int version) {
+    return version <= 4 ? Value(b ? 1.0 : 0.0) : Value(b);
+}
 
 // Finds where a name lives along the frame's scope chain; null if nowhere.
-Object* findVariableHolder(Machine& vm, Frame& frame, StringCell* name)
-{
+Object* findVariableHolder(Machine& vm, Frame& frame, StringCell* name) {
     for (Scope* s = frame.scope; s; s = s->parent)
         if (vm.hasMember(s->object, name)) return s->object;
-    if (!frame.isFunction() && frame.target && vm.hasMember(frame.target, name)) return frame.target;
+    if (!frame.isFunction() && frame.target && vm.hasMember(frame.target, name))
+        return frame.target;
     if (vm.hasMember(vm.global(), name)) return vm.global();
     return nullptr;
 }
 
-bool is6(std::string_view name)
-{
+bool is6(std::string_view name) {
     std::string_view level = "_level";
     for (std::size_t i = 0; i < 6; ++i)
         if (std::tolower(static_cast<unsigned char>(name[i])) != level[i]) return false;
@@ -123,8 +117,7 @@ bool is6(std::string_view name)
 }
 
 // Names that resolve without a property behind them.
-bool specialVariable(Machine& vm, Frame& frame, std::string_view name, Value& out)
-{
+bool specialVariable(Machine& vm, Frame& frame, std::string_view name, Value& out) {
     auto is = [&](std::string_view keyword) {
         if (vm.caseSensitive()) return name == keyword;
         if (name.size() != keyword.size()) return false;
@@ -163,8 +156,7 @@ bool specialVariable(Machine& vm, Frame& frame, std::string_view name, Value& ou
     return false;
 }
 
-Value lookupVariable(Machine& vm, Frame& frame, StringCell* name)
-{
+Value lookupVariable(Machine& vm, Frame& frame, StringCell* name) {
     StringCell* key = vm.key(name);
     for (Scope* s = frame.scope; s; s = s->parent)
         if (vm.hasMember(s->object, key)) return vm.getMember(s->object, key);
@@ -177,8 +169,7 @@ Value lookupVariable(Machine& vm, Frame& frame, StringCell* name)
 }
 
 // Splits "path:var" or "path.var" into its parts; false for a plain name.
-bool splitVariablePath(std::string_view text, std::string_view& path, std::string_view& var)
-{
+bool splitVariablePath(std::string_view text, std::string_view& path, std::string_view& var) {
     std::size_t colon = text.rfind(':');
     if (colon != std::string_view::npos) {
         path = text.substr(0, colon);
@@ -202,8 +193,7 @@ bool splitVariablePath(std::string_view text, std::string_view& path, std::strin
 
 } // namespace
 
-Value resolvePath(Machine& vm, Frame& frame, std::string_view path)
-{
+Value resolvePath(Machine& vm, Frame& frame, std::string_view path) {
     if (path.empty()) return Value(frame.target);
     Value current;
     bool started = false;
@@ -225,8 +215,9 @@ Value resolvePath(Machine& vm, Frame& frame, std::string_view path)
                 current = parent ? Value(parent) : Value();
             } else if (!specialVariable(vm, frame, segment, current)) {
                 StringCell* name = vm.intern(segment);
-                Object* child =
-                    isDisplay(vm, frame.target) ? vm.timelines()->childNamed(frame.target, segment) : nullptr;
+                Object* child = isDisplay(vm, frame.target)
+                                    ? vm.timelines()->childNamed(frame.target, segment)
+                                    : nullptr;
                 current = child ? Value(child) : lookupVariable(vm, frame, name);
             }
         } else {
@@ -245,8 +236,7 @@ Value resolvePath(Machine& vm, Frame& frame, std::string_view path)
     return current;
 }
 
-Object* resolveTarget(Machine& vm, Frame& frame, const Value& target)
-{
+Object* resolveTarget(Machine& vm, Frame& frame, const Value& target) {
     if (target.isObject()) return isDisplay(vm, target.asObject()) ? target.asObject() : nullptr;
     if (target.isNullish()) return nullptr;
     Value found = resolvePath(vm, frame, vm.toString(target)->view());
@@ -254,8 +244,7 @@ Object* resolveTarget(Machine& vm, Frame& frame, const Value& target)
     return isDisplay(vm, object) ? object : nullptr;
 }
 
-Value getVariable(Machine& vm, Frame& frame, StringCell* name)
-{
+Value getVariable(Machine& vm, Frame& frame, StringCell* name) {
     std::string_view path, var;
     if (splitVariablePath(name->view(), path, var)) {
         Value holder = resolvePath(vm, frame, path);
@@ -266,8 +255,7 @@ Value getVariable(Machine& vm, Frame& frame, StringCell* name)
     return lookupVariable(vm, frame, name);
 }
 
-void setVariable(Machine& vm, Frame& frame, StringCell* name, const Value& value)
-{
+void setVariable(Machine& vm, Frame& frame, StringCell* name, const Value& value) {
     std::string_view path, var;
     if (splitVariablePath(name->view(), path, var)) {
         if (var.empty()) return;
@@ -292,8 +280,7 @@ void setVariable(Machine& vm, Frame& frame, StringCell* name, const Value& value
 namespace {
 
 FunctionObject* defineFunction(Machine& vm, Frame& frame, Payload& p, bool version2,
-                               std::uint32_t bodyBegin, std::uint32_t& bodyEnd)
-{
+                               std::uint32_t bodyBegin, std::uint32_t& bodyEnd) {
     FunctionObject::Script script;
     std::string_view name = p.string();
     std::uint16_t count = p.u16();
@@ -306,7 +293,8 @@ FunctionObject* defineFunction(Machine& vm, Frame& frame, Payload& p, bool versi
         script.parameters.push_back({vm.intern(p.string()), reg});
     }
     std::uint16_t codeSize = p.u16();
-    bodyEnd = std::min<std::uint32_t>(bodyBegin + codeSize, std::uint32_t(frame.code->bytes.size()));
+    bodyEnd =
+        std::min<std::uint32_t>(bodyBegin + codeSize, std::uint32_t(frame.code->bytes.size()));
     script.code = frame.code;
     script.begin = bodyBegin;
     script.end = bodyEnd;
@@ -315,16 +303,18 @@ FunctionObject* defineFunction(Machine& vm, Frame& frame, Payload& p, bool versi
     script.pool = frame.pool;
     script.target = frame.target;
     // Closures see the chain they were made in; top-level code adds its timeline.
-    script.scope = frame.isFunction() ? frame.scope : vm.heap().make<Scope>(frame.target, frame.scope);
+    script.scope =
+        frame.isFunction() ? frame.scope : vm.heap().make<Scope>(frame.target, frame.scope);
     return vm.newScriptFunction(std::move(script));
 }
 
-void pushValues(Machine& vm, Frame& frame, Stack& stack, Payload p)
-{
+void pushValues(Machine& vm, Frame& frame, Stack& stack, Payload p) {
     while (!p.atEnd()) {
         std::uint8_t type = p.u8();
         switch (type) {
-        case 0: stack.push(Value(vm.intern(p.string()))); break;
+        case 0:
+            stack.push(Value(vm.intern(p.string())));
+            break;
         case 1: {
             std::uint32_t bits = p.u32();
             float f;
@@ -332,14 +322,20 @@ void pushValues(Machine& vm, Frame& frame, Stack& stack, Payload p)
             stack.push(Value(double(f)));
             break;
         }
-        case 2: stack.push(Value::null()); break;
-        case 3: stack.push(Value()); break;
+        case 2:
+            stack.push(Value::null());
+            break;
+        case 3:
+            stack.push(Value());
+            break;
         case 4: {
             std::uint8_t reg = p.u8();
             stack.push(reg < frame.registers.size() ? frame.registers[reg] : Value());
             break;
         }
-        case 5: stack.push(Value(p.u8() != 0)); break;
+        case 5:
+            stack.push(Value(p.u8() != 0));
+            break;
         case 6: {
             std::uint64_t high = p.u32();
             std::uint64_t low = p.u32();
@@ -349,7 +345,9 @@ void pushValues(Machine& vm, Frame& frame, Stack& stack, Payload p)
             stack.push(Value(d));
             break;
         }
-        case 7: stack.push(Value(double(std::int32_t(p.u32())))); break;
+        case 7:
+            stack.push(Value(double(std::int32_t(p.u32()))));
+            break;
         case 8:
         case 9: {
             std::uint16_t index = type == 8 ? p.u8() : p.u16();
@@ -359,17 +357,18 @@ void pushValues(Machine& vm, Frame& frame, Stack& stack, Payload p)
                 stack.push(Value());
             break;
         }
-        default: return; // an unknown type ends the record: its data length is unknown
+        default:
+            return; // an unknown type ends the record: its data length is unknown
         }
     }
 }
 
 // Calls `object[name](args)`, or `object(args)` when the name is empty.
 Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Value& nameValue,
-                 std::span<const Value> args)
-{
+                 std::span<const Value> args) {
     (void)frame;
-    bool noName = nameValue.isUndefined() || (nameValue.isString() && nameValue.asString()->view().empty());
+    bool noName =
+        nameValue.isUndefined() || (nameValue.isString() && nameValue.asString()->view().empty());
     Object* object = objectValue.asObject();
     if (auto* super = dynamic_cast<SuperObject*>(object)) {
         if (noName) {
@@ -386,11 +385,11 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
     if (vm.unwinding()) return Value();
     Value method = vm.getMember(objectValue, name);
     if (vm.unwinding()) return Value();
-    return vm.call(method, objectValue.isObject() ? objectValue : Value(vm.toObject(objectValue)), args);
+    return vm.call(method, objectValue.isObject() ? objectValue : Value(vm.toObject(objectValue)),
+                   args);
 }
 
-bool frameLoaded(Machine& vm, Frame& frame, const Value& frameValue)
-{
+bool frameLoaded(Machine& vm, Frame& frame, const Value& frameValue) {
     Timelines* timelines = vm.timelines();
     Object* clip = isDisplay(vm, frame.target) ? frame.target : nullptr;
     if (!timelines || !clip) return true;
@@ -409,8 +408,7 @@ bool frameLoaded(Machine& vm, Frame& frame, const Value& frameValue)
 }
 
 // Splits "path:frame" for GotoFrame2 and Call.
-void gotoFrameValue(Machine& vm, Frame& frame, const Value& frameValue, bool play, int bias)
-{
+void gotoFrameValue(Machine& vm, Frame& frame, const Value& frameValue, bool play, int bias) {
     Timelines* timelines = vm.timelines();
     if (!timelines) return;
     Object* clip = isDisplay(vm, frame.target) ? frame.target : nullptr;
@@ -435,10 +433,10 @@ void gotoFrameValue(Machine& vm, Frame& frame, const Value& frameValue, bool pla
 
 } // namespace
 
-Completion runTry(Machine& vm, Frame& frame, Payload p, std::uint32_t bodyBegin, std::uint32_t& after);
+Completion runTry(Machine& vm, Frame& frame, Payload p, std::uint32_t bodyBegin,
+                  std::uint32_t& after);
 
-Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t end)
-{
+Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t end) {
     const std::uint8_t* bytes = frame.code->bytes.data();
     const std::uint32_t size = std::uint32_t(frame.code->bytes.size());
     const int version = frame.code->swfVersion;
@@ -466,7 +464,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         Payload p(bytes, payload, next);
 
         switch (static_cast<Op>(op)) {
-        case Op::End: return {Completion::End, pc};
+        case Op::End:
+            return {Completion::End, pc};
 
         // --- timeline control
         case Op::NextFrame:
@@ -583,7 +582,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             Value target = stack.pop();
             Object* clip = resolveTarget(vm, frame, target);
             double n = vm.toNumber(index);
-            stack.push(clip && n >= 0 && n <= 21 ? vm.timelines()->getProperty(clip, int(n)) : Value());
+            stack.push(clip && n >= 0 && n <= 21 ? vm.timelines()->getProperty(clip, int(n))
+                                                 : Value());
             break;
         }
         case Op::SetProperty: {
@@ -630,8 +630,12 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
 
         // --- stack and arithmetic
-        case Op::Push: pushValues(vm, frame, stack, p); break;
-        case Op::Pop: stack.pop(); break;
+        case Op::Push:
+            pushValues(vm, frame, stack, p);
+            break;
+        case Op::Pop:
+            stack.pop();
+            break;
         case Op::PushDuplicate: {
             Value v = stack.top();
             stack.push(v);
@@ -677,7 +681,9 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             stack.push(resultOf(op == 0x10 ? (a && b) : (a || b), version));
             break;
         }
-        case Op::Not: stack.push(resultOf(!vm.toBoolean(stack.pop()), version)); break;
+        case Op::Not:
+            stack.push(resultOf(!vm.toBoolean(stack.pop()), version));
+            break;
         case Op::StringEquals:
         case Op::StringLess:
         case Op::StringGreater: {
@@ -732,11 +738,15 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
                 break;
             }
             std::size_t b = starts[std::size_t(from)];
-            std::size_t e = std::size_t(from + take) < starts.size() ? starts[std::size_t(from + take)] : text.size();
+            std::size_t e = std::size_t(from + take) < starts.size()
+                                ? starts[std::size_t(from + take)]
+                                : text.size();
             stack.push(Value(vm.newString(text.substr(b, e - b))));
             break;
         }
-        case Op::ToInteger: stack.push(Value(toInteger(vm.toNumber(stack.pop())))); break;
+        case Op::ToInteger:
+            stack.push(Value(toInteger(vm.toNumber(stack.pop()))));
+            break;
         case Op::CharToAscii:
         case Op::MBCharToAscii: {
             std::string text = vm.toStdString(stack.pop());
@@ -777,11 +787,14 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::RandomNumber: {
             static thread_local std::mt19937 generator{std::random_device{}()};
             double max = toInteger(vm.toNumber(stack.pop()));
-            double r = max > 0 ? std::floor(std::uniform_real_distribution<double>(0, max)(generator)) : 0;
+            double r =
+                max > 0 ? std::floor(std::uniform_real_distribution<double>(0, max)(generator)) : 0;
             stack.push(Value(r));
             break;
         }
-        case Op::GetTime: stack.push(Value(std::floor(vm.elapsedMilliseconds()))); break;
+        case Op::GetTime:
+            stack.push(Value(std::floor(vm.elapsedMilliseconds())));
+            break;
         case Op::Trace: {
             Value v = stack.pop();
             vm.traceLine(v.isUndefined() ? std::string_view("undefined") : vm.toString(v)->view());
@@ -847,7 +860,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             frame.pool = pool;
             break;
         }
-        case Op::StrictMode: break;
+        case Op::StrictMode:
+            break;
 
         // --- objects
         case Op::GetMember: {
@@ -884,7 +898,9 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             stack.push(Value(object));
             break;
         }
-        case Op::TypeOf: stack.push(Value(vm.typeOf(stack.pop()))); break;
+        case Op::TypeOf:
+            stack.push(Value(vm.typeOf(stack.pop())));
+            break;
         case Op::TargetPath: {
             Value v = stack.pop();
             Object* o = v.asObject();
@@ -943,10 +959,18 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             stack.push(vm.add(b, a));
             break;
         }
-        case Op::ToNumber: stack.push(Value(vm.toNumber(stack.pop()))); break;
-        case Op::ToString: stack.push(Value(vm.toString(stack.pop()))); break;
-        case Op::Increment: stack.push(Value(vm.toNumber(stack.pop()) + 1)); break;
-        case Op::Decrement: stack.push(Value(vm.toNumber(stack.pop()) - 1)); break;
+        case Op::ToNumber:
+            stack.push(Value(vm.toNumber(stack.pop())));
+            break;
+        case Op::ToString:
+            stack.push(Value(vm.toString(stack.pop())));
+            break;
+        case Op::Increment:
+            stack.push(Value(vm.toNumber(stack.pop()) + 1));
+            break;
+        case Op::Decrement:
+            stack.push(Value(vm.toNumber(stack.pop()) - 1));
+            break;
         case Op::BitAnd:
         case Op::BitOr:
         case Op::BitXor: {
@@ -1016,7 +1040,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             Value ctor;
             if (op == 0x53) {
                 Value object = stack.pop();
-                bool noName = name.isUndefined() || (name.isString() && name.asString()->view().empty());
+                bool noName =
+                    name.isUndefined() || (name.isString() && name.asString()->view().empty());
                 ctor = noName ? object : vm.getMember(object, vm.toString(name));
             } else {
                 ctor = getVariable(vm, frame, vm.toString(name));
@@ -1032,7 +1057,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             StringCell* nameText = vm.toString(name);
             Value function = getVariable(vm, frame, nameText);
             Value result;
-            if (nameText == names.superName || (!vm.caseSensitive() && vm.key(nameText) == vm.key(names.superName))) {
+            if (nameText == names.superName ||
+                (!vm.caseSensitive() && vm.key(nameText) == vm.key(names.superName))) {
                 if (dynamic_cast<SuperObject*>(function.asObject()))
                     result = callMethod(vm, frame, function, Value(), args);
             } else {
@@ -1102,7 +1128,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             vm.throwValue(stack.pop());
             return {Completion::Throw, pc};
         }
-        default: break; // unknown actions are skipped by their length
+        default:
+            break; // unknown actions are skipped by their length
         }
 
         if (vm.unwinding()) {
@@ -1123,8 +1150,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
 // Try regions are soft: leaving the try or catch block by a jump ends the statement there,
 // without running the other blocks. Falling off the end of a block, a return and a throw go
 // through catch and finally as the language says.
-Completion runTry(Machine& vm, Frame& frame, Payload p, std::uint32_t bodyBegin, std::uint32_t& after)
-{
+Completion runTry(Machine& vm, Frame& frame, Payload p, std::uint32_t bodyBegin,
+                  std::uint32_t& after) {
     std::uint8_t flags = p.u8();
     std::uint16_t trySize = p.u16();
     std::uint16_t catchSize = p.u16();
@@ -1165,13 +1192,16 @@ Completion runTry(Machine& vm, Frame& frame, Payload p, std::uint32_t bodyBegin,
             return {Completion::Normal, after};
         }
     }
-    if (!hasFinally || c.kind == Completion::Abort) return c.kind == Completion::Normal ? Completion{Completion::Normal, after} : c;
+    if (!hasFinally || c.kind == Completion::Abort)
+        return c.kind == Completion::Normal ? Completion{Completion::Normal, after} : c;
 
     // Run the finally block with any pending exception set aside.
     // The exception waits on the frame, where the collector sees it.
     std::size_t heldAt = frame.held.size();
-    if (c.kind == Completion::Throw) frame.held.push_back(vm.takeException());
-    else frame.held.push_back(Value());
+    if (c.kind == Completion::Throw)
+        frame.held.push_back(vm.takeException());
+    else
+        frame.held.push_back(Value());
     bool savedPending = frame.returnPending;
     Value savedReturn = frame.pendingReturn;
     if (c.kind == Completion::Return) {
@@ -1194,9 +1224,12 @@ Completion runTry(Machine& vm, Frame& frame, Payload p, std::uint32_t bodyBegin,
         }
         vm.throwValue(pendingException);
         return c;
-    case Completion::Return: return c;
-    case Completion::End: return c;
-    default: return {Completion::Normal, f.exitPc == finallyEnd ? after : f.exitPc};
+    case Completion::Return:
+        return c;
+    case Completion::End:
+        return c;
+    default:
+        return {Completion::Normal, f.exitPc == finallyEnd ? after : f.exitPc};
     }
 }
 
@@ -1207,8 +1240,7 @@ namespace avm1 {
 namespace {
 
 // A top-level frame for a host call, on the machine's frame list so the collector sees it.
-template <class Body> auto withHostFrame(Machine& vm, Object* target, Body&& body)
-{
+template <class Body> auto withHostFrame(Machine& vm, Object* target, Body&& body) {
     static const auto emptyCode = std::make_shared<const Code>();
     Frame frame;
     frame.code = emptyCode;
@@ -1226,21 +1258,19 @@ template <class Body> auto withHostFrame(Machine& vm, Object* target, Body&& bod
 
 } // namespace
 
-Value getVariableFrom(Machine& vm, Object* target, std::string_view path)
-{
-    return withHostFrame(vm, target, [&](Frame& frame) { return getVariable(vm, frame, vm.intern(path)); });
+Value getVariableFrom(Machine& vm, Object* target, std::string_view path) {
+    return withHostFrame(vm, target,
+                         [&](Frame& frame) { return getVariable(vm, frame, vm.intern(path)); });
 }
 
-void setVariableFrom(Machine& vm, Object* target, std::string_view path, const Value& value)
-{
+void setVariableFrom(Machine& vm, Object* target, std::string_view path, const Value& value) {
     withHostFrame(vm, target, [&](Frame& frame) {
         setVariable(vm, frame, vm.intern(path), value);
         return 0;
     });
 }
 
-Value resolvePathFrom(Machine& vm, Object* target, std::string_view path)
-{
+Value resolvePathFrom(Machine& vm, Object* target, std::string_view path) {
     return withHostFrame(vm, target, [&](Frame& frame) { return resolvePath(vm, frame, path); });
 }
 

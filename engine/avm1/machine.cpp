@@ -21,15 +21,17 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 // Script running from C++ code pins the heap: values held in native locals are not roots, so the
 // collector only runs where nothing but interpreter frames is on the stack.
 struct NativeScope {
-    explicit NativeScope(Machine& vm) : vm(vm) { ++vm.m_nativeDepth; }
+    explicit NativeScope(Machine& vm)
+        : vm(vm) {
+        ++vm.m_nativeDepth;
+    }
     ~NativeScope() { --vm.m_nativeDepth; }
     Machine& vm;
 };
 
 Machine::Machine(Options options)
     : m_options(std::move(options))
-    , m_started(std::chrono::steady_clock::now())
-{
+    , m_started(std::chrono::steady_clock::now()) {
 #define AVM1_INTERN_NAME(field, text) m_names.field = m_heap.intern(text);
     AVM1_NAMES(AVM1_INTERN_NAME)
 #undef AVM1_INTERN_NAME
@@ -38,25 +40,28 @@ Machine::Machine(Options options)
 
 Machine::~Machine() = default;
 
-void Machine::installBuiltins()
-{
+void Machine::installBuiltins() {
     m_builtins.objectProto = m_heap.make<Object>(nullptr);
-    m_builtins.functionProto = m_heap.make<FunctionObject>(m_builtins.objectProto,
-                                                           [](Machine&, const CallInfo&) { return Value(); });
+    m_builtins.functionProto = m_heap.make<FunctionObject>(
+        m_builtins.objectProto, [](Machine&, const CallInfo&) { return Value(); });
     m_global = m_heap.make<Object>(m_builtins.objectProto);
     builtins::installAll(*this);
 }
 
 // --- conversions -------------------------------------------------------------------------
 
-double Machine::toNumber(const Value& v)
-{
+double Machine::toNumber(const Value& v) {
     switch (v.type()) {
-    case Value::Type::Undefined: return swfVersion() >= 7 ? nan : 0;
-    case Value::Type::Null: return swfVersion() >= 7 ? nan : 0;
-    case Value::Type::Boolean: return v.asBoolean() ? 1 : 0;
-    case Value::Type::Number: return v.asNumber();
-    case Value::Type::String: return stringToNumber(v.asString()->view(), swfVersion());
+    case Value::Type::Undefined:
+        return swfVersion() >= 7 ? nan : 0;
+    case Value::Type::Null:
+        return swfVersion() >= 7 ? nan : 0;
+    case Value::Type::Boolean:
+        return v.asBoolean() ? 1 : 0;
+    case Value::Type::Number:
+        return v.asNumber();
+    case Value::Type::String:
+        return stringToNumber(v.asString()->view(), swfVersion());
     case Value::Type::Object: {
         Value primitive = toPrimitive(v, Hint::Number);
         if (primitive.isObject() || unwinding()) return nan;
@@ -66,46 +71,56 @@ double Machine::toNumber(const Value& v)
     return nan;
 }
 
-StringCell* Machine::toString(const Value& v)
-{
+StringCell* Machine::toString(const Value& v) {
     switch (v.type()) {
-    case Value::Type::Undefined: return swfVersion() >= 7 ? m_names.undefinedText : m_names.empty;
-    case Value::Type::Null: return m_names.nullText;
-    case Value::Type::Boolean: return v.asBoolean() ? m_names.trueText : m_names.falseText;
-    case Value::Type::Number: return m_heap.string(numberToString(v.asNumber()));
-    case Value::Type::String: return v.asString();
+    case Value::Type::Undefined:
+        return swfVersion() >= 7 ? m_names.undefinedText : m_names.empty;
+    case Value::Type::Null:
+        return m_names.nullText;
+    case Value::Type::Boolean:
+        return v.asBoolean() ? m_names.trueText : m_names.falseText;
+    case Value::Type::Number:
+        return m_heap.string(numberToString(v.asNumber()));
+    case Value::Type::String:
+        return v.asString();
     case Value::Type::Object: {
+        // A display object prints as its target path.
+        if (Object* o = v.asObject(); m_timelines && o->kind() >= ObjectKind::Clip &&
+                                      o->kind() <= ObjectKind::Button && m_timelines->isDisplayObject(o))
+            return newString(m_timelines->targetPath(o, false));
         Value primitive = toPrimitive(v, Hint::String);
         if (unwinding()) return m_names.empty;
         if (primitive.isObject())
             return intern(primitive.asObject()->kind() == ObjectKind::Function ? "[type Function]"
-                                                                              : "[type Object]");
+                                                                               : "[type Object]");
         return toString(primitive);
     }
     }
     return m_names.empty;
 }
 
-bool Machine::toBoolean(const Value& v)
-{
+bool Machine::toBoolean(const Value& v) {
     switch (v.type()) {
     case Value::Type::Undefined:
-    case Value::Type::Null: return false;
-    case Value::Type::Boolean: return v.asBoolean();
-    case Value::Type::Number: return v.asNumber() != 0 && !std::isnan(v.asNumber());
+    case Value::Type::Null:
+        return false;
+    case Value::Type::Boolean:
+        return v.asBoolean();
+    case Value::Type::Number:
+        return v.asNumber() != 0 && !std::isnan(v.asNumber());
     case Value::Type::String:
         if (swfVersion() >= 7) return !v.asString()->view().empty();
         {
             double n = stringToNumber(v.asString()->view(), swfVersion());
             return n != 0 && !std::isnan(n);
         }
-    case Value::Type::Object: return true;
+    case Value::Type::Object:
+        return true;
     }
     return false;
 }
 
-Value Machine::toPrimitive(const Value& v, Hint hint)
-{
+Value Machine::toPrimitive(const Value& v, Hint hint) {
     Object* object = v.asObject();
     if (!object) return v;
     if (hint == Hint::None) hint = object->kind() == ObjectKind::Date ? Hint::String : Hint::Number;
@@ -123,56 +138,67 @@ Value Machine::toPrimitive(const Value& v, Hint hint)
     return v;
 }
 
-Object* Machine::toObject(const Value& v)
-{
+Object* Machine::toObject(const Value& v) {
     switch (v.type()) {
     case Value::Type::Undefined:
-    case Value::Type::Null: return nullptr;
+    case Value::Type::Null:
+        return nullptr;
     case Value::Type::Boolean:
         return m_heap.make<PrimitiveObject>(m_builtins.booleanProto, ObjectKind::Boolean, v);
     case Value::Type::Number:
         return m_heap.make<PrimitiveObject>(m_builtins.numberProto, ObjectKind::Number, v);
     case Value::Type::String:
         return m_heap.make<PrimitiveObject>(m_builtins.stringProto, ObjectKind::String, v);
-    case Value::Type::Object: return v.asObject();
+    case Value::Type::Object:
+        return v.asObject();
     }
     return nullptr;
 }
 
-StringCell* Machine::typeOf(const Value& v)
-{
+StringCell* Machine::typeOf(const Value& v) {
     switch (v.type()) {
-    case Value::Type::Undefined: return m_names.undefinedText;
-    case Value::Type::Null: return m_names.nullText;
-    case Value::Type::Boolean: return m_names.typeBoolean;
-    case Value::Type::Number: return m_names.typeNumber;
-    case Value::Type::String: return m_names.typeString;
+    case Value::Type::Undefined:
+        return m_names.undefinedText;
+    case Value::Type::Null:
+        return m_names.nullText;
+    case Value::Type::Boolean:
+        return m_names.typeBoolean;
+    case Value::Type::Number:
+        return m_names.typeNumber;
+    case Value::Type::String:
+        return m_names.typeString;
     case Value::Type::Object:
         switch (v.asObject()->kind()) {
-        case ObjectKind::Function: return m_names.typeFunction;
-        case ObjectKind::Clip: return m_names.typeMovieClip;
-        default: return m_names.typeObject;
+        case ObjectKind::Function:
+            return m_names.typeFunction;
+        case ObjectKind::Clip:
+            return m_names.typeMovieClip;
+        default:
+            return m_names.typeObject;
         }
     }
     return m_names.undefinedText;
 }
 
-bool Machine::strictEquals(const Value& a, const Value& b)
-{
+bool Machine::strictEquals(const Value& a, const Value& b) {
     if (a.type() != b.type()) return false;
     switch (a.type()) {
     case Value::Type::Undefined:
-    case Value::Type::Null: return true;
-    case Value::Type::Boolean: return a.asBoolean() == b.asBoolean();
-    case Value::Type::Number: return a.asNumber() == b.asNumber();
-    case Value::Type::String: return a.asString() == b.asString() || a.asString()->view() == b.asString()->view();
-    case Value::Type::Object: return a.asObject() == b.asObject();
+    case Value::Type::Null:
+        return true;
+    case Value::Type::Boolean:
+        return a.asBoolean() == b.asBoolean();
+    case Value::Type::Number:
+        return a.asNumber() == b.asNumber();
+    case Value::Type::String:
+        return a.asString() == b.asString() || a.asString()->view() == b.asString()->view();
+    case Value::Type::Object:
+        return a.asObject() == b.asObject();
     }
     return false;
 }
 
-bool Machine::looseEquals(const Value& a, const Value& b)
-{
+bool Machine::looseEquals(const Value& a, const Value& b) {
     if (a.type() == b.type()) return strictEquals(a, b);
     if (a.isNullish() && b.isNullish()) return true;
     if (a.isNullish() || b.isNullish()) return false;
@@ -193,8 +219,7 @@ bool Machine::looseEquals(const Value& a, const Value& b)
     return false;
 }
 
-Value Machine::lessThan(const Value& a, const Value& b)
-{
+Value Machine::lessThan(const Value& a, const Value& b) {
     Value pa = toPrimitive(a, Hint::Number);
     Value pb = toPrimitive(b, Hint::Number);
     if (unwinding()) return Value();
@@ -204,8 +229,7 @@ Value Machine::lessThan(const Value& a, const Value& b)
     return Value(x < y);
 }
 
-Value Machine::add(const Value& a, const Value& b)
-{
+Value Machine::add(const Value& a, const Value& b) {
     if (a.isNumber() && b.isNumber()) return Value(a.asNumber() + b.asNumber());
     Value pa = toPrimitive(a);
     Value pb = toPrimitive(b);
@@ -220,8 +244,7 @@ Value Machine::add(const Value& a, const Value& b)
 
 // --- members -----------------------------------------------------------------------------
 
-Value Machine::getMember(const Value& object, StringCell* name)
-{
+Value Machine::getMember(const Value& object, StringCell* name) {
     if (Object* o = object.asObject()) return getMember(o, name);
     if (object.isNullish()) return Value();
     if (object.isString() && key(name) == key(m_names.length)) {
@@ -242,8 +265,7 @@ Value Machine::getMember(const Value& object, StringCell* name)
     return Value();
 }
 
-Value Machine::getMember(Object* object, StringCell* name)
-{
+Value Machine::getMember(Object* object, StringCell* name) {
     StringCell* k = key(name);
     if (k == m_names.proto) return Value(object->proto());
     Object* o = object;
@@ -261,8 +283,7 @@ Value Machine::getMember(Object* object, StringCell* name)
     return Value();
 }
 
-bool Machine::hasMember(Object* object, StringCell* k)
-{
+bool Machine::hasMember(Object* object, StringCell* k) {
     k = key(k);
     if (k == m_names.proto) return true;
     Object* o = object;
@@ -273,15 +294,13 @@ bool Machine::hasMember(Object* object, StringCell* k)
     return false;
 }
 
-bool Machine::hasOwnMember(Object* object, StringCell* k)
-{
+bool Machine::hasOwnMember(Object* object, StringCell* k) {
     k = key(k);
     Value special;
     return object->findOwn(k) || object->getSpecial(*this, k, special);
 }
 
-void Machine::setMember(Object* object, StringCell* name, const Value& value)
-{
+void Machine::setMember(Object* object, StringCell* name, const Value& value) {
     StringCell* interned = intern(name->view());
     StringCell* k = key(interned);
     if (k == m_names.proto) {
@@ -322,8 +341,7 @@ void Machine::setMember(Object* object, StringCell* name, const Value& value)
     object->define(interned, k, stored);
 }
 
-bool Machine::deleteMember(Object* object, StringCell* name)
-{
+bool Machine::deleteMember(Object* object, StringCell* name) {
     StringCell* k = key(name);
     if (Property* p = object->findOwn(k)) {
         if (p->flags & DontDelete) return false;
@@ -332,14 +350,12 @@ bool Machine::deleteMember(Object* object, StringCell* name)
     return object->deleteSpecial(*this, k);
 }
 
-void Machine::defineOwn(Object* object, std::string_view name, Value value, std::uint8_t flags)
-{
+void Machine::defineOwn(Object* object, std::string_view name, Value value, std::uint8_t flags) {
     StringCell* interned = intern(name);
     object->define(interned, key(interned), value, flags);
 }
 
-std::vector<StringCell*> Machine::enumerate(Object* object)
-{
+std::vector<StringCell*> Machine::enumerate(Object* object) {
     std::vector<StringCell*> result;
     std::unordered_set<StringCell*> seen;
     Object* o = object;
@@ -358,8 +374,7 @@ std::vector<StringCell*> Machine::enumerate(Object* object)
     return result;
 }
 
-bool Machine::instanceOf(Object* object, Object* constructor)
-{
+bool Machine::instanceOf(Object* object, Object* constructor) {
     Object* proto = getMember(constructor, m_names.prototype).asObject();
     if (!proto) return false;
     Object* o = object->proto();
@@ -377,22 +392,21 @@ bool Machine::instanceOf(Object* object, Object* constructor)
 
 // --- objects and functions ---------------------------------------------------------------
 
-Object* Machine::newObject() { return m_heap.make<Object>(m_builtins.objectProto); }
+Object* Machine::newObject() {
+    return m_heap.make<Object>(m_builtins.objectProto);
+}
 
-ArrayObject* Machine::newArray(std::vector<Value> elements)
-{
+ArrayObject* Machine::newArray(std::vector<Value> elements) {
     auto* array = m_heap.make<ArrayObject>(m_builtins.arrayProto);
     array->elements() = std::move(elements);
     return array;
 }
 
-FunctionObject* Machine::newNative(NativeFunction function, NativeFunction constructor)
-{
+FunctionObject* Machine::newNative(NativeFunction function, NativeFunction constructor) {
     return m_heap.make<FunctionObject>(m_builtins.functionProto, function, constructor);
 }
 
-FunctionObject* Machine::newScriptFunction(FunctionObject::Script script)
-{
+FunctionObject* Machine::newScriptFunction(FunctionObject::Script script) {
     auto* function = m_heap.make<FunctionObject>(m_builtins.functionProto, std::move(script));
     Object* proto = newObject();
     defineOwn(proto, "constructor", Value(function), DontEnum);
@@ -400,15 +414,14 @@ FunctionObject* Machine::newScriptFunction(FunctionObject::Script script)
     return function;
 }
 
-FunctionObject* Machine::defineMethod(Object* object, std::string_view name, NativeFunction function)
-{
+FunctionObject* Machine::defineMethod(Object* object, std::string_view name,
+                                      NativeFunction function) {
     FunctionObject* f = newNative(function);
     defineOwn(object, name, Value(f), DontEnum | DontDelete);
     return f;
 }
 
-Object* Machine::newError(std::string_view message)
-{
+Object* Machine::newError(std::string_view message) {
     Object* error = m_heap.make<Object>(m_builtins.errorProto, ObjectKind::Error);
     defineOwn(error, "message", Value(newString(std::string(message))));
     return error;
@@ -416,8 +429,7 @@ Object* Machine::newError(std::string_view message)
 
 // --- calls -------------------------------------------------------------------------------
 
-Value Machine::call(const Value& function, const Value& thisValue, std::span<const Value> args)
-{
+Value Machine::call(const Value& function, const Value& thisValue, std::span<const Value> args) {
     auto* f = dynamic_cast<FunctionObject*>(function.asObject());
     if (!f || unwinding()) return Value();
     NativeScope pinned(*this);
@@ -425,15 +437,13 @@ Value Machine::call(const Value& function, const Value& thisValue, std::span<con
     return callScript(f, thisValue, args, f);
 }
 
-Value Machine::callMethod(const Value& object, StringCell* name, std::span<const Value> args)
-{
+Value Machine::callMethod(const Value& object, StringCell* name, std::span<const Value> args) {
     Value method = getMember(object, name);
     if (unwinding()) return Value();
     return call(method, object, args);
 }
 
-Value Machine::construct(const Value& constructor, std::span<const Value> args)
-{
+Value Machine::construct(const Value& constructor, std::span<const Value> args) {
     auto* f = dynamic_cast<FunctionObject*>(constructor.asObject());
     if (!f || unwinding()) return Value();
     NativeScope pinned(*this);
@@ -463,8 +473,7 @@ Value Machine::construct(const Value& constructor, std::span<const Value> args)
 }
 
 Value Machine::callScript(FunctionObject* function, const Value& thisValue,
-                          std::span<const Value> args, FunctionObject* callee)
-{
+                          std::span<const Value> args, FunctionObject* callee) {
     const FunctionObject::Script& script = function->script();
     if (int(m_frames.size()) >= m_options.limits.recursion) {
         abort("Error: a script went deeper than " + std::to_string(m_options.limits.recursion) +
@@ -478,13 +487,15 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
     frame.originalTarget = script.target;
     frame.thisValue = thisValue;
     frame.callee = callee;
-    frame.home = m_nextHome ? m_nextHome : (thisValue.isObject() ? thisValue.asObject()->proto() : nullptr);
+    frame.home =
+        m_nextHome ? m_nextHome : (thisValue.isObject() ? thisValue.asObject()->proto() : nullptr);
     m_nextHome = nullptr;
     frame.activation = m_heap.make<Object>(nullptr, ObjectKind::Activation);
     frame.scope = m_heap.make<Scope>(frame.activation, script.scope);
     frame.stackBase = m_stack.size();
 
-    std::size_t registerCount = script.isFunction2 ? std::max<std::size_t>(script.registerCount + 1u, 4) : 4;
+    std::size_t registerCount =
+        script.isFunction2 ? std::max<std::size_t>(script.registerCount + 1u, 4) : 4;
     frame.registers.resize(registerCount);
 
     m_frames.push_back(&frame);
@@ -493,7 +504,8 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
         ArrayObject* arguments = newArray(std::vector<Value>(args.begin(), args.end()));
         defineOwn(arguments, "callee", Value(callee), DontEnum);
         Frame* caller = m_frames.size() >= 2 ? m_frames[m_frames.size() - 2] : nullptr;
-        defineOwn(arguments, "caller", caller && caller->callee ? Value(caller->callee) : Value::null(), DontEnum);
+        defineOwn(arguments, "caller",
+                  caller && caller->callee ? Value(caller->callee) : Value::null(), DontEnum);
         return arguments;
     };
     auto superObject = [&]() -> Value {
@@ -514,17 +526,24 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
             if (reg < frame.registers.size()) frame.registers[reg] = v;
             ++reg;
         };
-        if (flags & 0x0001) preload(thisValue);
-        else if (!(flags & 0x0002)) defineOwn(activation, "this", thisValue);
-        if (flags & 0x0004) preload(Value(lazyArguments()));
-        else if (!(flags & 0x0008)) defineOwn(activation, "arguments", Value(lazyArguments()));
-        if (flags & 0x0010) preload(superObject());
-        else if (!(flags & 0x0020)) defineOwn(activation, "super", superObject());
+        if (flags & 0x0001)
+            preload(thisValue);
+        else if (!(flags & 0x0002))
+            defineOwn(activation, "this", thisValue);
+        if (flags & 0x0004)
+            preload(Value(lazyArguments()));
+        else if (!(flags & 0x0008))
+            defineOwn(activation, "arguments", Value(lazyArguments()));
+        if (flags & 0x0010)
+            preload(superObject());
+        else if (!(flags & 0x0020))
+            defineOwn(activation, "super", superObject());
         if (flags & 0x0040) preload(Value(rootOf(script.target)));
         if (flags & 0x0080) {
-            Object* parent = m_timelines && script.target && m_timelines->isDisplayObject(script.target)
-                                 ? m_timelines->parentOf(script.target)
-                                 : nullptr;
+            Object* parent =
+                m_timelines && script.target && m_timelines->isDisplayObject(script.target)
+                    ? m_timelines->parentOf(script.target)
+                    : nullptr;
             preload(parent ? Value(parent) : Value());
         }
         if (flags & 0x0100) preload(Value(m_global));
@@ -546,8 +565,8 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
     return Value();
 }
 
-Value Machine::callFromHost(const Value& function, const Value& thisValue, std::span<const Value> args)
-{
+Value Machine::callFromHost(const Value& function, const Value& thisValue,
+                            std::span<const Value> args) {
     beginScript();
     Value result = call(function, thisValue, args);
     endScript();
@@ -556,16 +575,14 @@ Value Machine::callFromHost(const Value& function, const Value& thisValue, std::
 
 // --- running blocks ----------------------------------------------------------------------
 
-void Machine::beginScript()
-{
+void Machine::beginScript() {
     if (m_runDepth++ == 0) {
         m_scriptStarted = std::chrono::steady_clock::now();
         m_instructions = 0;
     }
 }
 
-void Machine::endScript()
-{
+void Machine::endScript() {
     if (--m_runDepth == 0) {
         m_state = State::Running;
         m_exception = Value();
@@ -573,16 +590,14 @@ void Machine::endScript()
     }
 }
 
-Machine::Outcome Machine::run(std::span<const std::uint8_t> bytes, Object* target)
-{
+Machine::Outcome Machine::run(std::span<const std::uint8_t> bytes, Object* target) {
     auto code = std::make_shared<Code>();
     code->bytes.assign(bytes.begin(), bytes.end());
     code->swfVersion = swfVersion();
     return run(std::move(code), target);
 }
 
-Machine::Outcome Machine::run(std::shared_ptr<const Code> code, Object* target)
-{
+Machine::Outcome Machine::run(std::shared_ptr<const Code> code, Object* target) {
     beginScript();
     Frame frame;
     frame.code = std::move(code);
@@ -595,9 +610,9 @@ Machine::Outcome Machine::run(std::shared_ptr<const Code> code, Object* target)
     Completion c = execute(*this, frame, 0, std::uint32_t(frame.code->bytes.size()));
     m_frames.pop_back();
     m_stack.resize(frame.stackBase);
-    Outcome outcome = aborted()                      ? Outcome::Aborted
+    Outcome outcome = aborted()                     ? Outcome::Aborted
                       : c.kind == Completion::Throw ? Outcome::Thrown
-                                                     : Outcome::Completed;
+                                                    : Outcome::Completed;
     if (outcome == Outcome::Thrown && m_runDepth > 1) {
         // Nested runs (a Call action) swallow their own exceptions, like the outermost one.
         (void)takeException();
@@ -606,18 +621,18 @@ Machine::Outcome Machine::run(std::shared_ptr<const Code> code, Object* target)
     return outcome;
 }
 
-void Machine::safePoint()
-{
-    if (m_nativeDepth == 0 && m_heap.allocatedSinceCollection() > collectionThreshold) collectGarbage();
+void Machine::safePoint() {
+    if (m_nativeDepth == 0 && m_heap.allocatedSinceCollection() > collectionThreshold)
+        collectGarbage();
 }
 
-void Machine::checkBudget()
-{
+void Machine::checkBudget() {
     if (m_options.limits.instructionBudget && m_instructions > m_options.limits.instructionBudget) {
         abort("Error: a script used up its instruction budget and was stopped.");
         return;
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_scriptStarted).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_scriptStarted).count();
     if (seconds > m_options.limits.timeoutSeconds) {
         abort("Error: a script ran longer than " + numberToString(m_options.limits.timeoutSeconds) +
               " seconds and was stopped.");
@@ -626,41 +641,35 @@ void Machine::checkBudget()
     safePoint();
 }
 
-void Machine::throwValue(const Value& v)
-{
+void Machine::throwValue(const Value& v) {
     if (m_state == State::Aborted) return;
     m_state = State::Throwing;
     m_exception = v;
 }
 
-Value Machine::takeException()
-{
+Value Machine::takeException() {
     Value v = m_exception;
     m_exception = Value();
     if (m_state == State::Throwing) m_state = State::Running;
     return v;
 }
 
-void Machine::abort(std::string_view message)
-{
+void Machine::abort(std::string_view message) {
     if (m_state == State::Aborted) return;
     m_state = State::Aborted;
     m_exception = Value();
     traceLine(message);
 }
 
-void Machine::traceLine(std::string_view line)
-{
+void Machine::traceLine(std::string_view line) {
     if (m_options.trace) m_options.trace(line);
 }
 
-Object* Machine::currentTarget() const
-{
+Object* Machine::currentTarget() const {
     return m_frames.empty() ? nullptr : m_frames.back()->target;
 }
 
-Object* Machine::rootOf(Object* target)
-{
+Object* Machine::rootOf(Object* target) {
     if (!m_timelines) return target ? target : m_global;
     Object* o = target;
     if (!o || !m_timelines->isDisplayObject(o)) return m_timelines->level(0);
@@ -672,29 +681,26 @@ Object* Machine::rootOf(Object* target)
     return o;
 }
 
-void Machine::removeRoot(Object* object)
-{
+void Machine::removeRoot(Object* object) {
     auto it = std::find(m_hostRoots.begin(), m_hostRoots.end(), object);
     if (it != m_hostRoots.end()) m_hostRoots.erase(it);
 }
 
-double Machine::elapsedMilliseconds() const
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_started).count();
+double Machine::elapsedMilliseconds() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_started)
+        .count();
 }
 
 // --- collection --------------------------------------------------------------------------
 
-static void markValue(Tracer& tracer, const Value& v)
-{
+static void markValue(Tracer& tracer, const Value& v) {
     if (v.isString())
         tracer.mark(v.asString());
     else if (v.isObject())
         tracer.mark(v.asObject());
 }
 
-void Machine::traceRoots(Tracer& tracer)
-{
+void Machine::traceRoots(Tracer& tracer) {
 #define AVM1_MARK_NAME(field, text) tracer.mark(m_names.field);
     AVM1_NAMES(AVM1_MARK_NAME)
 #undef AVM1_MARK_NAME
@@ -702,8 +708,8 @@ void Machine::traceRoots(Tracer& tracer)
                       m_builtins.stringProto, m_builtins.numberProto, m_builtins.booleanProto,
                       m_builtins.dateProto, m_builtins.errorProto, m_builtins.movieClipProto,
                       m_builtins.textFieldProto, m_builtins.buttonProto, m_builtins.objectCtor,
-                      m_builtins.arrayCtor, m_builtins.errorCtor, m_builtins.classRegistry, m_global,
-                      m_nextHome})
+                      m_builtins.arrayCtor, m_builtins.errorCtor, m_builtins.classRegistry,
+                      m_global, m_nextHome})
         tracer.mark(o);
     markValue(tracer, m_exception);
     for (const Value& v : m_stack)
@@ -730,8 +736,7 @@ void Machine::traceRoots(Tracer& tracer)
     if (m_extraRoots) m_extraRoots(tracer);
 }
 
-void Machine::collectGarbage()
-{
+void Machine::collectGarbage() {
     m_heap.collect([this](Tracer& tracer) { traceRoots(tracer); });
 }
 

@@ -108,8 +108,7 @@ public:
 
     // Interned strings; `key` also folds case for movies that ignore it.
     StringCell* intern(std::string_view text) { return m_heap.intern(text); }
-    StringCell* key(StringCell* name)
-    {
+    StringCell* key(StringCell* name) {
         StringCell* interned = m_heap.intern(name);
         return caseSensitive() ? interned : m_heap.folded(interned);
     }

@@ -10,8 +10,7 @@ namespace {
 constexpr std::size_t indexThreshold = 12;
 }
 
-Property* Object::findOwn(StringCell* key)
-{
+Property* Object::findOwn(StringCell* key) {
     if (!m_index.empty()) {
         auto it = m_index.find(key);
         return it == m_index.end() ? nullptr : &m_properties[it->second];
@@ -21,8 +20,7 @@ Property* Object::findOwn(StringCell* key)
     return nullptr;
 }
 
-void Object::define(StringCell* name, StringCell* key, Value value, std::uint8_t flags)
-{
+void Object::define(StringCell* name, StringCell* key, Value value, std::uint8_t flags) {
     if (Property* p = findOwn(key)) {
         p->value = value;
         p->flags = flags;
@@ -36,8 +34,7 @@ void Object::define(StringCell* name, StringCell* key, Value value, std::uint8_t
         rebuildIndex();
 }
 
-bool Object::removeOwn(StringCell* key)
-{
+bool Object::removeOwn(StringCell* key) {
     for (std::size_t i = 0; i < m_properties.size(); ++i) {
         if (m_properties[i].key != key) continue;
         m_properties.erase(m_properties.begin() + std::ptrdiff_t(i));
@@ -47,24 +44,21 @@ bool Object::removeOwn(StringCell* key)
     return false;
 }
 
-void Object::rebuildIndex()
-{
+void Object::rebuildIndex() {
     m_index.clear();
     if (m_properties.size() <= indexThreshold) return;
     for (std::size_t i = 0; i < m_properties.size(); ++i)
         m_index.emplace(m_properties[i].key, std::uint32_t(i));
 }
 
-static void markValue(Tracer& tracer, const Value& v)
-{
+static void markValue(Tracer& tracer, const Value& v) {
     if (v.isString())
         tracer.mark(v.asString());
     else if (v.isObject())
         tracer.mark(v.asObject());
 }
 
-void Object::trace(Tracer& tracer)
-{
+void Object::trace(Tracer& tracer) {
     tracer.mark(m_proto);
     for (const Property& p : m_properties) {
         tracer.mark(p.name);
@@ -82,14 +76,12 @@ void Object::trace(Tracer& tracer)
         tracer.mark(o);
 }
 
-void PrimitiveObject::trace(Tracer& tracer)
-{
+void PrimitiveObject::trace(Tracer& tracer) {
     Object::trace(tracer);
     markValue(tracer, m_primitive);
 }
 
-bool parseArrayIndex(std::string_view text, std::uint32_t& index)
-{
+bool parseArrayIndex(std::string_view text, std::uint32_t& index) {
     if (text.empty() || text.size() > 10) return false;
     if (text.size() > 1 && text[0] == '0') return false;
     std::uint64_t value = 0;
@@ -102,15 +94,13 @@ bool parseArrayIndex(std::string_view text, std::uint32_t& index)
     return true;
 }
 
-bool ArrayObject::resize(double length)
-{
+bool ArrayObject::resize(double length) {
     if (!(length >= 0) || length > double(maxLength)) return false;
     m_elements.resize(std::size_t(length));
     return true;
 }
 
-bool ArrayObject::getSpecial(Machine& vm, StringCell* key, Value& out)
-{
+bool ArrayObject::getSpecial(Machine& vm, StringCell* key, Value& out) {
     if (key == vm.names().length) {
         out = Value(double(m_elements.size()));
         return true;
@@ -124,8 +114,7 @@ bool ArrayObject::getSpecial(Machine& vm, StringCell* key, Value& out)
     return false;
 }
 
-bool ArrayObject::setSpecial(Machine& vm, StringCell* key, const Value& value)
-{
+bool ArrayObject::setSpecial(Machine& vm, StringCell* key, const Value& value) {
     if (key == vm.names().length) {
         double n = vm.toNumber(value);
         if (n == std::floor(n)) resize(n);
@@ -139,41 +128,35 @@ bool ArrayObject::setSpecial(Machine& vm, StringCell* key, const Value& value)
     return true;
 }
 
-bool ArrayObject::deleteSpecial(Machine&, StringCell* key)
-{
+bool ArrayObject::deleteSpecial(Machine&, StringCell* key) {
     std::uint32_t index;
     if (!parseArrayIndex(key->view(), index) || index >= m_elements.size()) return false;
     m_elements[index] = Value();
     return true;
 }
 
-void ArrayObject::specialKeys(Machine& vm, std::vector<StringCell*>& keys)
-{
+void ArrayObject::specialKeys(Machine& vm, std::vector<StringCell*>& keys) {
     for (std::size_t i = 0; i < m_elements.size(); ++i)
         keys.push_back(vm.heap().intern(std::to_string(i)));
 }
 
-void ArrayObject::trace(Tracer& tracer)
-{
+void ArrayObject::trace(Tracer& tracer) {
     Object::trace(tracer);
     for (const Value& v : m_elements)
         markValue(tracer, v);
 }
 
-void Scope::trace(Tracer& tracer)
-{
+void Scope::trace(Tracer& tracer) {
     tracer.mark(object);
     tracer.mark(parent);
 }
 
-void ConstantPool::trace(Tracer& tracer)
-{
+void ConstantPool::trace(Tracer& tracer) {
     for (StringCell* s : strings)
         tracer.mark(s);
 }
 
-void FunctionObject::trace(Tracer& tracer)
-{
+void FunctionObject::trace(Tracer& tracer) {
     Object::trace(tracer);
     tracer.mark(m_script.name);
     for (const Parameter& p : m_script.parameters)

@@ -51,7 +51,9 @@ enum class ObjectKind : std::uint8_t {
 
 class Object : public GcCell {
 public:
-    explicit Object(Object* proto, ObjectKind kind = ObjectKind::Plain) : m_proto(proto), m_kind(kind) {}
+    explicit Object(Object* proto, ObjectKind kind = ObjectKind::Plain)
+        : m_proto(proto)
+        , m_kind(kind) {}
 
     ObjectKind kind() const { return m_kind; }
     Object* proto() const { return m_proto; }
@@ -97,9 +99,8 @@ private:
 class PrimitiveObject final : public Object {
 public:
     PrimitiveObject(Object* proto, ObjectKind kind, Value primitive)
-        : Object(proto, kind), m_primitive(primitive)
-    {
-    }
+        : Object(proto, kind)
+        , m_primitive(primitive) {}
     Value primitive() const { return m_primitive; }
     void setPrimitive(Value v) { m_primitive = v; }
     void trace(Tracer& tracer) override;
@@ -111,7 +112,8 @@ private:
 // Dense element storage with the `length` property and numeric keys.
 class ArrayObject final : public Object {
 public:
-    explicit ArrayObject(Object* proto) : Object(proto, ObjectKind::Array) {}
+    explicit ArrayObject(Object* proto)
+        : Object(proto, ObjectKind::Array) {}
     std::vector<Value>& elements() { return m_elements; }
     // Grows or shrinks to `length`, refusing sizes no script can justify.
     bool resize(double length);
@@ -131,7 +133,9 @@ private:
 // One link of the scope chain; closures keep the chain they were defined in.
 class Scope final : public GcCell {
 public:
-    Scope(Object* object, Scope* parent) : object(object), parent(parent) {}
+    Scope(Object* object, Scope* parent)
+        : object(object)
+        , parent(parent) {}
     Object* object;
     Scope* parent;
     void trace(Tracer& tracer) override;
@@ -179,13 +183,13 @@ public:
     };
 
     FunctionObject(Object* proto, NativeFunction native, NativeFunction constructor = nullptr)
-        : Object(proto, ObjectKind::Function), m_native(native), m_nativeConstructor(constructor)
-    {
-    }
+        : Object(proto, ObjectKind::Function)
+        , m_native(native)
+        , m_nativeConstructor(constructor) {}
     FunctionObject(Object* proto, Script script)
-        : Object(proto, ObjectKind::Function), m_native(nullptr), m_script(std::move(script))
-    {
-    }
+        : Object(proto, ObjectKind::Function)
+        , m_native(nullptr)
+        , m_script(std::move(script)) {}
 
     NativeFunction native() const { return m_native; }
     // Natives whose `new` differs from a call (Date, Array, the boxes).

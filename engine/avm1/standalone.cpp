@@ -12,11 +12,11 @@ namespace avm1 {
 
 namespace {
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
 }
@@ -31,15 +31,18 @@ struct TimelineFrame {
 class RootTimeline final : public Timelines {
 public:
     RootTimeline(Machine& vm, std::vector<TimelineFrame> frames, StandaloneRun& run)
-        : m_vm(vm), m_frames(std::move(frames)), m_run(run)
-    {
-        m_root = vm.heap().make<ClipObject>(vm.builtins().movieClipProto ? vm.builtins().movieClipProto
-                                                                        : vm.builtins().objectProto,
-                                            ObjectKind::Clip);
+        : m_vm(vm)
+        , m_frames(std::move(frames))
+        , m_run(run) {
+        m_root = vm.heap().make<ClipObject>(
+            vm.builtins().movieClipProto ? vm.builtins().movieClipProto : vm.builtins().objectProto,
+            ObjectKind::Clip);
         vm.addRoot(m_root);
-        m_properties = {Value(0), Value(0), Value(100), Value(100), Value(), Value(), Value(100), Value(true),
-                        Value(0), Value(0), Value(0), Value(), Value(), Value(), Value(), Value(),
-                        Value(1), Value(true), Value(5), Value(vm.intern("HIGH")), Value(0), Value(0)};
+        m_properties = {Value(0), Value(0),   Value(100),  Value(100), Value(),
+                        Value(),  Value(100), Value(true), Value(0),   Value(0),
+                        Value(0), Value(),    Value(),     Value(),    Value(),
+                        Value(),  Value(1),   Value(true), Value(5),   Value(vm.intern("HIGH")),
+                        Value(0), Value(0)};
         vm.defineOwn(m_root, "blendMode", Value(vm.intern("normal")));
         vm.defineOwn(m_root, "cacheAsBitmap", Value(false));
     }
@@ -49,15 +52,13 @@ public:
     bool playing() const { return m_playing; }
     int total() const { return int(std::max<std::size_t>(1, m_frames.size())); }
     // A goto asked for another frame: its actions run next.
-    int takeJump()
-    {
+    int takeJump() {
         int jump = m_jump;
         m_jump = 0;
         return jump;
     }
     void enter(int frame) { m_current = std::clamp(frame, 1, total()); }
-    void runFrame(int frame)
-    {
+    void runFrame(int frame) {
         if (frame < 1 || frame > int(m_frames.size())) return;
         TimelineFrame& f = m_frames[std::size_t(frame - 1)];
         for (auto& code : f.initActions)
@@ -73,23 +74,29 @@ public:
     Object* parentOf(Object*) override { return nullptr; }
     Object* childNamed(Object*, std::string_view) override { return nullptr; }
     bool isDisplayObject(Object* object) override { return object == m_root; }
-    Value getProperty(Object*, int index) override
-    {
+    Value getProperty(Object*, int index) override {
         switch (index) {
-        case 4: return Value(m_current);
+        case 4:
+            return Value(m_current);
         case 5:
-        case 12: return Value(total());
-        case 11: return Value(m_vm.intern("/"));
-        case 13: return Value(m_vm.names().empty);
-        case 14: return Value(m_vm.names().empty);
-        case 15: return Value(m_vm.intern("file:///movie.swf"));
-        default: return m_properties[std::size_t(index)];
+        case 12:
+            return Value(total());
+        case 11:
+            return Value(m_vm.intern("/"));
+        case 13:
+            return Value(m_vm.names().empty);
+        case 14:
+            return Value(m_vm.names().empty);
+        case 15:
+            return Value(m_vm.intern("file:///movie.swf"));
+        default:
+            return m_properties[std::size_t(index)];
         }
     }
-    void setProperty(Object*, int index, const Value& value) override
-    {
-        static constexpr bool writable[22] = {true, true, true, true, false, false, true, true, true, true, true,
-                                              false, false, true, false, false, true, true, true, true, false, false};
+    void setProperty(Object*, int index, const Value& value) override {
+        static constexpr bool writable[22] = {true, true, true, true,  false, false, true,  true,
+                                              true, true, true, false, false, true,  false, false,
+                                              true, true, true, true,  false, false};
         if (!writable[index]) return;
         if (index == 7)
             m_properties[7] = Value(m_vm.toBoolean(value));
@@ -101,13 +108,11 @@ public:
         }
     }
     std::string targetPath(Object*, bool slashForm) override { return slashForm ? "/" : "_level0"; }
-    void gotoFrame(Object*, int frame, bool play) override
-    {
+    void gotoFrame(Object*, int frame, bool play) override {
         m_jump = std::clamp(frame, 1, total());
         m_playing = play;
     }
-    bool gotoLabel(Object* clip, std::string_view label, bool play) override
-    {
+    bool gotoLabel(Object* clip, std::string_view label, bool play) override {
         int frame = frameOfLabel(clip, label);
         if (!frame) return false;
         gotoFrame(clip, frame, play);
@@ -116,14 +121,12 @@ public:
     void play(Object*, bool playing) override { m_playing = playing; }
     int currentFrame(Object*) override { return m_current; }
     int framesLoaded(Object*) override { return total(); }
-    int frameOfLabel(Object*, std::string_view label) override
-    {
+    int frameOfLabel(Object*, std::string_view label) override {
         for (std::size_t i = 0; i < m_frames.size(); ++i)
             if (!m_frames[i].label.empty() && m_frames[i].label == label) return int(i + 1);
         return 0;
     }
-    void callFrame(Object*, int frame) override
-    {
+    void callFrame(Object*, int frame) override {
         if (frame < 1 || frame > int(m_frames.size()) || m_callDepth > 16) return;
         ++m_callDepth;
         for (auto& code : m_frames[std::size_t(frame - 1)].actions)
@@ -134,8 +137,7 @@ public:
     void removeClip(Object*) override {}
     void startDrag(Object*, bool, const double*) override {}
     void stopDrag() override {}
-    void getURL(std::string_view url, std::string_view target) override
-    {
+    void getURL(std::string_view url, std::string_view target) override {
         if (!startsWithIgnoringCase(url, "fscommand:")) return;
         std::string command(url.substr(10));
         m_run.commands.emplace_back(command, std::string(target));
@@ -156,8 +158,7 @@ private:
     int m_callDepth = 0;
 };
 
-std::vector<TimelineFrame> framesOf(const swf::Movie& movie, int version)
-{
+std::vector<TimelineFrame> framesOf(const swf::Movie& movie, int version) {
     std::vector<TimelineFrame> frames(1);
     auto codeOf = [&](const std::vector<std::uint8_t>& bytes) {
         auto code = std::make_shared<Code>();
@@ -166,8 +167,10 @@ std::vector<TimelineFrame> framesOf(const swf::Movie& movie, int version)
         return std::shared_ptr<const Code>(std::move(code));
     };
     for (const swf::Tag& tag : movie.tags) {
-        if (auto* action = tag.as<swf::DoAction>()) frames.back().actions.push_back(codeOf(action->actions));
-        if (auto* init = tag.as<swf::DoInitAction>()) frames.back().initActions.push_back(codeOf(init->actions));
+        if (auto* action = tag.as<swf::DoAction>())
+            frames.back().actions.push_back(codeOf(action->actions));
+        if (auto* init = tag.as<swf::DoInitAction>())
+            frames.back().initActions.push_back(codeOf(init->actions));
         if (auto* label = tag.as<swf::FrameLabel>()) frames.back().label = label->name;
         if (tag.tagCode() == swf::TagCode::ShowFrame) frames.emplace_back();
     }
@@ -176,8 +179,8 @@ std::vector<TimelineFrame> framesOf(const swf::Movie& movie, int version)
     return frames;
 }
 
-StandaloneRun play(std::vector<TimelineFrame> frames, int version, const Limits& limits, int maxFrames)
-{
+StandaloneRun play(std::vector<TimelineFrame> frames, int version, const Limits& limits,
+                   int maxFrames) {
     StandaloneRun run;
     Machine::Options options;
     options.swfVersion = version;
@@ -206,14 +209,12 @@ StandaloneRun play(std::vector<TimelineFrame> frames, int version, const Limits&
 
 } // namespace
 
-StandaloneRun runMovieScripts(const swf::Movie& movie, const StandaloneOptions& options)
-{
+StandaloneRun runMovieScripts(const swf::Movie& movie, const StandaloneOptions& options) {
     int version = options.swfVersion ? options.swfVersion : movie.header.version;
     return play(framesOf(movie, version), version, options.limits, options.maxFrames);
 }
 
-StandaloneRun runActionBlock(std::span<const std::uint8_t> actions, int swfVersion)
-{
+StandaloneRun runActionBlock(std::span<const std::uint8_t> actions, int swfVersion) {
     std::vector<TimelineFrame> frames(1);
     auto code = std::make_shared<Code>();
     code->bytes.assign(actions.begin(), actions.end());

@@ -24,7 +24,7 @@ struct StandaloneOptions {
 };
 
 struct StandaloneRun {
-    std::vector<std::string> trace; // every trace line, in order
+    std::vector<std::string> trace;                            // every trace line, in order
     std::vector<std::pair<std::string, std::string>> commands; // fscommand (command, argument)
     int framesRun = 0;
     bool quit = false; // the movie sent fscommand "quit"

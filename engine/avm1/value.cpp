@@ -7,8 +7,7 @@
 
 namespace avm1 {
 
-std::string numberToString(double n)
-{
+std::string numberToString(double n) {
     if (std::isnan(n)) return "NaN";
     if (std::isinf(n)) return n > 0 ? "Infinity" : "-Infinity";
     if (n == 0) return "0"; // also -0
@@ -26,12 +25,13 @@ std::string numberToString(double n)
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 } // namespace
 
-double stringToNumber(std::string_view text, int swfVersion)
-{
+double stringToNumber(std::string_view text, int swfVersion) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::size_t begin = 0, end = text.size();
     while (begin < end && isSpace(text[begin]))
@@ -84,8 +84,7 @@ double stringToNumber(std::string_view text, int swfVersion)
     return negative ? -value : value;
 }
 
-std::int32_t toInt32(double n)
-{
+std::int32_t toInt32(double n) {
     if (!std::isfinite(n)) return 0;
     double truncated = std::trunc(n);
     double modulo = std::fmod(truncated, 4294967296.0);
@@ -93,8 +92,7 @@ std::int32_t toInt32(double n)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(modulo));
 }
 
-double toInteger(double n)
-{
+double toInteger(double n) {
     if (std::isnan(n)) return 0;
     return std::trunc(n);
 }

@@ -14,19 +14,30 @@ class Value {
 public:
     enum class Type : std::uint8_t { Undefined, Null, Boolean, Number, String, Object };
 
-    Value() : m_type(Type::Undefined), m_number(0) {}
+    Value()
+        : m_type(Type::Undefined)
+        , m_number(0) {}
     static Value undefined() { return Value(); }
-    static Value null()
-    {
+    static Value null() {
         Value v;
         v.m_type = Type::Null;
         return v;
     }
-    Value(bool b) : m_type(Type::Boolean), m_boolean(b) {}
-    Value(double n) : m_type(Type::Number), m_number(n) {}
-    Value(int n) : m_type(Type::Number), m_number(n) {}
-    Value(StringCell* s) : m_type(Type::String), m_string(s) {}
-    Value(Object* o) : m_type(o ? Type::Object : Type::Null), m_object(o) {}
+    Value(bool b)
+        : m_type(Type::Boolean)
+        , m_boolean(b) {}
+    Value(double n)
+        : m_type(Type::Number)
+        , m_number(n) {}
+    Value(int n)
+        : m_type(Type::Number)
+        , m_number(n) {}
+    Value(StringCell* s)
+        : m_type(Type::String)
+        , m_string(s) {}
+    Value(Object* o)
+        : m_type(o ? Type::Object : Type::Null)
+        , m_object(o) {}
 
     Type type() const { return m_type; }
     bool isUndefined() const { return m_type == Type::Undefined; }
@@ -59,7 +70,9 @@ std::string numberToString(double n);
 double stringToNumber(std::string_view text, int swfVersion);
 // ECMA ToInt32.
 std::int32_t toInt32(double n);
-inline std::uint32_t toUint32(double n) { return static_cast<std::uint32_t>(toInt32(n)); }
+inline std::uint32_t toUint32(double n) {
+    return static_cast<std::uint32_t>(toInt32(n));
+}
 // ECMA ToInteger: truncation, NaN to 0.
 double toInteger(double n);
 

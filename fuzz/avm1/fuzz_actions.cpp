@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <span>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     avm1::Machine::Options options;
     options.swfVersion = size > 0 && (data[0] & 1) ? 6 : 7;
     options.limits.instructionBudget = 20000;

@@ -3,11 +3,10 @@
 #include "engine/avm1/standalone.h"
 #include "engine/swf/reader.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -16,14 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> readFile(const fs::path& path)
-{
+std::vector<std::uint8_t> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> expectedTrace(const fs::path& log)
-{
+std::vector<std::string> expectedTrace(const fs::path& log) {
     std::ifstream in(log);
     std::vector<std::string> lines;
     std::string line;
@@ -35,8 +32,7 @@ std::vector<std::string> expectedTrace(const fs::path& log)
     return lines;
 }
 
-std::vector<fs::path> conformanceCases()
-{
+std::vector<fs::path> conformanceCases() {
     std::vector<fs::path> cases;
     fs::path root = fs::path(MOVIEHOST_SHARED_DIR) / "conformance" / "avm1";
     if (!fs::exists(root)) return cases;
@@ -46,8 +42,7 @@ std::vector<fs::path> conformanceCases()
     return cases;
 }
 
-TEST(Avm1Conformance, RecordedTracesMatch)
-{
+TEST(Avm1Conformance, RecordedTracesMatch) {
     std::vector<fs::path> cases = conformanceCases();
     ASSERT_FALSE(cases.empty()) << "no conformance cases under " << MOVIEHOST_SHARED_DIR;
     std::vector<std::string> failures;
@@ -71,7 +66,8 @@ TEST(Avm1Conformance, RecordedTracesMatch)
                 std::string got = i < run.trace.size() ? run.trace[i] : "<none>";
                 std::string want = i < expected.size() ? expected[i] : "<none>";
                 if (got != want) {
-                    detail << "; first difference at line " << i + 1 << ": got \"" << got << "\" want \"" << want << "\"";
+                    detail << "; first difference at line " << i + 1 << ": got \"" << got
+                           << "\" want \"" << want << "\"";
                     break;
                 }
             }

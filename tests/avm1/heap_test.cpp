@@ -6,8 +6,7 @@
 namespace avm1::test {
 namespace {
 
-TEST(Avm1Heap, CollectsCyclesAndKeepsWhatIsReachable)
-{
+TEST(Avm1Heap, CollectsCyclesAndKeepsWhatIsReachable) {
     std::vector<std::string> trace;
     Machine::Options options;
     options.trace = [&](std::string_view line) { trace.emplace_back(line); };
@@ -15,26 +14,28 @@ TEST(Avm1Heap, CollectsCyclesAndKeepsWhatIsReachable)
     vm.collectGarbage();
     std::size_t baseline = vm.heap().cellCount();
 
-    auto bytes = ascompiler::compileScript({"t.as", "for (var i = 0; i < 2000; i++) { var a = {}; var b = {other: a}; a.other = b; }"
-                                                    "kept = {list: [1, 2, {deep: 'yes'}]}; kept.self = kept;"});
+    auto bytes = ascompiler::compileScript(
+        {"t.as", "for (var i = 0; i < 2000; i++) { var a = {}; var b = {other: a}; a.other = b; }"
+                 "kept = {list: [1, 2, {deep: 'yes'}]}; kept.self = kept;"});
     ASSERT_TRUE(bytes.ok());
     ASSERT_EQ(vm.run(*bytes, nullptr), Machine::Outcome::Completed);
     EXPECT_GT(vm.heap().cellCount(), baseline + 4000);
     vm.collectGarbage();
     EXPECT_LT(vm.heap().cellCount(), baseline + 200);
 
-    auto check = ascompiler::compileScript({"c.as", "trace(kept.self.list[2].deep + kept.list.length);"});
+    auto check =
+        ascompiler::compileScript({"c.as", "trace(kept.self.list[2].deep + kept.list.length);"});
     ASSERT_TRUE(check.ok());
     ASSERT_EQ(vm.run(*check, nullptr), Machine::Outcome::Completed);
     EXPECT_EQ(trace, std::vector<std::string>{"yes3"});
 }
 
-TEST(Avm1Heap, CollectionDuringAScriptKeepsLiveValues)
-{
+TEST(Avm1Heap, CollectionDuringAScriptKeepsLiveValues) {
     // Enough garbage to pass the collection threshold several times while closures, arrays and
     // the operand stack hold live values.
     EXPECT_EQ(joinedTraceOf("var keep = []; function make(n) { return function() { return n; }; }"
-                            "for (var i = 0; i < 300000; i++) { var junk = {a: i}; if (i % 100000 == 0) keep.push(make(i)); }"
+                            "for (var i = 0; i < 300000; i++) { var junk = {a: i}; if (i % 100000 "
+                            "== 0) keep.push(make(i)); }"
                             "trace(keep.length + ':' + keep[2]());"),
               "3:200000");
 }

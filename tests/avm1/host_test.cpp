@@ -8,13 +8,14 @@
 #include "engine/swf/builder.h"
 
 #include <QGuiApplication>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace avm1::test {
 namespace {
 
-std::vector<std::uint8_t> compiled(const std::string& source)
-{
+std::vector<std::uint8_t> compiled(const std::string& source) {
     auto bytes = ascompiler::compileScript({"test.as", source});
     EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().describe());
     return bytes.ok() ? *bytes : std::vector<std::uint8_t>{};
@@ -23,16 +24,14 @@ std::vector<std::uint8_t> compiled(const std::string& source)
 class Avm1Host : public ::testing::Test {
 protected:
     // Text fields lay out with Qt's fonts, which need an application object.
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         static int argc = 1;
         static char name[] = "avm1_host_tests";
         static char* argv[] = {name, nullptr};
         if (!QGuiApplication::instance()) static QGuiApplication application(argc, argv);
     }
 
-    void load(const std::string& frame1, const std::string& frame2 = "")
-    {
+    void load(const std::string& frame1, const std::string& frame2 = "") {
         swf::MovieBuilder movie(7);
         movie.doAction(compiled(frame1)).showFrame();
         if (!frame2.empty()) movie.doAction(compiled(frame2)).showFrame();
@@ -55,18 +54,18 @@ const char* kForm = "createEmptyMovieClip('usernameInput', 1);"
                     "usernameInput.createTextField('label', 1, 0, 0, 100, 20);"
                     "usernameInput.label.text = 'start';";
 
-TEST_F(Avm1Host, SetVariableByPathWritesTheTextField)
-{
+TEST_F(Avm1Host, SetVariableByPathWritesTheTextField) {
     load(kForm);
     EXPECT_TRUE(player.setVariable("_level0.usernameInput.label.text", "hello"));
-    auto* field = dynamic_cast<display::EditText*>(player.resolvePath("_level0.usernameInput.label"));
+    auto* field =
+        dynamic_cast<display::EditText*>(player.resolvePath("_level0.usernameInput.label"));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text(), "hello");
-    EXPECT_EQ(player.getVariable("_level0.usernameInput.label.text"), std::optional<std::string>("hello"));
+    EXPECT_EQ(player.getVariable("_level0.usernameInput.label.text"),
+              std::optional<std::string>("hello"));
 }
 
-TEST_F(Avm1Host, SetPropertyByNumberHidesShowsAndFades)
-{
+TEST_F(Avm1Host, SetPropertyByNumberHidesShowsAndFades) {
     load(kForm);
     display::DisplayObject* clip = player.resolvePath("_level0.usernameInput");
     ASSERT_NE(clip, nullptr);
@@ -79,8 +78,7 @@ TEST_F(Avm1Host, SetPropertyByNumberHidesShowsAndFades)
     EXPECT_EQ(player.getProperty("_level0.usernameInput", 6), std::optional<std::string>("50"));
 }
 
-TEST_F(Avm1Host, PathsThatNameNothingAreIgnored)
-{
+TEST_F(Avm1Host, PathsThatNameNothingAreIgnored) {
     load(kForm);
     EXPECT_FALSE(player.setVariable("_level0.nothing.label.text", "x"));
     EXPECT_FALSE(player.setProperty("_level0.nothing", 7, "0"));
@@ -88,38 +86,41 @@ TEST_F(Avm1Host, PathsThatNameNothingAreIgnored)
     EXPECT_TRUE(trace.empty());
 }
 
-TEST_F(Avm1Host, ScriptsSeeTheDisplay)
-{
+TEST_F(Avm1Host, ScriptsSeeTheDisplay) {
     load(std::string(kForm) +
-         "trace(typeof usernameInput); trace(usernameInput._name); trace(usernameInput.label._parent == usernameInput);"
+         "trace(typeof usernameInput); trace(usernameInput._name); "
+         "trace(usernameInput.label._parent == usernameInput);"
          "usernameInput._alpha = 25; trace(usernameInput._alpha); trace(usernameInput.getDepth());"
          "trace(targetPath(usernameInput.label));");
-    std::vector<std::string> expected = {"movieclip", "usernameInput", "true", "25", "1", "_level0.usernameInput.label"};
+    std::vector<std::string> expected = {
+        "movieclip", "usernameInput", "true", "25", "1", "_level0.usernameInput.label"};
     EXPECT_EQ(trace, expected);
 }
 
-TEST_F(Avm1Host, FscommandReachesThePlayersHook)
-{
+TEST_F(Avm1Host, FscommandReachesThePlayersHook) {
     load("fscommand('ShowMsg', ''); getURL('http://example.org/', '_blank');");
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].first.substr(0, 10), "FSCommand:");
     EXPECT_EQ(requests[0].first.substr(10), "ShowMsg");
     EXPECT_EQ(requests[0].second, "");
-    EXPECT_EQ(requests[1], std::make_pair(std::string("http://example.org/"), std::string("_blank")));
+    EXPECT_EQ(requests[1],
+              std::make_pair(std::string("http://example.org/"), std::string("_blank")));
 }
 
-TEST_F(Avm1Host, RegisteredClassesConstructAttachedClips)
-{
+TEST_F(Avm1Host, RegisteredClassesConstructAttachedClips) {
     swf::MovieBuilder movie(7);
     swf::TimelineBuilder empty;
     empty.showFrame();
     std::uint16_t symbol = movie.defineSprite(empty);
     movie.exportAssets(symbol, "WidgetSymbol");
-    movie.doAction(compiled("function Widget() { trace('constructed ' + this._name + ' ' + (this instanceof Widget)); }"
-                            "Widget.prototype.hello = function() { return 'hi from ' + this._name; };"
-                            "Object.registerClass('WidgetSymbol', Widget);"
-                            "var w = attachMovie('WidgetSymbol', 'w', 5); trace(w.hello());"
-                            "createEmptyMovieClip('plain', 6); trace(typeof plain.hello);"))
+    movie
+        .doAction(
+            compiled("function Widget() { trace('constructed ' + this._name + ' ' + (this "
+                     "instanceof Widget)); }"
+                     "Widget.prototype.hello = function() { return 'hi from ' + this._name; };"
+                     "Object.registerClass('WidgetSymbol', Widget);"
+                     "var w = attachMovie('WidgetSymbol', 'w', 5); trace(w.hello());"
+                     "createEmptyMovieClip('plain', 6); trace(typeof plain.hello);"))
         .showFrame();
     ScriptHostOptions options;
     options.trace = [this](std::string_view line) { trace.emplace_back(line); };
@@ -129,15 +130,29 @@ TEST_F(Avm1Host, RegisteredClassesConstructAttachedClips)
     EXPECT_EQ(trace, expected);
 }
 
-TEST_F(Avm1Host, EventHandlersRunEachFrame)
-{
-    load("var n = 0; createEmptyMovieClip('ticker', 1); ticker.onEnterFrame = function() { n++; trace('tick ' + n); };",
+TEST_F(Avm1Host, EventHandlersRunEachFrame) {
+    load("var n = 0; createEmptyMovieClip('ticker', 1); ticker.onEnterFrame = function() { n++; "
+         "trace('tick ' + n); };",
          "stop();");
     player.advanceFrame();
     player.advanceFrame();
     ASSERT_GE(trace.size(), 2u);
     EXPECT_EQ(trace[0], "tick 1");
     EXPECT_EQ(trace[1], "tick 2");
+}
+
+TEST_F(Avm1Host, TimeoutsFireOnALaterFrame)
+{
+    load("setTimeout(function() { trace('timeout'); }, 1); var id = setInterval(function() { trace('interval'); "
+         "clearInterval(id); }, 1);",
+         "stop();");
+    EXPECT_TRUE(trace.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    player.advanceFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    player.advanceFrame();
+    std::vector<std::string> expected = {"timeout", "interval"};
+    EXPECT_EQ(trace, expected);
 }
 
 } // namespace

@@ -10,128 +10,154 @@ struct ScriptCase {
     const char* trace; // lines joined with "|"
 };
 
-void runTable(const std::vector<ScriptCase>& cases, int version = 7)
-{
+void runTable(const std::vector<ScriptCase>& cases, int version = 7) {
     for (const ScriptCase& c : cases)
         EXPECT_EQ(joinedTraceOf(c.source, version), c.trace) << c.name;
 }
 
-TEST(Avm1Language, NumberPrinting)
-{
+TEST(Avm1Language, NumberPrinting) {
     runTable({
-        {"fractions", "trace(0.1 + 0.2); trace(1/3); trace(-2/3);", "0.3|0.333333333333333|-0.666666666666667"},
-        {"integers", "trace(123456789012345); trace(1e15); trace(-1e16);", "123456789012345|1e+15|-1e+16"},
+        {"fractions", "trace(0.1 + 0.2); trace(1/3); trace(-2/3);",
+         "0.3|0.333333333333333|-0.666666666666667"},
+        {"integers", "trace(123456789012345); trace(1e15); trace(-1e16);",
+         "123456789012345|1e+15|-1e+16"},
         {"small", "trace(0.0001); trace(0.00001); trace(1.5e-7);", "0.0001|1e-5|1.5e-7"},
         {"specials", "trace(0/0); trace(1/0); trace(-1/0); trace(-0);", "NaN|Infinity|-Infinity|0"},
         {"rounding", "trace(2/3*3); trace(1e21 + 1); trace(4.35*100);", "2|1e+21|435"},
     });
 }
 
-TEST(Avm1Language, ConversionsFollowTheVersion)
-{
+TEST(Avm1Language, ConversionsFollowTheVersion) {
     const char* script = "var u; trace(u); trace(u + 1); trace(Number(u)); trace('' + u + '|');";
     EXPECT_EQ(joinedTraceOf(script, 7), "undefined|NaN|NaN|undefined|");
     EXPECT_EQ(joinedTraceOf(script, 6), "undefined|1|0||");
     runTable({
-        {"strings to numbers", "trace(Number(' 12 ')); trace(Number('0x1A')); trace(Number('1e3')); trace(Number('12abc'));",
+        {"strings to numbers",
+         "trace(Number(' 12 ')); trace(Number('0x1A')); trace(Number('1e3')); "
+         "trace(Number('12abc'));",
          "12|26|1000|NaN"},
         {"booleans", "trace(Number(true)); trace(String(false)); trace(true + 1);", "1|false|2"},
-        {"objects", "var o = {valueOf: function() { return 5; }, toString: function() { return 'five'; }};"
-                    "trace(o * 2); trace(o + ''); trace(String(o));",
+        {"objects",
+         "var o = {valueOf: function() { return 5; }, toString: function() { return 'five'; }};"
+         "trace(o * 2); trace(o + ''); trace(String(o));",
          "10|5|five"},
-        {"integer ops", "trace(7 >>> 1); trace(-7 >> 1); trace(-1 >>> 0); trace(1 << 33); trace(5.9 | 0);",
+        {"integer ops",
+         "trace(7 >>> 1); trace(-7 >> 1); trace(-1 >>> 0); trace(1 << 33); trace(5.9 | 0);",
          "3|-4|4294967295|2|5"},
         {"modulo", "trace(7 % 3); trace(-7 % 3); trace(5.5 % 2); trace(1 % 0);", "1|-1|1.5|NaN"},
     });
 }
 
-TEST(Avm1Language, EqualityAndComparison)
-{
+TEST(Avm1Language, EqualityAndComparison) {
     runTable({
-        {"loose", "trace(1 == '1'); trace(null == undefined); trace(0 == false); trace(NaN == NaN);",
+        {"loose",
+         "trace(1 == '1'); trace(null == undefined); trace(0 == false); trace(NaN == NaN);",
          "true|true|true|false"},
-        {"strict", "trace(1 === '1'); trace(null === undefined); trace('a' === 'a');", "false|false|true"},
-        {"objects", "var a = {}; var b = a; trace(a == b); trace(a == {}); trace(a == '[object Object]');",
+        {"strict", "trace(1 === '1'); trace(null === undefined); trace('a' === 'a');",
+         "false|false|true"},
+        {"objects",
+         "var a = {}; var b = a; trace(a == b); trace(a == {}); trace(a == '[object Object]');",
          "true|false|true"},
         {"relational", "trace('b' > 'a'); trace('10' < '9'); trace(10 < '9'); trace(1 < NaN);",
          "true|true|false|undefined"},
     });
 }
 
-TEST(Avm1Language, FunctionsClosuresAndScope)
-{
+TEST(Avm1Language, FunctionsClosuresAndScope) {
     runTable({
-        {"closure counter", "function counter() { var n = 0; return function() { n++; return n; }; }"
-                            "var c = counter(); c(); c(); trace(c()); var d = counter(); trace(d());",
+        {"closure counter",
+         "function counter() { var n = 0; return function() { n++; return n; }; }"
+         "var c = counter(); c(); c(); trace(c()); var d = counter(); trace(d());",
          "3|1"},
-        {"recursion", "function f(n) { return n <= 1 ? 1 : n * f(n - 1); } trace(f(10));", "3628800"},
-        {"arguments", "function f() { return arguments.length + ':' + arguments[1]; } trace(f(1, 'b', 3));", "3:b"},
-        {"call and apply", "function f(a, b) { return this.k + a + b; } var o = {k: 'k'};"
-                           "trace(f.call(o, 1, 2)); trace(f.apply(o, [3, 4]));",
+        {"recursion", "function f(n) { return n <= 1 ? 1 : n * f(n - 1); } trace(f(10));",
+         "3628800"},
+        {"arguments",
+         "function f() { return arguments.length + ':' + arguments[1]; } trace(f(1, 'b', 3));",
+         "3:b"},
+        {"call and apply",
+         "function f(a, b) { return this.k + a + b; } var o = {k: 'k'};"
+         "trace(f.call(o, 1, 2)); trace(f.apply(o, [3, 4]));",
          "k12|k34"},
-        {"locals stay local", "var x = 'outer'; function f() { var x = 'inner'; return x; } trace(f()); trace(x);",
+        {"locals stay local",
+         "var x = 'outer'; function f() { var x = 'inner'; return x; } trace(f()); trace(x);",
          "inner|outer"},
         {"undeclared goes to the timeline", "function f() { y = 5; } f(); trace(y);", "5"},
         {"with", "var o = {a: 1}; with (o) { a = 2; } trace(o.a);", "2"},
     });
 }
 
-TEST(Avm1Language, ObjectsPrototypesAndClasses)
-{
+TEST(Avm1Language, ObjectsPrototypesAndClasses) {
     runTable({
-        {"prototype chain", "function A() { this.x = 1; } A.prototype.hello = function() { return 'hi ' + this.x; };"
-                            "var a = new A(); trace(a.hello()); trace(a instanceof A); trace(a.__proto__ == A.prototype);",
+        {"prototype chain",
+         "function A() { this.x = 1; } A.prototype.hello = function() { return 'hi ' + this.x; };"
+         "var a = new A(); trace(a.hello()); trace(a instanceof A); trace(a.__proto__ == "
+         "A.prototype);",
          "hi 1|true|true"},
-        {"inheritance and super", "function A(v) { this.v = v; } A.prototype.name = function() { return 'A' + this.v; };"
-                                  "function B(v) { super(v * 2); } B.prototype = new A();"
-                                  "B.prototype.__constructor__ = A;"
-                                  "B.prototype.name = function() { return 'B' + super.name(); };"
-                                  "var b = new B(3); trace(b.name()); trace(b instanceof A);",
+        {"inheritance and super",
+         "function A(v) { this.v = v; } A.prototype.name = function() { return 'A' + this.v; };"
+         "function B(v) { super(v * 2); } B.prototype = new A();"
+         "B.prototype.__constructor__ = A;"
+         "B.prototype.name = function() { return 'B' + super.name(); };"
+         "var b = new B(3); trace(b.name()); trace(b instanceof A);",
          "BA6|true"},
-        {"hasOwnProperty", "var o = {a: 1}; trace(o.hasOwnProperty('a')); trace(o.hasOwnProperty('toString'));",
+        {"hasOwnProperty",
+         "var o = {a: 1}; trace(o.hasOwnProperty('a')); trace(o.hasOwnProperty('toString'));",
          "true|false"},
-        {"delete", "var o = {a: 1}; trace(delete o.a); trace(o.a); trace(delete o.a);", "true|undefined|false"},
-        {"typeof", "trace(typeof 1); trace(typeof 'a'); trace(typeof {}); trace(typeof function() {});"
-                   "trace(typeof null); trace(typeof undefined); trace(typeof true);",
+        {"delete", "var o = {a: 1}; trace(delete o.a); trace(o.a); trace(delete o.a);",
+         "true|undefined|false"},
+        {"typeof",
+         "trace(typeof 1); trace(typeof 'a'); trace(typeof {}); trace(typeof function() {});"
+         "trace(typeof null); trace(typeof undefined); trace(typeof true);",
          "number|string|object|function|null|undefined|boolean"},
     });
 }
 
-TEST(Avm1Language, PropertyAttributesGettersAndWatchers)
-{
+TEST(Avm1Language, PropertyAttributesGettersAndWatchers) {
     runTable({
-        {"addProperty", "var o = {}; var store = 1;"
-                        "o.addProperty('p', function() { return store * 10; }, function(v) { store = v; });"
-                        "o.p = 4; trace(o.p); trace(store);",
+        {"addProperty",
+         "var o = {}; var store = 1;"
+         "o.addProperty('p', function() { return store * 10; }, function(v) { store = v; });"
+         "o.p = 4; trace(o.p); trace(store);",
          "40|4"},
-        {"read-only addProperty", "var o = {}; o.addProperty('p', function() { return 7; }, null); o.p = 1; trace(o.p);", "7"},
-        {"inherited getter", "function C() {} C.prototype.addProperty('q', function() { return this.k; }, null);"
-                             "var c = new C(); c.k = 'mine'; trace(c.q);",
+        {"read-only addProperty",
+         "var o = {}; o.addProperty('p', function() { return 7; }, null); o.p = 1; trace(o.p);",
+         "7"},
+        {"inherited getter",
+         "function C() {} C.prototype.addProperty('q', function() { return this.k; }, null);"
+         "var c = new C(); c.k = 'mine'; trace(c.q);",
          "mine"},
-        {"watch", "var o = {v: 1}; o.watch('v', function(name, was, now) { trace(name + ':' + was + '>' + now); return now * 2; });"
-                  "o.v = 5; trace(o.v); o.unwatch('v'); o.v = 3; trace(o.v);",
+        {"watch",
+         "var o = {v: 1}; o.watch('v', function(name, was, now) { trace(name + ':' + was + '>' + "
+         "now); return now * 2; });"
+         "o.v = 5; trace(o.v); o.unwatch('v'); o.v = 3; trace(o.v);",
          "v:1>5|10|3"},
-        {"ASSetPropFlags hides and protects", "var o = {a: 1, b: 2}; ASSetPropFlags(o, 'a', 1 | 4);"
-                                              "o.a = 9; trace(o.a); var names = ''; for (var k in o) names += k; trace(names);",
+        {"ASSetPropFlags hides and protects",
+         "var o = {a: 1, b: 2}; ASSetPropFlags(o, 'a', 1 | 4);"
+         "o.a = 9; trace(o.a); var names = ''; for (var k in o) names += k; trace(names);",
          "1|b"},
-        {"for-in order is newest first", "var o = {}; o.x = 1; o.y = 2; o.z = 3; var s = ''; for (var k in o) s += k; trace(s);", "zyx"},
+        {"for-in order is newest first",
+         "var o = {}; o.x = 1; o.y = 2; o.z = 3; var s = ''; for (var k in o) s += k; trace(s);",
+         "zyx"},
     });
 }
 
-TEST(Avm1Language, Exceptions)
-{
+TEST(Avm1Language, Exceptions) {
     runTable({
         {"catch", "try { throw 'boom'; } catch (e) { trace('caught ' + e); }", "caught boom"},
-        {"finally after return", "function f() { try { return 1; } finally { trace('finally'); } } trace(f());", "finally|1"},
-        {"through calls", "function g() { throw new Error('deep'); } try { g(); } catch (e) { trace(e.message); }", "deep"},
+        {"finally after return",
+         "function f() { try { return 1; } finally { trace('finally'); } } trace(f());",
+         "finally|1"},
+        {"through calls",
+         "function g() { throw new Error('deep'); } try { g(); } catch (e) { trace(e.message); }",
+         "deep"},
         {"uncaught stops the block", "trace('a'); throw 'x'; trace('b');", "a"},
-        {"rethrow", "try { try { throw 1; } finally { trace('inner'); } } catch (e) { trace('outer ' + e); }",
+        {"rethrow",
+         "try { try { throw 1; } finally { trace('inner'); } } catch (e) { trace('outer ' + e); }",
          "inner|outer 1"},
     });
 }
 
-TEST(Avm1Language, CaseSensitivityFollowsTheVersion)
-{
+TEST(Avm1Language, CaseSensitivityFollowsTheVersion) {
     const char* script = "var Abc = 1; abc = 2; trace(Abc); var o = {}; o.Key = 'k'; trace(o.key);";
     EXPECT_EQ(joinedTraceOf(script, 7), "1|undefined");
     EXPECT_EQ(joinedTraceOf(script, 6), "2|k");

@@ -1,22 +1,19 @@
 // Runaway scripts and hostile bytecode: each has defined behaviour, and the movie goes on.
-#include "script_runner.h"
-
 #include "engine/avm1/standalone.h"
 #include "engine/swf/builder.h"
+#include "script_runner.h"
 
 namespace avm1::test {
 namespace {
 
-std::vector<std::uint8_t> compiled(const std::string& source)
-{
+std::vector<std::uint8_t> compiled(const std::string& source) {
     auto bytes = ascompiler::compileScript({"test.as", source});
     EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().describe());
     return bytes.ok() ? *bytes : std::vector<std::uint8_t>{};
 }
 
 // A two-frame movie: the runaway script in frame 1, a survivor in frame 2 that quits.
-StandaloneRun runTwoFrames(const std::string& first, Limits limits)
-{
+StandaloneRun runTwoFrames(const std::string& first, Limits limits) {
     swf::MovieBuilder movie(7);
     movie.doAction(compiled(first)).showFrame();
     movie.doAction(compiled("trace('frame 2 runs'); fscommand('quit');")).showFrame();
@@ -25,19 +22,17 @@ StandaloneRun runTwoFrames(const std::string& first, Limits limits)
     return runMovieScripts(movie.build(), options);
 }
 
-bool mentions(const std::vector<std::string>& lines, std::string_view word)
-{
+bool mentions(const std::vector<std::string>& lines, std::string_view word) {
     for (const std::string& line : lines)
         if (line.find(word) != std::string::npos) return true;
     return false;
 }
 
-TEST(Avm1Limits, RunawayRecursionStopsTheScriptNotTheMovie)
-{
+TEST(Avm1Limits, RunawayRecursionStopsTheScriptNotTheMovie) {
     Limits limits;
     limits.recursion = 50;
-    StandaloneRun run = runTwoFrames("function f(n) { return f(n + 1); } trace('before'); f(0); trace('not reached');",
-                                     limits);
+    StandaloneRun run = runTwoFrames(
+        "function f(n) { return f(n + 1); } trace('before'); f(0); trace('not reached');", limits);
     ASSERT_GE(run.trace.size(), 3u);
     EXPECT_EQ(run.trace.front(), "before");
     EXPECT_TRUE(mentions(run.trace, "recursion"));
@@ -46,8 +41,7 @@ TEST(Avm1Limits, RunawayRecursionStopsTheScriptNotTheMovie)
     EXPECT_TRUE(run.quit);
 }
 
-TEST(Avm1Limits, EndlessLoopHitsTheTimeLimit)
-{
+TEST(Avm1Limits, EndlessLoopHitsTheTimeLimit) {
     Limits limits;
     limits.timeoutSeconds = 0.2;
     StandaloneRun run = runTwoFrames("while (true) { }", limits);
@@ -56,8 +50,7 @@ TEST(Avm1Limits, EndlessLoopHitsTheTimeLimit)
     EXPECT_EQ(run.trace.back(), "frame 2 runs");
 }
 
-TEST(Avm1Limits, InstructionBudgetStopsAScript)
-{
+TEST(Avm1Limits, InstructionBudgetStopsAScript) {
     Limits limits;
     limits.instructionBudget = 100000;
     StandaloneRun run = runTwoFrames("var i = 0; while (true) { i++; }", limits);
@@ -65,8 +58,7 @@ TEST(Avm1Limits, InstructionBudgetStopsAScript)
     EXPECT_EQ(run.trace.back(), "frame 2 runs");
 }
 
-TEST(Avm1Limits, HostileBytecodeHasDefinedResults)
-{
+TEST(Avm1Limits, HostileBytecodeHasDefinedResults) {
     using B = std::vector<std::uint8_t>;
     struct Case {
         const char* name;
@@ -75,15 +67,24 @@ TEST(Avm1Limits, HostileBytecodeHasDefinedResults)
     };
     const Case cases[] = {
         {"pop and trace on an empty stack", {0x17, 0x26, 0x00}, {"undefined"}},
-        {"jump far past the end", {0x99, 0x02, 0x00, 0xFF, 0x7F, 0x96, 0x02, 0x00, 0x05, 0x01, 0x26}, {}},
-        {"jump before the start", {0x99, 0x02, 0x00, 0x00, 0x80, 0x96, 0x02, 0x00, 0x05, 0x01, 0x26}, {}},
-        {"register out of range", {0x96, 0x02, 0x00, 0x04, 0xC8, 0x87, 0x01, 0x00, 0xC8, 0x26}, {"undefined"}},
+        {"jump far past the end",
+         {0x99, 0x02, 0x00, 0xFF, 0x7F, 0x96, 0x02, 0x00, 0x05, 0x01, 0x26},
+         {}},
+        {"jump before the start",
+         {0x99, 0x02, 0x00, 0x00, 0x80, 0x96, 0x02, 0x00, 0x05, 0x01, 0x26},
+         {}},
+        {"register out of range",
+         {0x96, 0x02, 0x00, 0x04, 0xC8, 0x87, 0x01, 0x00, 0xC8, 0x26},
+         {"undefined"}},
         {"length past the block", {0x96, 0xFF, 0x7F, 0x00, 0x41}, {}},
         {"truncated length field", {0x96, 0x05}, {}},
         {"push of an unknown type", {0x96, 0x03, 0x00, 0x0B, 0x01, 0x02, 0x26}, {"undefined"}},
-        {"function body longer than the block", {0x9B, 0x06, 0x00, 'f', 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x26}, {}},
+        {"function body longer than the block",
+         {0x9B, 0x06, 0x00, 'f', 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x26},
+         {}},
         {"call with an absurd argument count",
-         {0x96, 0x0A, 0x00, 0x07, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 't', 'r', 'a', 0x00, 0x3D, 0x26}, {"undefined"}},
+         {0x96, 0x0A, 0x00, 0x07, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 't', 'r', 'a', 0x00, 0x3D, 0x26},
+         {"undefined"}},
         {"backward jump to itself", {0x99, 0x02, 0x00, 0xFB, 0xFF}, {}},
     };
     for (const Case& c : cases) {
@@ -98,22 +99,32 @@ TEST(Avm1Limits, HostileBytecodeHasDefinedResults)
     EXPECT_TRUE(mentions(runMovieScripts(movie.build(), options).trace, "budget"));
 }
 
-TEST(Avm1Limits, HostileScriptsHaveDefinedResults)
-{
+TEST(Avm1Limits, HostileScriptsHaveDefinedResults) {
     struct Case {
         const char* name;
         const char* source;
         const char* trace;
     };
     const Case cases[] = {
-        {"prototype cycle", "var a = {}; var b = {}; a.__proto__ = b; b.__proto__ = a; trace(a.missing); trace(a instanceof Object);",
+        {"prototype cycle",
+         "var a = {}; var b = {}; a.__proto__ = b; b.__proto__ = a; trace(a.missing); trace(a "
+         "instanceof Object);",
          "undefined|false"},
-        {"absurd array length", "var a = new Array(1e10); trace(a.length); a.length = 4e9; trace(a.length); a[5] = 1; trace(a.length);",
+        {"absurd array length",
+         "var a = new Array(1e10); trace(a.length); a.length = 4e9; trace(a.length); a[5] = 1; "
+         "trace(a.length);",
          "0|0|6"},
-        {"sparse write grows the array", "var a = []; a[100] = 'x'; trace(a.length); trace(a[99]);", "101|undefined"},
-        {"inconsistent comparator", "var a = [5, 3, 9, 1, 7, 2]; a.sort(function(x, y) { return Math.random() < 0.5 ? -1 : 1; }); trace(a.length);",
+        {"sparse write grows the array", "var a = []; a[100] = 'x'; trace(a.length); trace(a[99]);",
+         "101|undefined"},
+        {"inconsistent comparator",
+         "var a = [5, 3, 9, 1, 7, 2]; a.sort(function(x, y) { return Math.random() < 0.5 ? -1 : 1; "
+         "}); trace(a.length);",
          "6"},
-        {"with nesting beyond the limit", "var o = {v: 1}; with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { trace('deep'); } } } } } } } } } } } } } } } } } trace('after');",
+        {"with nesting beyond the limit",
+         "var o = {v: 1}; with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with "
+         "(o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with (o) { with "
+         "(o) { with (o) { with (o) { trace('deep'); } } } } } } } } } } } } } } } } } "
+         "trace('after');",
          "after"},
     };
     for (const Case& c : cases)

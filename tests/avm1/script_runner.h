@@ -5,14 +5,12 @@
 #include "engine/avm1/standalone.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 namespace avm1::test {
 
-inline std::vector<std::string> traceOf(const std::string& source, int swfVersion = 7)
-{
+inline std::vector<std::string> traceOf(const std::string& source, int swfVersion = 7) {
     auto bytes = ascompiler::compileScript({"test.as", source});
     if (!bytes) {
         ADD_FAILURE() << "does not compile: " << bytes.error().describe() << "\n" << source;
@@ -22,8 +20,7 @@ inline std::vector<std::string> traceOf(const std::string& source, int swfVersio
 }
 
 // The trace lines joined with "|", so a table of cases reads on one line each.
-inline std::string joinedTraceOf(const std::string& source, int swfVersion = 7)
-{
+inline std::string joinedTraceOf(const std::string& source, int swfVersion = 7) {
     std::string joined;
     for (const std::string& line : traceOf(source, swfVersion)) {
         if (!joined.empty()) joined += "|";

@@ -14,57 +14,55 @@ namespace {
 using builtins::numberArg;
 
 // Makes `object` a broadcaster: addListener, removeListener, broadcastMessage, _listeners.
-void makeBroadcaster(Machine& vm, Object* object)
-{
+void makeBroadcaster(Machine& vm, Object* object) {
     Value broadcaster = vm.getMember(vm.global(), vm.intern("AsBroadcaster"));
     Value args[1] = {Value(object)};
     vm.callMethod(broadcaster, vm.intern("initialize"), args);
 }
 
-Value keyGetCode(Machine& vm, const CallInfo&)
-{
+Value keyGetCode(Machine& vm, const CallInfo&) {
     DisplayBinding* binding = bindingOf(vm);
     return Value(binding ? binding->lastKeyCode() : 0);
 }
 
-Value keyGetAscii(Machine& vm, const CallInfo&)
-{
+Value keyGetAscii(Machine& vm, const CallInfo&) {
     DisplayBinding* binding = bindingOf(vm);
     return Value(binding ? binding->lastKeyAscii() : 0);
 }
 
-Value keyIsDown(Machine& vm, const CallInfo& info)
-{
+Value keyIsDown(Machine& vm, const CallInfo& info) {
     DisplayBinding* binding = bindingOf(vm);
     return Value(binding && binding->isKeyDown(toInt32(numberArg(vm, info, 0, 0))));
 }
 
-Value mouseShow(Machine&, const CallInfo&) { return Value(1); }
-Value mouseHide(Machine&, const CallInfo&) { return Value(1); }
-
-Value stageWidth(Machine& vm, const CallInfo&)
-{
-    DisplayBinding* binding = bindingOf(vm);
-    return binding ? Value(binding->player().stageRect().width() / display::kTwipsPerPixel) : Value(0);
+Value mouseShow(Machine&, const CallInfo&) {
+    return Value(1);
+}
+Value mouseHide(Machine&, const CallInfo&) {
+    return Value(1);
 }
 
-Value stageHeight(Machine& vm, const CallInfo&)
-{
+Value stageWidth(Machine& vm, const CallInfo&) {
     DisplayBinding* binding = bindingOf(vm);
-    return binding ? Value(binding->player().stageRect().height() / display::kTwipsPerPixel) : Value(0);
+    return binding ? Value(binding->player().stageRect().width() / display::kTwipsPerPixel)
+                   : Value(0);
+}
+
+Value stageHeight(Machine& vm, const CallInfo&) {
+    DisplayBinding* binding = bindingOf(vm);
+    return binding ? Value(binding->player().stageRect().height() / display::kTwipsPerPixel)
+                   : Value(0);
 }
 
 // Selection: the focused object's path text, or null.
-Value getFocus(Machine& vm, const CallInfo&)
-{
+Value getFocus(Machine& vm, const CallInfo&) {
     DisplayBinding* binding = bindingOf(vm);
     display::DisplayObject* focus = binding ? binding->player().focus() : nullptr;
     if (!focus) return Value::null();
     return Value(vm.newString(focus->targetPath()));
 }
 
-Value setFocus(Machine& vm, const CallInfo& info)
-{
+Value setFocus(Machine& vm, const CallInfo& info) {
     DisplayBinding* binding = bindingOf(vm);
     if (!binding) return Value(false);
     Value target = info.arg(0);
@@ -73,48 +71,50 @@ Value setFocus(Machine& vm, const CallInfo& info)
         return Value(true);
     }
     display::DisplayObject* object = binding->displayOf(target.asObject());
-    if (!object && target.isString()) object = binding->player().resolvePath(target.asString()->view());
+    if (!object && target.isString())
+        object = binding->player().resolvePath(target.asString()->view());
     return Value(object && binding->player().setFocus(object));
 }
 
-display::EditText* focusedField(Machine& vm)
-{
+display::EditText* focusedField(Machine& vm) {
     DisplayBinding* binding = bindingOf(vm);
     display::DisplayObject* focus = binding ? binding->player().focus() : nullptr;
-    return focus && focus->kind() == display::ObjectKind::EditText ? static_cast<display::EditText*>(focus) : nullptr;
+    return focus && focus->kind() == display::ObjectKind::EditText
+               ? static_cast<display::EditText*>(focus)
+               : nullptr;
 }
 
-Value getBeginIndex(Machine& vm, const CallInfo&)
-{
+Value getBeginIndex(Machine& vm, const CallInfo&) {
     auto* t = focusedField(vm);
     return Value(t ? t->selectionBegin() : -1);
 }
-Value getEndIndex(Machine& vm, const CallInfo&)
-{
+Value getEndIndex(Machine& vm, const CallInfo&) {
     auto* t = focusedField(vm);
     return Value(t ? t->selectionEnd() : -1);
 }
-Value getCaretIndex(Machine& vm, const CallInfo&)
-{
+Value getCaretIndex(Machine& vm, const CallInfo&) {
     auto* t = focusedField(vm);
     return Value(t ? t->caretIndex() : -1);
 }
-Value setSelection(Machine& vm, const CallInfo& info)
-{
+Value setSelection(Machine& vm, const CallInfo& info) {
     if (auto* t = focusedField(vm)) {
         double b = numberArg(vm, info, 0, 0), e = numberArg(vm, info, 1, 0);
-        if (std::isfinite(b) && std::isfinite(e)) t->setSelection(int(std::clamp(b, 0.0, 1e9)), int(std::clamp(e, 0.0, 1e9)));
+        if (std::isfinite(b) && std::isfinite(e))
+            t->setSelection(int(std::clamp(b, 0.0, 1e9)), int(std::clamp(e, 0.0, 1e9)));
     }
     return Value();
 }
 
-Value accessibilityIsActive(Machine&, const CallInfo&) { return Value(false); }
-Value accessibilityUpdate(Machine&, const CallInfo&) { return Value(); }
+Value accessibilityIsActive(Machine&, const CallInfo&) {
+    return Value(false);
+}
+Value accessibilityUpdate(Machine&, const CallInfo&) {
+    return Value();
+}
 
 } // namespace
 
-void installStageClasses(Machine& vm)
-{
+void installStageClasses(Machine& vm) {
     Object* g = vm.global();
     const std::uint8_t constant = DontEnum | DontDelete | ReadOnly;
 
@@ -129,11 +129,24 @@ void installStageClasses(Machine& vm)
         const char* name;
         int code;
     };
-    for (const KeyName& kn : {KeyName{"BACKSPACE", k::kBackspace}, {"TAB", k::kTab}, {"ENTER", k::kEnter},
-                              {"SHIFT", k::kShift}, {"CONTROL", k::kControl}, {"ALT", 18}, {"CAPSLOCK", 20},
-                              {"ESCAPE", k::kEscape}, {"SPACE", k::kSpace}, {"PGUP", k::kPageUp},
-                              {"PGDN", k::kPageDown}, {"END", k::kEnd}, {"HOME", k::kHome}, {"LEFT", k::kLeft},
-                              {"UP", k::kUp}, {"RIGHT", k::kRight}, {"DOWN", k::kDown}, {"INSERT", k::kInsert},
+    for (const KeyName& kn : {KeyName{"BACKSPACE", k::kBackspace},
+                              {"TAB", k::kTab},
+                              {"ENTER", k::kEnter},
+                              {"SHIFT", k::kShift},
+                              {"CONTROL", k::kControl},
+                              {"ALT", 18},
+                              {"CAPSLOCK", 20},
+                              {"ESCAPE", k::kEscape},
+                              {"SPACE", k::kSpace},
+                              {"PGUP", k::kPageUp},
+                              {"PGDN", k::kPageDown},
+                              {"END", k::kEnd},
+                              {"HOME", k::kHome},
+                              {"LEFT", k::kLeft},
+                              {"UP", k::kUp},
+                              {"RIGHT", k::kRight},
+                              {"DOWN", k::kDown},
+                              {"INSERT", k::kInsert},
                               {"DELETEKEY", k::kDelete}})
         vm.defineOwn(key, kn.name, Value(kn.code), constant);
 

@@ -15,23 +15,20 @@ enum SortOption : int {
     Numeric = 16,
 };
 
-ArrayObject* thisArray(const CallInfo& info)
-{
+ArrayObject* thisArray(const CallInfo& info) {
     return dynamic_cast<ArrayObject*>(info.thisValue.asObject());
 }
 
 // A relative index argument (negative counts from the end), clamped to [0, length].
 std::size_t relativeIndex(Machine& vm, const CallInfo& info, std::size_t i, std::size_t length,
-                          std::size_t fallback)
-{
+                          std::size_t fallback) {
     if (i >= info.args.size() || info.args[i].isUndefined()) return fallback;
     double n = toInteger(vm.toNumber(info.args[i]));
     if (n < 0) n = std::max(0.0, double(length) + n);
     return std::size_t(std::min(n, double(length)));
 }
 
-Value construct(Machine& vm, const CallInfo& info)
-{
+Value construct(Machine& vm, const CallInfo& info) {
     ArrayObject* array = vm.newArray();
     if (info.args.size() == 1 && info.args[0].isNumber()) {
         if (!array->resize(info.args[0].asNumber())) array->resize(0);
@@ -41,8 +38,7 @@ Value construct(Machine& vm, const CallInfo& info)
     return Value(array);
 }
 
-Value push(Machine&, const CallInfo& info)
-{
+Value push(Machine&, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a) return Value();
     for (const Value& v : info.args)
@@ -50,8 +46,7 @@ Value push(Machine&, const CallInfo& info)
     return Value(double(a->elements().size()));
 }
 
-Value pop(Machine&, const CallInfo& info)
-{
+Value pop(Machine&, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a || a->elements().empty()) return Value();
     Value v = a->elements().back();
@@ -59,8 +54,7 @@ Value pop(Machine&, const CallInfo& info)
     return v;
 }
 
-Value shift(Machine&, const CallInfo& info)
-{
+Value shift(Machine&, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a || a->elements().empty()) return Value();
     Value v = a->elements().front();
@@ -68,8 +62,7 @@ Value shift(Machine&, const CallInfo& info)
     return v;
 }
 
-Value unshift(Machine&, const CallInfo& info)
-{
+Value unshift(Machine&, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a) return Value();
     if (a->elements().size() + info.args.size() <= ArrayObject::maxLength)
@@ -77,20 +70,20 @@ Value unshift(Machine&, const CallInfo& info)
     return Value(double(a->elements().size()));
 }
 
-Value slice(Machine& vm, const CallInfo& info)
-{
+Value slice(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a) return Value();
     std::size_t n = a->elements().size();
     std::size_t from = relativeIndex(vm, info, 0, n, 0);
     std::size_t to = relativeIndex(vm, info, 1, n, n);
     std::vector<Value> out;
-    if (from < to) out.assign(a->elements().begin() + std::ptrdiff_t(from), a->elements().begin() + std::ptrdiff_t(to));
+    if (from < to)
+        out.assign(a->elements().begin() + std::ptrdiff_t(from),
+                   a->elements().begin() + std::ptrdiff_t(to));
     return Value(vm.newArray(std::move(out)));
 }
 
-Value splice(Machine& vm, const CallInfo& info)
-{
+Value splice(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a || info.args.empty()) return Value();
     auto& e = a->elements();
@@ -101,15 +94,15 @@ Value splice(Machine& vm, const CallInfo& info)
         double c = toInteger(vm.toNumber(info.args[1]));
         count = std::size_t(std::max(0.0, std::min(c, double(n - from))));
     }
-    std::vector<Value> removed(e.begin() + std::ptrdiff_t(from), e.begin() + std::ptrdiff_t(from + count));
+    std::vector<Value> removed(e.begin() + std::ptrdiff_t(from),
+                               e.begin() + std::ptrdiff_t(from + count));
     e.erase(e.begin() + std::ptrdiff_t(from), e.begin() + std::ptrdiff_t(from + count));
     if (info.args.size() > 2 && e.size() + info.args.size() - 2 <= ArrayObject::maxLength)
         e.insert(e.begin() + std::ptrdiff_t(from), info.args.begin() + 2, info.args.end());
     return Value(vm.newArray(std::move(removed)));
 }
 
-Value concat(Machine& vm, const CallInfo& info)
-{
+Value concat(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     std::vector<Value> out;
     if (a) out = a->elements();
@@ -125,11 +118,11 @@ Value concat(Machine& vm, const CallInfo& info)
     return Value(vm.newArray(std::move(out)));
 }
 
-Value join(Machine& vm, const CallInfo& info)
-{
+Value join(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a) return Value();
-    std::string separator = info.args.empty() || info.args[0].isUndefined() ? "," : vm.toStdString(info.args[0]);
+    std::string separator =
+        info.args.empty() || info.args[0].isUndefined() ? "," : vm.toStdString(info.args[0]);
     std::string out;
     // Copy first: an element's toString may change the array.
     std::vector<Value> elements = a->elements();
@@ -142,14 +135,12 @@ Value join(Machine& vm, const CallInfo& info)
     return Value(vm.newString(std::move(out)));
 }
 
-Value toString(Machine& vm, const CallInfo& info)
-{
+Value toString(Machine& vm, const CallInfo& info) {
     CallInfo joinInfo{info.thisValue, {}, info.callee};
     return join(vm, joinInfo);
 }
 
-Value reverse(Machine&, const CallInfo& info)
-{
+Value reverse(Machine&, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a) return Value();
     std::reverse(a->elements().begin(), a->elements().end());
@@ -158,8 +149,7 @@ Value reverse(Machine&, const CallInfo& info)
 
 // A merge sort that stays in bounds whatever the comparison answers (script comparators need
 // not be consistent). `less(a, b)` < 0 means a first; it may stop early by returning false.
-template <class Compare> bool mergeSort(std::vector<std::size_t>& order, Compare&& compare)
-{
+template <class Compare> bool mergeSort(std::vector<std::size_t>& order, Compare&& compare) {
     std::vector<std::size_t> buffer(order.size());
     for (std::size_t width = 1; width < order.size(); width *= 2) {
         for (std::size_t lo = 0; lo < order.size(); lo += 2 * width) {
@@ -181,10 +171,10 @@ template <class Compare> bool mergeSort(std::vector<std::size_t>& order, Compare
     return true;
 }
 
-int compareDefault(Machine& vm, const Value& a, const Value& b, int options)
-{
+int compareDefault(Machine& vm, const Value& a, const Value& b, int options) {
     // undefined sorts last whatever the order
-    if (a.isUndefined() || b.isUndefined()) return a.isUndefined() == b.isUndefined() ? 0 : (a.isUndefined() ? 1 : -1);
+    if (a.isUndefined() || b.isUndefined())
+        return a.isUndefined() == b.isUndefined() ? 0 : (a.isUndefined() ? 1 : -1);
     if (options & Numeric) {
         double x = vm.toNumber(a), y = vm.toNumber(b);
         if (a.isNumber() && b.isNumber()) return x < y ? -1 : x > y ? 1 : 0;
@@ -192,16 +182,17 @@ int compareDefault(Machine& vm, const Value& a, const Value& b, int options)
     }
     std::string x = vm.toStdString(a), y = vm.toStdString(b);
     if (options & CaseInsensitive) {
-        for (auto& c : x) c = char(std::tolower(static_cast<unsigned char>(c)));
-        for (auto& c : y) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (auto& c : x)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (auto& c : y)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
     }
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
 // Sorts `keys` (one per element) and applies the order to the array, honouring the flags.
-Value sortBy(Machine& vm, ArrayObject* a, const std::vector<std::vector<Value>>& keys, Object* comparator,
-             const std::vector<int>& options)
-{
+Value sortBy(Machine& vm, ArrayObject* a, const std::vector<std::vector<Value>>& keys,
+             Object* comparator, const std::vector<int>& options) {
     std::vector<Value> elements = a->elements();
     std::vector<std::size_t> order(elements.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -237,8 +228,7 @@ Value sortBy(Machine& vm, ArrayObject* a, const std::vector<std::vector<Value>>&
     return Value(a);
 }
 
-Value sort(Machine& vm, const CallInfo& info)
-{
+Value sort(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a) return Value();
     Object* comparator = nullptr;
@@ -255,8 +245,7 @@ Value sort(Machine& vm, const CallInfo& info)
     return sortBy(vm, a, keys, comparator, {options});
 }
 
-Value sortOn(Machine& vm, const CallInfo& info)
-{
+Value sortOn(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a || info.args.empty()) return Value();
     std::vector<StringCell*> fields;
@@ -286,8 +275,7 @@ Value sortOn(Machine& vm, const CallInfo& info)
 
 } // namespace
 
-void installArray(Machine& vm)
-{
+void installArray(Machine& vm) {
     Builtins& b = vm.builtins();
     b.arrayProto = vm.newArray();
     b.arrayProto->setProto(b.objectProto);
@@ -309,7 +297,8 @@ void installArray(Machine& vm)
     vm.defineOwn(ctor, "CASEINSENSITIVE", Value(CaseInsensitive), DontEnum | DontDelete | ReadOnly);
     vm.defineOwn(ctor, "DESCENDING", Value(Descending), DontEnum | DontDelete | ReadOnly);
     vm.defineOwn(ctor, "UNIQUESORT", Value(UniqueSort), DontEnum | DontDelete | ReadOnly);
-    vm.defineOwn(ctor, "RETURNINDEXEDARRAY", Value(ReturnIndexedArray), DontEnum | DontDelete | ReadOnly);
+    vm.defineOwn(ctor, "RETURNINDEXEDARRAY", Value(ReturnIndexedArray),
+                 DontEnum | DontDelete | ReadOnly);
     vm.defineOwn(ctor, "NUMERIC", Value(Numeric), DontEnum | DontDelete | ReadOnly);
 }
 

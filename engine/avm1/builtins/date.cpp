@@ -14,8 +14,7 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double msPerDay = 86400000.0;
 
 // Days from 1970-01-01 to the given civil date (month 0-based, may be out of range).
-double daysFromCivil(double year, double month, double day)
-{
+double daysFromCivil(double year, double month, double day) {
     year += std::floor(month / 12);
     month = std::fmod(month, 12);
     if (month < 0) month += 12;
@@ -32,8 +31,7 @@ struct Civil {
     double year, month, day, weekday, hours, minutes, seconds, ms;
 };
 
-Civil civilFromTime(double t)
-{
+Civil civilFromTime(double t) {
     double days = std::floor(t / msPerDay);
     double msInDay = t - days * msPerDay;
     long long z = static_cast<long long>(days) + 719468;
@@ -57,15 +55,13 @@ Civil civilFromTime(double t)
     return c;
 }
 
-double makeTime(const Civil& c)
-{
-    return daysFromCivil(c.year, c.month, c.day) * msPerDay + c.hours * 3600000 + c.minutes * 60000 +
-           c.seconds * 1000 + c.ms;
+double makeTime(const Civil& c) {
+    return daysFromCivil(c.year, c.month, c.day) * msPerDay + c.hours * 3600000 +
+           c.minutes * 60000 + c.seconds * 1000 + c.ms;
 }
 
 // Offset of local time from UTC at `t`, in milliseconds.
-double localOffset(double t)
-{
+double localOffset(double t) {
     if (!std::isfinite(t)) return 0;
     std::time_t seconds = static_cast<std::time_t>(std::floor(t / 1000));
     std::tm local{};
@@ -73,26 +69,22 @@ double localOffset(double t)
     return double(local.tm_gmtoff) * 1000;
 }
 
-PrimitiveObject* thisDate(const CallInfo& info)
-{
+PrimitiveObject* thisDate(const CallInfo& info) {
     auto* o = dynamic_cast<PrimitiveObject*>(info.thisValue.asObject());
     return o && o->kind() == ObjectKind::Date ? o : nullptr;
 }
 
-double now()
-{
+double now() {
     using namespace std::chrono;
     return double(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-double timeClip(double t)
-{
+double timeClip(double t) {
     if (!std::isfinite(t) || std::fabs(t) > 8.64e15) return nan;
     return std::trunc(t);
 }
 
-double fromParts(Machine& vm, const CallInfo& info)
-{
+double fromParts(Machine& vm, const CallInfo& info) {
     Civil c{};
     c.year = numberArg(vm, info, 0, nan);
     if (c.year >= 0 && c.year <= 99) c.year += 1900;
@@ -107,8 +99,7 @@ double fromParts(Machine& vm, const CallInfo& info)
     return makeTime(c);
 }
 
-Value construct(Machine& vm, const CallInfo& info)
-{
+Value construct(Machine& vm, const CallInfo& info) {
     double t;
     if (info.args.empty())
         t = now();
@@ -118,37 +109,45 @@ Value construct(Machine& vm, const CallInfo& info)
         t = fromParts(vm, info);
         t -= localOffset(t);
     }
-    return Value(vm.heap().make<PrimitiveObject>(vm.builtins().dateProto, ObjectKind::Date, Value(timeClip(t))));
+    return Value(vm.heap().make<PrimitiveObject>(vm.builtins().dateProto, ObjectKind::Date,
+                                                 Value(timeClip(t))));
 }
 
-Value call(Machine& vm, const CallInfo& info)
-{
+Value call(Machine& vm, const CallInfo& info) {
     CallInfo none{Value(), {}, info.callee};
     Value date = construct(vm, none);
     return Value(vm.toString(date));
 }
 
-Value utc(Machine& vm, const CallInfo& info) { return Value(timeClip(fromParts(vm, info))); }
+Value utc(Machine& vm, const CallInfo& info) {
+    return Value(timeClip(fromParts(vm, info)));
+}
 
 enum class Field { Year, Month, Day, Weekday, Hours, Minutes, Seconds, Ms };
 
-double fieldOf(const Civil& c, Field f)
-{
+double fieldOf(const Civil& c, Field f) {
     switch (f) {
-    case Field::Year: return c.year;
-    case Field::Month: return c.month;
-    case Field::Day: return c.day;
-    case Field::Weekday: return c.weekday;
-    case Field::Hours: return c.hours;
-    case Field::Minutes: return c.minutes;
-    case Field::Seconds: return c.seconds;
-    case Field::Ms: return c.ms;
+    case Field::Year:
+        return c.year;
+    case Field::Month:
+        return c.month;
+    case Field::Day:
+        return c.day;
+    case Field::Weekday:
+        return c.weekday;
+    case Field::Hours:
+        return c.hours;
+    case Field::Minutes:
+        return c.minutes;
+    case Field::Seconds:
+        return c.seconds;
+    case Field::Ms:
+        return c.ms;
     }
     return nan;
 }
 
-template <Field F, bool Utc> Value getter(Machine&, const CallInfo& info)
-{
+template <Field F, bool Utc> Value getter(Machine&, const CallInfo& info) {
     PrimitiveObject* d = thisDate(info);
     if (!d) return Value();
     double t = d->primitive().asNumber();
@@ -158,8 +157,7 @@ template <Field F, bool Utc> Value getter(Machine&, const CallInfo& info)
 }
 
 // Setters take the field and, like the language's, the finer fields after it.
-template <Field F, bool Utc> Value setter(Machine& vm, const CallInfo& info)
-{
+template <Field F, bool Utc> Value setter(Machine& vm, const CallInfo& info) {
     PrimitiveObject* d = thisDate(info);
     if (!d) return Value();
     double t = d->primitive().asNumber();
@@ -167,7 +165,13 @@ template <Field F, bool Utc> Value setter(Machine& vm, const CallInfo& info)
     double offset = Utc ? 0 : localOffset(t);
     Civil c = civilFromTime(t + offset);
     double* fields[] = {&c.year, &c.month, &c.day, &c.hours, &c.minutes, &c.seconds, &c.ms};
-    int first = F == Field::Year ? 0 : F == Field::Month ? 1 : F == Field::Day ? 2 : F == Field::Hours ? 3 : F == Field::Minutes ? 4 : F == Field::Seconds ? 5 : 6;
+    int first = F == Field::Year      ? 0
+                : F == Field::Month   ? 1
+                : F == Field::Day     ? 2
+                : F == Field::Hours   ? 3
+                : F == Field::Minutes ? 4
+                : F == Field::Seconds ? 5
+                                      : 6;
     for (std::size_t i = 0; i < info.args.size() && first + int(i) < 7; ++i)
         *fields[first + int(i)] = vm.toNumber(info.args[i]);
     double result = makeTime(c);
@@ -177,14 +181,12 @@ template <Field F, bool Utc> Value setter(Machine& vm, const CallInfo& info)
     return Value(result);
 }
 
-Value getTime(Machine&, const CallInfo& info)
-{
+Value getTime(Machine&, const CallInfo& info) {
     PrimitiveObject* d = thisDate(info);
     return d ? d->primitive() : Value();
 }
 
-Value setTime(Machine& vm, const CallInfo& info)
-{
+Value setTime(Machine& vm, const CallInfo& info) {
     PrimitiveObject* d = thisDate(info);
     if (!d) return Value();
     double t = timeClip(vm.toNumber(info.arg(0)));
@@ -192,21 +194,18 @@ Value setTime(Machine& vm, const CallInfo& info)
     return Value(t);
 }
 
-Value getTimezoneOffset(Machine&, const CallInfo& info)
-{
+Value getTimezoneOffset(Machine&, const CallInfo& info) {
     PrimitiveObject* d = thisDate(info);
     if (!d) return Value();
     return Value(-localOffset(d->primitive().asNumber()) / 60000);
 }
 
-Value getYear(Machine& vm, const CallInfo& info)
-{
+Value getYear(Machine& vm, const CallInfo& info) {
     Value year = getter<Field::Year, false>(vm, info);
     return year.isNumber() ? Value(year.asNumber() - 1900) : year;
 }
 
-Value toString(Machine& vm, const CallInfo& info)
-{
+Value toString(Machine& vm, const CallInfo& info) {
     PrimitiveObject* d = thisDate(info);
     if (!d) return Value(vm.intern("[object Object]"));
     double t = d->primitive().asNumber();
@@ -214,20 +213,20 @@ Value toString(Machine& vm, const CallInfo& info)
     double offset = localOffset(t);
     Civil c = civilFromTime(t + offset);
     static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     int offsetMinutes = int(offset / 60000);
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%s %s %d %02d:%02d:%02d GMT%c%02d%02d %d", days[int(c.weekday)],
-                  months[int(c.month)], int(c.day), int(c.hours), int(c.minutes), int(c.seconds),
-                  offsetMinutes < 0 ? '-' : '+', std::abs(offsetMinutes) / 60, std::abs(offsetMinutes) % 60,
-                  int(c.year));
+    std::snprintf(buffer, sizeof buffer, "%s %s %d %02d:%02d:%02d GMT%c%02d%02d %d",
+                  days[int(c.weekday)], months[int(c.month)], int(c.day), int(c.hours),
+                  int(c.minutes), int(c.seconds), offsetMinutes < 0 ? '-' : '+',
+                  std::abs(offsetMinutes) / 60, std::abs(offsetMinutes) % 60, int(c.year));
     return Value(vm.newString(buffer));
 }
 
 } // namespace
 
-void installDate(Machine& vm)
-{
+void installDate(Machine& vm) {
     Builtins& b = vm.builtins();
     b.dateProto = vm.newObject();
     FunctionObject* ctor = defineClass(vm, "Date", b.dateProto, call, construct);

@@ -11,10 +11,11 @@ namespace {
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
-Value parseIntFn(Machine& vm, const CallInfo& info)
-{
+Value parseIntFn(Machine& vm, const CallInfo& info) {
     std::string text = vm.toStdString(info.arg(0));
     std::size_t i = 0;
     while (i < text.size() && isSpace(text[i]))
@@ -36,7 +37,8 @@ Value parseIntFn(Machine& vm, const CallInfo& info)
         } else {
             radix = 10;
         }
-    } else if (radix == 16 && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (radix == 16 && i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         i += 2;
     }
     if (radix < 2 || radix > 36) return Value(nan);
@@ -44,7 +46,10 @@ Value parseIntFn(Machine& vm, const CallInfo& info)
     bool any = false;
     for (; i < text.size(); ++i) {
         char c = text[i];
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'z' ? c - 'a' + 10
+                : c >= 'A' && c <= 'Z' ? c - 'A' + 10
+                                       : 99;
         if (d >= radix) break;
         value = value * radix + d;
         any = true;
@@ -53,8 +58,7 @@ Value parseIntFn(Machine& vm, const CallInfo& info)
     return Value(negative ? -value : value);
 }
 
-Value parseFloatFn(Machine& vm, const CallInfo& info)
-{
+Value parseFloatFn(Machine& vm, const CallInfo& info) {
     std::string text = vm.toStdString(info.arg(0));
     std::size_t i = 0;
     while (i < text.size() && isSpace(text[i]))
@@ -82,11 +86,14 @@ Value parseFloatFn(Machine& vm, const CallInfo& info)
     return Value(std::strtod(text.substr(start, i - start).c_str(), nullptr));
 }
 
-Value isNaNFn(Machine& vm, const CallInfo& info) { return Value(std::isnan(vm.toNumber(info.arg(0)))); }
-Value isFiniteFn(Machine& vm, const CallInfo& info) { return Value(std::isfinite(vm.toNumber(info.arg(0)))); }
+Value isNaNFn(Machine& vm, const CallInfo& info) {
+    return Value(std::isnan(vm.toNumber(info.arg(0))));
+}
+Value isFiniteFn(Machine& vm, const CallInfo& info) {
+    return Value(std::isfinite(vm.toNumber(info.arg(0))));
+}
 
-Value escapeFn(Machine& vm, const CallInfo& info)
-{
+Value escapeFn(Machine& vm, const CallInfo& info) {
     std::string text = vm.toStdString(info.arg(0));
     std::string out;
     static const char hex[] = "0123456789ABCDEF";
@@ -102,15 +109,18 @@ Value escapeFn(Machine& vm, const CallInfo& info)
     return Value(vm.newString(std::move(out)));
 }
 
-Value unescapeFn(Machine& vm, const CallInfo& info)
-{
+Value unescapeFn(Machine& vm, const CallInfo& info) {
     std::string text = vm.toStdString(info.arg(0));
     std::string out;
     auto hexValue = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() + 0 && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
             out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -120,11 +130,12 @@ Value unescapeFn(Machine& vm, const CallInfo& info)
     return Value(vm.newString(std::move(out)));
 }
 
-Value getTimerFn(Machine& vm, const CallInfo&) { return Value(std::floor(vm.elapsedMilliseconds())); }
+Value getTimerFn(Machine& vm, const CallInfo&) {
+    return Value(std::floor(vm.elapsedMilliseconds()));
+}
 
 // setInterval(function, ms, args...) or setInterval(object, "method", ms, args...).
-Value addTimer(Machine& vm, const CallInfo& info, bool once)
-{
+Value addTimer(Machine& vm, const CallInfo& info, bool once) {
     Value object, function;
     std::size_t next;
     if (dynamic_cast<FunctionObject*>(info.arg(0).asObject())) {
@@ -139,51 +150,54 @@ Value addTimer(Machine& vm, const CallInfo& info, bool once)
     }
     double interval = numberArg(vm, info, next, 0);
     std::vector<Value> args;
-    if (info.args.size() > next + 1) args.assign(info.args.begin() + std::ptrdiff_t(next + 1), info.args.end());
-    int id = vm.timers().add(object, function, std::move(args), interval, once, vm.elapsedMilliseconds());
+    if (info.args.size() > next + 1)
+        args.assign(info.args.begin() + std::ptrdiff_t(next + 1), info.args.end());
+    int id = vm.timers().add(object, function, std::move(args), interval, once,
+                             vm.elapsedMilliseconds());
     return id ? Value(id) : Value();
 }
 
-Value setIntervalFn(Machine& vm, const CallInfo& info) { return addTimer(vm, info, false); }
-Value setTimeoutFn(Machine& vm, const CallInfo& info) { return addTimer(vm, info, true); }
+Value setIntervalFn(Machine& vm, const CallInfo& info) {
+    return addTimer(vm, info, false);
+}
+Value setTimeoutFn(Machine& vm, const CallInfo& info) {
+    return addTimer(vm, info, true);
+}
 
-Value clearTimerFn(Machine& vm, const CallInfo& info)
-{
+Value clearTimerFn(Machine& vm, const CallInfo& info) {
     vm.timers().remove(toInt32(vm.toNumber(info.arg(0))));
     return Value();
 }
 
 // --- Error
 
-Value errorConstruct(Machine& vm, const CallInfo& info)
-{
+Value errorConstruct(Machine& vm, const CallInfo& info) {
     Object* self = info.thisValue.asObject();
     if (!self) self = vm.newObject();
-    if (!info.args.empty() && !info.args[0].isUndefined()) vm.defineOwn(self, "message", info.args[0]);
+    if (!info.args.empty() && !info.args[0].isUndefined())
+        vm.defineOwn(self, "message", info.args[0]);
     return Value(self);
 }
 
-Value errorCall(Machine& vm, const CallInfo& info)
-{
+Value errorCall(Machine& vm, const CallInfo& info) {
     Object* error = vm.newError("Error");
     CallInfo construct{Value(error), info.args, info.callee};
     return errorConstruct(vm, construct);
 }
 
-Value errorToString(Machine& vm, const CallInfo& info)
-{
+Value errorToString(Machine& vm, const CallInfo& info) {
     if (!info.thisValue.isObject()) return Value(vm.intern("Error"));
     return Value(vm.toString(vm.getMember(info.thisValue, vm.names().message)));
 }
 
 // --- AsBroadcaster
 
-Value broadcastMessage(Machine& vm, const CallInfo& info)
-{
+Value broadcastMessage(Machine& vm, const CallInfo& info) {
     Object* self = info.thisValue.asObject();
     if (!self || info.args.empty()) return Value();
     StringCell* event = vm.toString(info.args[0]);
-    auto* listeners = dynamic_cast<ArrayObject*>(vm.getMember(self, vm.intern("_listeners")).asObject());
+    auto* listeners =
+        dynamic_cast<ArrayObject*>(vm.getMember(self, vm.intern("_listeners")).asObject());
     if (!listeners) return Value();
     std::vector<Value> snapshot = listeners->elements(); // listeners may unsubscribe while called
     for (const Value& listener : snapshot) {
@@ -195,11 +209,11 @@ Value broadcastMessage(Machine& vm, const CallInfo& info)
     return Value(!snapshot.empty());
 }
 
-Value addListener(Machine& vm, const CallInfo& info)
-{
+Value addListener(Machine& vm, const CallInfo& info) {
     Object* self = info.thisValue.asObject();
     if (!self) return Value(false);
-    auto* listeners = dynamic_cast<ArrayObject*>(vm.getMember(self, vm.intern("_listeners")).asObject());
+    auto* listeners =
+        dynamic_cast<ArrayObject*>(vm.getMember(self, vm.intern("_listeners")).asObject());
     if (!listeners) return Value(false);
     for (const Value& v : listeners->elements())
         if (vm.strictEquals(v, info.arg(0))) return Value(true);
@@ -207,11 +221,11 @@ Value addListener(Machine& vm, const CallInfo& info)
     return Value(true);
 }
 
-Value removeListener(Machine& vm, const CallInfo& info)
-{
+Value removeListener(Machine& vm, const CallInfo& info) {
     Object* self = info.thisValue.asObject();
     if (!self) return Value(false);
-    auto* listeners = dynamic_cast<ArrayObject*>(vm.getMember(self, vm.intern("_listeners")).asObject());
+    auto* listeners =
+        dynamic_cast<ArrayObject*>(vm.getMember(self, vm.intern("_listeners")).asObject());
     if (!listeners) return Value(false);
     auto& e = listeners->elements();
     for (std::size_t i = 0; i < e.size(); ++i)
@@ -222,8 +236,7 @@ Value removeListener(Machine& vm, const CallInfo& info)
     return Value(false);
 }
 
-Value initialize(Machine& vm, const CallInfo& info)
-{
+Value initialize(Machine& vm, const CallInfo& info) {
     Object* target = info.arg(0).asObject();
     Object* self = info.thisValue.asObject();
     if (!target || !self) return Value();
@@ -235,8 +248,7 @@ Value initialize(Machine& vm, const CallInfo& info)
 
 } // namespace
 
-void installGlobals(Machine& vm)
-{
+void installGlobals(Machine& vm) {
     Object* g = vm.global();
     vm.defineMethod(g, "parseInt", parseIntFn);
     vm.defineMethod(g, "parseFloat", parseFloatFn);
@@ -253,8 +265,7 @@ void installGlobals(Machine& vm)
     vm.defineOwn(g, "Infinity", Value(std::numeric_limits<double>::infinity()), DontEnum);
 }
 
-void installError(Machine& vm)
-{
+void installError(Machine& vm) {
     Builtins& b = vm.builtins();
     b.errorProto = vm.newObject();
     b.errorCtor = defineClass(vm, "Error", b.errorProto, errorCall, errorConstruct);
@@ -263,8 +274,7 @@ void installError(Machine& vm)
     vm.defineMethod(b.errorProto, "toString", errorToString);
 }
 
-void installBroadcaster(Machine& vm)
-{
+void installBroadcaster(Machine& vm) {
     Object* broadcaster = vm.newObject();
     vm.defineOwn(vm.global(), "AsBroadcaster", Value(broadcaster), DontEnum);
     vm.defineMethod(broadcaster, "initialize", initialize);

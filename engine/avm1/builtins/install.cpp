@@ -2,8 +2,7 @@
 
 namespace avm1::builtins {
 
-void installAll(Machine& vm)
-{
+void installAll(Machine& vm) {
     installObject(vm);
     installFunction(vm);
     installArray(vm);
@@ -17,8 +16,7 @@ void installAll(Machine& vm)
 }
 
 FunctionObject* defineClass(Machine& vm, std::string_view name, Object* proto, NativeFunction call,
-                            NativeFunction construct)
-{
+                            NativeFunction construct) {
     FunctionObject* ctor = vm.newNative(call, construct);
     vm.defineOwn(ctor, "prototype", Value(proto), DontEnum | DontDelete);
     vm.defineOwn(proto, "constructor", Value(ctor), DontEnum);
@@ -26,12 +24,13 @@ FunctionObject* defineClass(Machine& vm, std::string_view name, Object* proto, N
     return ctor;
 }
 
-double numberArg(Machine& vm, const CallInfo& info, std::size_t i, double fallback)
-{
+double numberArg(Machine& vm, const CallInfo& info, std::size_t i, double fallback) {
     if (i >= info.args.size() || info.args[i].isUndefined()) return fallback;
     return vm.toNumber(info.args[i]);
 }
 
-Object* thisObject(const CallInfo& info) { return info.thisValue.asObject(); }
+Object* thisObject(const CallInfo& info) {
+    return info.thisValue.asObject();
+}
 
 } // namespace avm1::builtins

@@ -9,26 +9,22 @@ namespace avm1::builtins {
 
 namespace {
 
-Value primitiveOf(const CallInfo& info, ObjectKind kind)
-{
+Value primitiveOf(const CallInfo& info, ObjectKind kind) {
     auto* box = dynamic_cast<PrimitiveObject*>(info.thisValue.asObject());
     if (box && box->kind() == kind) return box->primitive();
     return info.thisValue;
 }
 
-Value numberCall(Machine& vm, const CallInfo& info)
-{
+Value numberCall(Machine& vm, const CallInfo& info) {
     return Value(info.args.empty() ? 0.0 : vm.toNumber(info.args[0]));
 }
 
-Value numberConstruct(Machine& vm, const CallInfo& info)
-{
+Value numberConstruct(Machine& vm, const CallInfo& info) {
     Value n = numberCall(vm, info);
     return Value(vm.heap().make<PrimitiveObject>(vm.builtins().numberProto, ObjectKind::Number, n));
 }
 
-Value numberToStringMethod(Machine& vm, const CallInfo& info)
-{
+Value numberToStringMethod(Machine& vm, const CallInfo& info) {
     Value v = primitiveOf(info, ObjectKind::Number);
     double n = vm.toNumber(v);
     double radix = numberArg(vm, info, 0, 10);
@@ -37,7 +33,8 @@ Value numberToStringMethod(Machine& vm, const CallInfo& info)
     // Other radixes print the integer part, as the player does.
     long long whole = static_cast<long long>(std::trunc(std::fabs(n)) < 9.2e18 ? std::trunc(n) : 0);
     bool negative = whole < 0;
-    unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(whole) : static_cast<unsigned long long>(whole);
+    unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(whole)
+                                    : static_cast<unsigned long long>(whole);
     std::string digits;
     do {
         int d = int(u % unsigned(radix));
@@ -48,49 +45,48 @@ Value numberToStringMethod(Machine& vm, const CallInfo& info)
     return Value(vm.newString(digits));
 }
 
-Value numberValueOf(Machine& vm, const CallInfo& info)
-{
+Value numberValueOf(Machine& vm, const CallInfo& info) {
     return Value(vm.toNumber(primitiveOf(info, ObjectKind::Number)));
 }
 
-Value booleanCall(Machine& vm, const CallInfo& info)
-{
+Value booleanCall(Machine& vm, const CallInfo& info) {
     return Value(!info.args.empty() && vm.toBoolean(info.args[0]));
 }
 
-Value booleanConstruct(Machine& vm, const CallInfo& info)
-{
+Value booleanConstruct(Machine& vm, const CallInfo& info) {
     Value b = booleanCall(vm, info);
-    return Value(vm.heap().make<PrimitiveObject>(vm.builtins().booleanProto, ObjectKind::Boolean, b));
+    return Value(
+        vm.heap().make<PrimitiveObject>(vm.builtins().booleanProto, ObjectKind::Boolean, b));
 }
 
-Value booleanToString(Machine& vm, const CallInfo& info)
-{
+Value booleanToString(Machine& vm, const CallInfo& info) {
     return Value(vm.toString(Value(vm.toBoolean(primitiveOf(info, ObjectKind::Boolean)))));
 }
 
-Value booleanValueOf(Machine& vm, const CallInfo& info)
-{
+Value booleanValueOf(Machine& vm, const CallInfo& info) {
     return Value(vm.toBoolean(primitiveOf(info, ObjectKind::Boolean)));
 }
 
-double arg(Machine& vm, const CallInfo& info, std::size_t i)
-{
+double arg(Machine& vm, const CallInfo& info, std::size_t i) {
     return numberArg(vm, info, i, std::numeric_limits<double>::quiet_NaN());
 }
 
-template <double (*F)(double)> Value unary(Machine& vm, const CallInfo& info)
-{
+template <double (*F)(double)> Value unary(Machine& vm, const CallInfo& info) {
     return Value(F(arg(vm, info, 0)));
 }
 
-double roundHalfUp(double x) { return std::floor(x + 0.5); }
+double roundHalfUp(double x) {
+    return std::floor(x + 0.5);
+}
 
-Value mathAtan2(Machine& vm, const CallInfo& info) { return Value(std::atan2(arg(vm, info, 0), arg(vm, info, 1))); }
-Value mathPow(Machine& vm, const CallInfo& info) { return Value(std::pow(arg(vm, info, 0), arg(vm, info, 1))); }
+Value mathAtan2(Machine& vm, const CallInfo& info) {
+    return Value(std::atan2(arg(vm, info, 0), arg(vm, info, 1)));
+}
+Value mathPow(Machine& vm, const CallInfo& info) {
+    return Value(std::pow(arg(vm, info, 0), arg(vm, info, 1)));
+}
 
-Value mathMax(Machine& vm, const CallInfo& info)
-{
+Value mathMax(Machine& vm, const CallInfo& info) {
     double r = -std::numeric_limits<double>::infinity();
     for (const Value& v : info.args) {
         double n = vm.toNumber(v);
@@ -100,8 +96,7 @@ Value mathMax(Machine& vm, const CallInfo& info)
     return Value(r);
 }
 
-Value mathMin(Machine& vm, const CallInfo& info)
-{
+Value mathMin(Machine& vm, const CallInfo& info) {
     double r = std::numeric_limits<double>::infinity();
     for (const Value& v : info.args) {
         double n = vm.toNumber(v);
@@ -111,16 +106,14 @@ Value mathMin(Machine& vm, const CallInfo& info)
     return Value(r);
 }
 
-Value mathRandom(Machine&, const CallInfo&)
-{
+Value mathRandom(Machine&, const CallInfo&) {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     return Value(std::uniform_real_distribution<double>(0, 1)(generator));
 }
 
 } // namespace
 
-void installNumberAndBoolean(Machine& vm)
-{
+void installNumberAndBoolean(Machine& vm) {
     Builtins& b = vm.builtins();
     b.numberProto = vm.heap().make<PrimitiveObject>(b.objectProto, ObjectKind::Number, Value(0.0));
     FunctionObject* number = defineClass(vm, "Number", b.numberProto, numberCall, numberConstruct);
@@ -130,17 +123,19 @@ void installNumberAndBoolean(Machine& vm)
     vm.defineOwn(number, "MAX_VALUE", Value(std::numeric_limits<double>::max()), constant);
     vm.defineOwn(number, "MIN_VALUE", Value(std::numeric_limits<double>::denorm_min()), constant);
     vm.defineOwn(number, "NaN", Value(std::numeric_limits<double>::quiet_NaN()), constant);
-    vm.defineOwn(number, "NEGATIVE_INFINITY", Value(-std::numeric_limits<double>::infinity()), constant);
-    vm.defineOwn(number, "POSITIVE_INFINITY", Value(std::numeric_limits<double>::infinity()), constant);
+    vm.defineOwn(number, "NEGATIVE_INFINITY", Value(-std::numeric_limits<double>::infinity()),
+                 constant);
+    vm.defineOwn(number, "POSITIVE_INFINITY", Value(std::numeric_limits<double>::infinity()),
+                 constant);
 
-    b.booleanProto = vm.heap().make<PrimitiveObject>(b.objectProto, ObjectKind::Boolean, Value(false));
+    b.booleanProto =
+        vm.heap().make<PrimitiveObject>(b.objectProto, ObjectKind::Boolean, Value(false));
     defineClass(vm, "Boolean", b.booleanProto, booleanCall, booleanConstruct);
     vm.defineMethod(b.booleanProto, "toString", booleanToString);
     vm.defineMethod(b.booleanProto, "valueOf", booleanValueOf);
 }
 
-void installMath(Machine& vm)
-{
+void installMath(Machine& vm) {
     Object* math = vm.newObject();
     vm.defineOwn(vm.global(), "Math", Value(math), DontEnum);
     vm.defineMethod(math, "abs", unary<std::fabs>);

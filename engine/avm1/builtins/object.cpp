@@ -7,38 +7,35 @@ namespace avm1::builtins {
 
 namespace {
 
-Value objectCall(Machine& vm, const CallInfo& info)
-{
+Value objectCall(Machine& vm, const CallInfo& info) {
     Value v = info.arg(0);
     if (v.isNullish()) return Value(vm.newObject());
     return Value(vm.toObject(v));
 }
 
-Value objectConstruct(Machine& vm, const CallInfo& info)
-{
+Value objectConstruct(Machine& vm, const CallInfo& info) {
     Value v = info.arg(0);
     if (v.isNullish()) return info.thisValue;
     return Value(vm.toObject(v));
 }
 
-Value objectToString(Machine& vm, const CallInfo& info)
-{
+Value objectToString(Machine& vm, const CallInfo& info) {
     Object* o = thisObject(info);
     if (o && o->kind() == ObjectKind::Function) return Value(vm.intern("[type Function]"));
     return Value(vm.intern("[object Object]"));
 }
 
-Value objectValueOf(Machine&, const CallInfo& info) { return info.thisValue; }
+Value objectValueOf(Machine&, const CallInfo& info) {
+    return info.thisValue;
+}
 
-Value hasOwnProperty(Machine& vm, const CallInfo& info)
-{
+Value hasOwnProperty(Machine& vm, const CallInfo& info) {
     Object* o = thisObject(info);
     if (!o || info.args.empty()) return Value(false);
     return Value(vm.hasOwnMember(o, vm.toString(info.arg(0))));
 }
 
-Value isPropertyEnumerable(Machine& vm, const CallInfo& info)
-{
+Value isPropertyEnumerable(Machine& vm, const CallInfo& info) {
     Object* o = thisObject(info);
     if (!o || info.args.empty()) return Value(false);
     Property* p = o->findOwn(vm.key(vm.toString(info.arg(0))));
@@ -47,8 +44,7 @@ Value isPropertyEnumerable(Machine& vm, const CallInfo& info)
     return Value(o->getSpecial(vm, vm.key(vm.toString(info.arg(0))), special));
 }
 
-Value isPrototypeOf(Machine&, const CallInfo& info)
-{
+Value isPrototypeOf(Machine&, const CallInfo& info) {
     Object* self = thisObject(info);
     Object* o = info.arg(0).asObject();
     if (!self || !o) return Value(false);
@@ -58,8 +54,7 @@ Value isPrototypeOf(Machine&, const CallInfo& info)
     return Value(false);
 }
 
-Value addProperty(Machine& vm, const CallInfo& info)
-{
+Value addProperty(Machine& vm, const CallInfo& info) {
     Object* o = thisObject(info);
     auto* getter = dynamic_cast<FunctionObject*>(info.arg(1).asObject());
     if (!o || info.args.empty() || !getter) return Value(false);
@@ -77,8 +72,7 @@ Value addProperty(Machine& vm, const CallInfo& info)
     return Value(true);
 }
 
-Value watch(Machine& vm, const CallInfo& info)
-{
+Value watch(Machine& vm, const CallInfo& info) {
     Object* o = thisObject(info);
     auto* callback = dynamic_cast<FunctionObject*>(info.arg(1).asObject());
     if (!o || !callback) return Value(false);
@@ -87,15 +81,13 @@ Value watch(Machine& vm, const CallInfo& info)
     return Value(true);
 }
 
-Value unwatch(Machine& vm, const CallInfo& info)
-{
+Value unwatch(Machine& vm, const CallInfo& info) {
     Object* o = thisObject(info);
     if (!o) return Value(false);
     return Value(o->watches().erase(vm.key(vm.toString(info.arg(0)))) > 0);
 }
 
-Value registerClass(Machine& vm, const CallInfo& info)
-{
+Value registerClass(Machine& vm, const CallInfo& info) {
     if (info.args.size() < 2) return Value(false);
     StringCell* name = vm.toString(info.arg(0));
     vm.setMember(vm.builtins().classRegistry, name, info.arg(1));
@@ -103,8 +95,7 @@ Value registerClass(Machine& vm, const CallInfo& info)
 }
 
 // ASSetPropFlags(object, names, set, clear): names is null (all), an array or a comma list.
-Value setPropFlags(Machine& vm, const CallInfo& info)
-{
+Value setPropFlags(Machine& vm, const CallInfo& info) {
     Object* o = info.arg(0).asObject();
     if (!o) return Value();
     std::uint8_t set = std::uint8_t(toInt32(numberArg(vm, info, 2, 0)) & 7);
@@ -134,27 +125,26 @@ Value setPropFlags(Machine& vm, const CallInfo& info)
 
 // --- Function
 
-Value functionCall(Machine& vm, const CallInfo& info)
-{
+Value functionCall(Machine& vm, const CallInfo& info) {
     Value thisArg = info.arg(0);
     std::span<const Value> rest = info.args.empty() ? info.args : info.args.subspan(1);
     return vm.call(info.thisValue, thisArg.isNullish() ? Value() : thisArg, rest);
 }
 
-Value functionApply(Machine& vm, const CallInfo& info)
-{
+Value functionApply(Machine& vm, const CallInfo& info) {
     Value thisArg = info.arg(0);
     std::vector<Value> args;
     if (auto* array = dynamic_cast<ArrayObject*>(info.arg(1).asObject())) args = array->elements();
     return vm.call(info.thisValue, thisArg.isNullish() ? Value() : thisArg, args);
 }
 
-Value functionCtor(Machine& vm, const CallInfo&) { return Value(vm.newObject()); }
+Value functionCtor(Machine& vm, const CallInfo&) {
+    return Value(vm.newObject());
+}
 
 } // namespace
 
-void installObject(Machine& vm)
-{
+void installObject(Machine& vm) {
     Builtins& b = vm.builtins();
     Object* proto = b.objectProto;
     b.objectCtor = defineClass(vm, "Object", proto, objectCall, objectConstruct);
@@ -172,8 +162,7 @@ void installObject(Machine& vm)
     vm.defineMethod(vm.global(), "ASSetPropFlags", setPropFlags);
 }
 
-void installFunction(Machine& vm)
-{
+void installFunction(Machine& vm) {
     Builtins& b = vm.builtins();
     defineClass(vm, "Function", b.functionProto, functionCtor);
     vm.defineMethod(b.functionProto, "call", functionCall);

@@ -7,8 +7,7 @@ namespace avm1::builtins {
 
 namespace {
 
-std::u32string decode(std::string_view text)
-{
+std::u32string decode(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -24,8 +23,7 @@ std::u32string decode(std::string_view text)
     return out;
 }
 
-std::string encode(std::u32string_view text)
-{
+std::string encode(std::u32string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char32_t cp : text) {
@@ -48,63 +46,58 @@ std::string encode(std::u32string_view text)
     return out;
 }
 
-std::u32string thisText(Machine& vm, const CallInfo& info)
-{
+std::u32string thisText(Machine& vm, const CallInfo& info) {
     return decode(vm.toString(info.thisValue)->view());
 }
 
-Value make(Machine& vm, std::u32string_view text) { return Value(vm.newString(encode(text))); }
+Value make(Machine& vm, std::u32string_view text) {
+    return Value(vm.newString(encode(text)));
+}
 
-double intArg(Machine& vm, const CallInfo& info, std::size_t i, double fallback)
-{
+double intArg(Machine& vm, const CallInfo& info, std::size_t i, double fallback) {
     return toInteger(numberArg(vm, info, i, fallback));
 }
 
-Value stringCall(Machine& vm, const CallInfo& info)
-{
+Value stringCall(Machine& vm, const CallInfo& info) {
     if (info.args.empty()) return Value(vm.names().empty);
     return Value(vm.toString(info.args[0]));
 }
 
-Value stringConstruct(Machine& vm, const CallInfo& info)
-{
+Value stringConstruct(Machine& vm, const CallInfo& info) {
     Value text = info.args.empty() ? Value(vm.names().empty) : Value(vm.toString(info.args[0]));
-    return Value(vm.heap().make<PrimitiveObject>(vm.builtins().stringProto, ObjectKind::String, text));
+    return Value(
+        vm.heap().make<PrimitiveObject>(vm.builtins().stringProto, ObjectKind::String, text));
 }
 
-Value toString(Machine& vm, const CallInfo& info)
-{
-    if (auto* box = dynamic_cast<PrimitiveObject*>(info.thisValue.asObject()); box && box->kind() == ObjectKind::String)
+Value toString(Machine& vm, const CallInfo& info) {
+    if (auto* box = dynamic_cast<PrimitiveObject*>(info.thisValue.asObject());
+        box && box->kind() == ObjectKind::String)
         return box->primitive();
     return Value(vm.toString(info.thisValue));
 }
 
-Value charAt(Machine& vm, const CallInfo& info)
-{
+Value charAt(Machine& vm, const CallInfo& info) {
     std::u32string s = thisText(vm, info);
     double i = intArg(vm, info, 0, 0);
     if (i < 0 || i >= double(s.size())) return Value(vm.names().empty);
     return make(vm, std::u32string_view(s).substr(std::size_t(i), 1));
 }
 
-Value charCodeAt(Machine& vm, const CallInfo& info)
-{
+Value charCodeAt(Machine& vm, const CallInfo& info) {
     std::u32string s = thisText(vm, info);
     double i = intArg(vm, info, 0, 0);
     if (i < 0 || i >= double(s.size())) return Value(std::nan(""));
     return Value(double(s[std::size_t(i)]));
 }
 
-Value concat(Machine& vm, const CallInfo& info)
-{
+Value concat(Machine& vm, const CallInfo& info) {
     std::string out = vm.toStdString(info.thisValue);
     for (const Value& v : info.args)
         out += vm.toString(v)->view();
     return Value(vm.newString(std::move(out)));
 }
 
-Value indexOf(Machine& vm, const CallInfo& info)
-{
+Value indexOf(Machine& vm, const CallInfo& info) {
     std::u32string s = thisText(vm, info);
     std::u32string needle = decode(vm.toString(info.arg(0))->view());
     double from = std::max(0.0, intArg(vm, info, 1, 0));
@@ -113,8 +106,7 @@ Value indexOf(Machine& vm, const CallInfo& info)
     return Value(at == std::u32string::npos ? -1.0 : double(at));
 }
 
-Value lastIndexOf(Machine& vm, const CallInfo& info)
-{
+Value lastIndexOf(Machine& vm, const CallInfo& info) {
     std::u32string s = thisText(vm, info);
     std::u32string needle = decode(vm.toString(info.arg(0))->view());
     double from = intArg(vm, info, 1, double(s.size()));
@@ -123,14 +115,12 @@ Value lastIndexOf(Machine& vm, const CallInfo& info)
     return Value(at == std::u32string::npos ? -1.0 : double(at));
 }
 
-std::size_t clampIndex(double i, std::size_t n)
-{
+std::size_t clampIndex(double i, std::size_t n) {
     if (std::isnan(i) || i < 0) return 0;
     return std::size_t(std::min(i, double(n)));
 }
 
-Value slice(Machine& vm, const CallInfo& info)
-{
+Value slice(Machine& vm, const CallInfo& info) {
     std::u32string s = thisText(vm, info);
     double n = double(s.size());
     double from = intArg(vm, info, 0, 0), to = intArg(vm, info, 1, n);
@@ -141,8 +131,7 @@ Value slice(Machine& vm, const CallInfo& info)
     return make(vm, std::u32string_view(s).substr(b, e - b));
 }
 
-Value substring(Machine& vm, const CallInfo& info)
-{
+Value substring(Machine& vm, const CallInfo& info) {
     std::u32string s = thisText(vm, info);
     std::size_t b = clampIndex(intArg(vm, info, 0, 0), s.size());
     std::size_t e = clampIndex(intArg(vm, info, 1, double(s.size())), s.size());
@@ -150,8 +139,7 @@ Value substring(Machine& vm, const CallInfo& info)
     return make(vm, std::u32string_view(s).substr(b, e - b));
 }
 
-Value substr(Machine& vm, const CallInfo& info)
-{
+Value substr(Machine& vm, const CallInfo& info) {
     std::u32string s = thisText(vm, info);
     double n = double(s.size());
     double from = intArg(vm, info, 0, 0);
@@ -163,8 +151,7 @@ Value substr(Machine& vm, const CallInfo& info)
     return make(vm, std::u32string_view(s).substr(b, e - b));
 }
 
-Value split(Machine& vm, const CallInfo& info)
-{
+Value split(Machine& vm, const CallInfo& info) {
     std::u32string s = thisText(vm, info);
     std::vector<Value> parts;
     if (info.args.empty() || info.args[0].isUndefined()) {
@@ -182,31 +169,30 @@ Value split(Machine& vm, const CallInfo& info)
     std::size_t start = 0;
     while (double(parts.size()) < limit) {
         std::size_t at = s.find(separator, start);
-        parts.push_back(make(vm, std::u32string_view(s).substr(start, at == std::u32string::npos ? std::u32string::npos : at - start)));
+        parts.push_back(make(vm, std::u32string_view(s).substr(start, at == std::u32string::npos
+                                                                          ? std::u32string::npos
+                                                                          : at - start)));
         if (at == std::u32string::npos) break;
         start = at + separator.size();
     }
     return Value(vm.newArray(std::move(parts)));
 }
 
-Value toLowerCase(Machine& vm, const CallInfo& info)
-{
+Value toLowerCase(Machine& vm, const CallInfo& info) {
     std::u32string s = thisText(vm, info);
     for (auto& c : s)
         if (c < 0x80) c = char32_t(std::tolower(int(c)));
     return make(vm, s);
 }
 
-Value toUpperCase(Machine& vm, const CallInfo& info)
-{
+Value toUpperCase(Machine& vm, const CallInfo& info) {
     std::u32string s = thisText(vm, info);
     for (auto& c : s)
         if (c < 0x80) c = char32_t(std::toupper(int(c)));
     return make(vm, s);
 }
 
-Value fromCharCode(Machine& vm, const CallInfo& info)
-{
+Value fromCharCode(Machine& vm, const CallInfo& info) {
     std::u32string s;
     for (const Value& v : info.args)
         s.push_back(char32_t(toUint32(vm.toNumber(v)) & 0xFFFF));
@@ -215,10 +201,10 @@ Value fromCharCode(Machine& vm, const CallInfo& info)
 
 } // namespace
 
-void installString(Machine& vm)
-{
+void installString(Machine& vm) {
     Builtins& b = vm.builtins();
-    b.stringProto = vm.heap().make<PrimitiveObject>(b.objectProto, ObjectKind::String, Value(vm.names().empty));
+    b.stringProto =
+        vm.heap().make<PrimitiveObject>(b.objectProto, ObjectKind::String, Value(vm.names().empty));
     FunctionObject* ctor = defineClass(vm, "String", b.stringProto, stringCall, stringConstruct);
     Object* p = b.stringProto;
     vm.defineMethod(p, "toString", toString);
