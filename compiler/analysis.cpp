@@ -8,30 +8,31 @@ namespace {
 
 class Analyzer {
 public:
-    explicit Analyzer(FunctionUsage& usage) : m_usage(usage) {}
+    explicit Analyzer(FunctionUsage& usage)
+        : m_usage(usage) {}
 
-    void declare(const std::string& name)
-    {
+    void declare(const std::string& name) {
         if (std::find(m_usage.declared.begin(), m_usage.declared.end(), name) ==
             m_usage.declared.end())
             m_usage.declared.push_back(name);
     }
 
-    void statements(const StmtList& list)
-    {
+    void statements(const StmtList& list) {
         for (const StmtPtr& statement : list)
             if (statement) this->statement(*statement);
     }
 
-    void statement(const Stmt& stmt)
-    {
+    void statement(const Stmt& stmt) {
         switch (stmt.kind) {
         case StmtKind::Empty:
         case StmtKind::Break:
         case StmtKind::Continue:
         case StmtKind::Import:
-        case StmtKind::Class: break;
-        case StmtKind::Expression: expression(as<ExpressionStmt>(stmt).expression); break;
+        case StmtKind::Class:
+            break;
+        case StmtKind::Expression:
+            expression(as<ExpressionStmt>(stmt).expression);
+            break;
         case StmtKind::Var:
             for (const VarDeclarator& declarator : as<VarStmt>(stmt).declarations) {
                 declare(declarator.name);
@@ -44,7 +45,9 @@ public:
             nested(function);
             break;
         }
-        case StmtKind::Block: statements(as<BlockStmt>(stmt).body); break;
+        case StmtKind::Block:
+            statements(as<BlockStmt>(stmt).body);
+            break;
         case StmtKind::If: {
             const auto& node = as<IfStmt>(stmt);
             expression(node.condition);
@@ -85,7 +88,9 @@ public:
             }
             break;
         }
-        case StmtKind::Return: expression(as<ReturnStmt>(stmt).value); break;
+        case StmtKind::Return:
+            expression(as<ReturnStmt>(stmt).value);
+            break;
         case StmtKind::With:
             m_usage.usesWith = true;
             expression(as<WithStmt>(stmt).object);
@@ -106,40 +111,54 @@ public:
             if (node.finally) statements(*node.finally);
             break;
         }
-        case StmtKind::Throw: expression(as<ThrowStmt>(stmt).value); break;
-        case StmtKind::Labeled: child(as<LabeledStmt>(stmt).body); break;
+        case StmtKind::Throw:
+            expression(as<ThrowStmt>(stmt).value);
+            break;
+        case StmtKind::Labeled:
+            child(as<LabeledStmt>(stmt).body);
+            break;
         }
     }
 
-    void child(const StmtPtr& stmt)
-    {
+    void child(const StmtPtr& stmt) {
         if (stmt) statement(*stmt);
     }
 
-    void expression(const ExprPtr& expr)
-    {
+    void expression(const ExprPtr& expr) {
         if (expr) expression(*expr);
     }
 
-    void expression(const Expr& expr)
-    {
+    void expression(const Expr& expr) {
         switch (expr.kind) {
         case ExprKind::Number:
         case ExprKind::String:
         case ExprKind::Boolean:
         case ExprKind::Null:
-        case ExprKind::Undefined: break;
-        case ExprKind::This: m_usage.usesThis = true; break;
-        case ExprKind::Super: m_usage.usesSuper = true; break;
-        case ExprKind::Identifier: name(as<IdentifierExpr>(expr).name); break;
+        case ExprKind::Undefined:
+            break;
+        case ExprKind::This:
+            m_usage.usesThis = true;
+            break;
+        case ExprKind::Super:
+            m_usage.usesSuper = true;
+            break;
+        case ExprKind::Identifier:
+            name(as<IdentifierExpr>(expr).name);
+            break;
         case ExprKind::Array:
-            for (const ExprPtr& element : as<ArrayExpr>(expr).elements) expression(element);
+            for (const ExprPtr& element : as<ArrayExpr>(expr).elements)
+                expression(element);
             break;
         case ExprKind::Object:
-            for (const auto& property : as<ObjectExpr>(expr).properties) expression(property.second);
+            for (const auto& property : as<ObjectExpr>(expr).properties)
+                expression(property.second);
             break;
-        case ExprKind::Function: nested(*as<FunctionExpr>(expr).function); break;
-        case ExprKind::Unary: expression(as<UnaryExpr>(expr).operand); break;
+        case ExprKind::Function:
+            nested(*as<FunctionExpr>(expr).function);
+            break;
+        case ExprKind::Unary:
+            expression(as<UnaryExpr>(expr).operand);
+            break;
         case ExprKind::Binary:
             expression(as<BinaryExpr>(expr).left);
             expression(as<BinaryExpr>(expr).right);
@@ -152,7 +171,9 @@ public:
             expression(as<AssignExpr>(expr).target);
             expression(as<AssignExpr>(expr).value);
             break;
-        case ExprKind::Update: expression(as<UpdateExpr>(expr).target); break;
+        case ExprKind::Update:
+            expression(as<UpdateExpr>(expr).target);
+            break;
         case ExprKind::Conditional: {
             const auto& node = as<ConditionalExpr>(expr);
             expression(node.condition);
@@ -167,14 +188,18 @@ public:
                 if (callee == "eval" || callee == "set") m_usage.usesEval = true;
             }
             expression(node.callee);
-            for (const ExprPtr& argument : node.arguments) expression(argument);
+            for (const ExprPtr& argument : node.arguments)
+                expression(argument);
             break;
         }
         case ExprKind::New:
             expression(as<NewExpr>(expr).callee);
-            for (const ExprPtr& argument : as<NewExpr>(expr).arguments) expression(argument);
+            for (const ExprPtr& argument : as<NewExpr>(expr).arguments)
+                expression(argument);
             break;
-        case ExprKind::Member: expression(as<MemberExpr>(expr).object); break;
+        case ExprKind::Member:
+            expression(as<MemberExpr>(expr).object);
+            break;
         case ExprKind::Index:
             expression(as<IndexExpr>(expr).object);
             expression(as<IndexExpr>(expr).index);
@@ -186,25 +211,26 @@ public:
         }
     }
 
-    void name(const std::string& text)
-    {
-        if (text == "arguments") m_usage.usesArguments = true;
-        else if (text == "_root") m_usage.usesRoot = true;
-        else if (text == "_parent") m_usage.usesParent = true;
-        else if (text == "_global") m_usage.usesGlobal = true;
+    void name(const std::string& text) {
+        if (text == "arguments")
+            m_usage.usesArguments = true;
+        else if (text == "_root")
+            m_usage.usesRoot = true;
+        else if (text == "_parent")
+            m_usage.usesParent = true;
+        else if (text == "_global")
+            m_usage.usesGlobal = true;
         m_used.insert(text);
     }
 
-    void nested(const FunctionNode& function)
-    {
+    void nested(const FunctionNode& function) {
         FunctionUsage inner = analyzeFunction(function);
         m_usage.captured.insert(inner.freeNames.begin(), inner.freeNames.end());
         m_used.insert(inner.freeNames.begin(), inner.freeNames.end());
         if (inner.usesEval || inner.nestedUsesEval) m_usage.nestedUsesEval = true;
     }
 
-    void finish(const std::vector<std::string>& parameters)
-    {
+    void finish(const std::vector<std::string>& parameters) {
         for (const std::string& used : m_used) {
             bool local = std::find(m_usage.declared.begin(), m_usage.declared.end(), used) !=
                              m_usage.declared.end() ||
@@ -220,19 +246,18 @@ private:
 
 } // namespace
 
-FunctionUsage analyzeFunction(const FunctionNode& function)
-{
+FunctionUsage analyzeFunction(const FunctionNode& function) {
     FunctionUsage usage;
     Analyzer analyzer(usage);
     analyzer.statements(function.body);
     std::vector<std::string> parameters;
-    for (const Parameter& parameter : function.parameters) parameters.push_back(parameter.name);
+    for (const Parameter& parameter : function.parameters)
+        parameters.push_back(parameter.name);
     analyzer.finish(parameters);
     return usage;
 }
 
-FunctionUsage analyzeBody(const StmtList& body)
-{
+FunctionUsage analyzeBody(const StmtList& body) {
     FunctionUsage usage;
     Analyzer analyzer(usage);
     analyzer.statements(body);

@@ -16,32 +16,32 @@ constexpr std::size_t maxPoolBytes = 65535 - 2;
 
 } // namespace
 
-Label Assembler::newLabel()
-{
+Label Assembler::newLabel() {
     m_labelItems.push_back(-1);
     return Label{static_cast<int>(m_labelItems.size() - 1)};
 }
 
-void Assembler::bind(Label label)
-{
+void Assembler::bind(Label label) {
     m_labelItems[static_cast<std::size_t>(label.id)] = static_cast<int>(m_items.size());
     m_pushBarrier = m_items.size();
 }
 
-void Assembler::append(Item item) { m_items.push_back(std::move(item)); }
+void Assembler::append(Item item) {
+    m_items.push_back(std::move(item));
+}
 
-void Assembler::op(swf::ActionCode code) { instruction(code, swf::NoOperands{}); }
+void Assembler::op(swf::ActionCode code) {
+    instruction(code, swf::NoOperands{});
+}
 
-void Assembler::instruction(swf::ActionCode code, swf::Operands operands)
-{
+void Assembler::instruction(swf::ActionCode code, swf::Operands operands) {
     Item item;
     item.instruction.code = static_cast<std::uint8_t>(code);
     item.instruction.operands = std::move(operands);
     append(std::move(item));
 }
 
-void Assembler::push(swf::PushValue value)
-{
+void Assembler::push(swf::PushValue value) {
     if (m_items.size() > m_pushBarrier && !m_items.empty()) {
         Item& last = m_items.back();
         if (last.instruction.action() == swf::ActionCode::Push) {
@@ -57,10 +57,10 @@ void Assembler::push(swf::PushValue value)
     instruction(swf::ActionCode::Push, std::move(operands));
 }
 
-void Assembler::pushNumber(double value)
-{
+void Assembler::pushNumber(double value) {
     bool negativeZero = value == 0 && std::signbit(value);
-    if (value == std::trunc(value) && !negativeZero && value >= std::numeric_limits<int32_t>::min() &&
+    if (value == std::trunc(value) && !negativeZero &&
+        value >= std::numeric_limits<int32_t>::min() &&
         value <= std::numeric_limits<int32_t>::max()) {
         push(swf::PushValue::ofInteger(static_cast<std::int32_t>(value)));
     } else {
@@ -68,13 +68,11 @@ void Assembler::pushNumber(double value)
     }
 }
 
-void Assembler::storeRegister(std::uint8_t reg)
-{
+void Assembler::storeRegister(std::uint8_t reg) {
     instruction(swf::ActionCode::StoreRegister, swf::ByteOperand{reg});
 }
 
-void Assembler::branch(swf::ActionCode code, Label target)
-{
+void Assembler::branch(swf::ActionCode code, Label target) {
     Item item;
     item.instruction.code = static_cast<std::uint8_t>(code);
     item.instruction.operands = swf::BranchOperand{};
@@ -83,13 +81,11 @@ void Assembler::branch(swf::ActionCode code, Label target)
     append(std::move(item));
 }
 
-swf::DefineFunction2Operands& Assembler::functionOperands(std::size_t handle)
-{
+swf::DefineFunction2Operands& Assembler::functionOperands(std::size_t handle) {
     return std::get<swf::DefineFunction2Operands>(m_items[handle].instruction.operands);
 }
 
-std::size_t Assembler::defineFunction2(swf::DefineFunction2Operands operands, Label bodyEnd)
-{
+std::size_t Assembler::defineFunction2(swf::DefineFunction2Operands operands, Label bodyEnd) {
     Item item;
     item.instruction.code = static_cast<std::uint8_t>(swf::ActionCode::DefineFunction2);
     item.instruction.operands = std::move(operands);
@@ -100,8 +96,7 @@ std::size_t Assembler::defineFunction2(swf::DefineFunction2Operands operands, La
     return m_items.size() - 1;
 }
 
-void Assembler::with(Label bodyEnd)
-{
+void Assembler::with(Label bodyEnd) {
     Item item;
     item.instruction.code = static_cast<std::uint8_t>(swf::ActionCode::With);
     item.instruction.operands = swf::WithOperands{};
@@ -111,8 +106,8 @@ void Assembler::with(Label bodyEnd)
     m_pushBarrier = m_items.size();
 }
 
-void Assembler::tryBlock(swf::TryOperands operands, Label catchStart, Label finallyStart, Label end)
-{
+void Assembler::tryBlock(swf::TryOperands operands, Label catchStart, Label finallyStart,
+                         Label end) {
     Item item;
     item.instruction.code = static_cast<std::uint8_t>(swf::ActionCode::Try);
     item.instruction.operands = std::move(operands);
@@ -124,16 +119,14 @@ void Assembler::tryBlock(swf::TryOperands operands, Label catchStart, Label fina
     m_pushBarrier = m_items.size();
 }
 
-bool Assembler::lastLeavesControl() const
-{
+bool Assembler::lastLeavesControl() const {
     if (m_items.empty() || m_pushBarrier == m_items.size()) return false;
     swf::ActionCode last = m_items.back().instruction.action();
     return last == swf::ActionCode::Jump || last == swf::ActionCode::Return ||
            last == swf::ActionCode::Throw;
 }
 
-void Assembler::buildConstantPool(std::vector<std::string>& pool)
-{
+void Assembler::buildConstantPool(std::vector<std::string>& pool) {
     // The most used strings get the one-byte indexes.
     std::unordered_map<std::string, std::size_t> uses;
     std::vector<std::string> order;
@@ -145,9 +138,8 @@ void Assembler::buildConstantPool(std::vector<std::string>& pool)
             }
         }
     }
-    std::stable_sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) {
-        return uses[a] > uses[b];
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const std::string& a, const std::string& b) { return uses[a] > uses[b]; });
     std::unordered_map<std::string, std::uint16_t> index;
     std::size_t bytes = 0;
     for (const std::string& text : order) {
@@ -167,8 +159,7 @@ void Assembler::buildConstantPool(std::vector<std::string>& pool)
     }
 }
 
-engine::Result<std::vector<std::uint8_t>> Assembler::finish(bool useConstantPool)
-{
+engine::Result<std::vector<std::uint8_t>> Assembler::finish(bool useConstantPool) {
     std::vector<std::uint8_t> out;
     if (useConstantPool) {
         std::vector<std::string> pool;
@@ -208,10 +199,11 @@ engine::Result<std::vector<std::uint8_t>> Assembler::finish(bool useConstantPool
         Item& item = m_items[i];
         const std::size_t next = offsets[i + 1];
         switch (item.fixup) {
-        case Fixup::None: break;
+        case Fixup::None:
+            break;
         case Fixup::Branch: {
-            auto distance = static_cast<long long>(labelOffset(item.labels[0])) -
-                            static_cast<long long>(next);
+            auto distance =
+                static_cast<long long>(labelOffset(item.labels[0])) - static_cast<long long>(next);
             if (distance < -32768 || distance > 32767)
                 return engine::makeError("expected a jump shorter than 32768 bytes; split the "
                                          "code into functions");
@@ -221,7 +213,8 @@ engine::Result<std::vector<std::uint8_t>> Assembler::finish(bool useConstantPool
         }
         case Fixup::BodySize: {
             ENGINE_TRY_ASSIGN(std::uint16_t size, sizeBetween(next, labelOffset(item.labels[0])));
-            if (auto* function = std::get_if<swf::DefineFunction2Operands>(&item.instruction.operands))
+            if (auto* function =
+                    std::get_if<swf::DefineFunction2Operands>(&item.instruction.operands))
                 function->codeSize = size;
             else
                 std::get<swf::WithOperands>(item.instruction.operands).size = size;

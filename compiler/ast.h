@@ -45,7 +45,9 @@ enum class ExprKind {
 };
 
 struct Expr {
-    Expr(ExprKind kind, SourcePosition position) : kind(kind), position(std::move(position)) {}
+    Expr(ExprKind kind, SourcePosition position)
+        : kind(kind)
+        , position(std::move(position)) {}
     virtual ~Expr() = default;
 
     const ExprKind kind;
@@ -54,7 +56,8 @@ struct Expr {
 
 template <ExprKind K> struct ExprOf : Expr {
     static constexpr ExprKind staticKind = K;
-    explicit ExprOf(SourcePosition position) : Expr(K, std::move(position)) {}
+    explicit ExprOf(SourcePosition position)
+        : Expr(K, std::move(position)) {}
 };
 
 struct NumberExpr : ExprOf<ExprKind::Number> {
@@ -240,7 +243,9 @@ enum class StmtKind {
 };
 
 struct Stmt {
-    Stmt(StmtKind kind, SourcePosition position) : kind(kind), position(std::move(position)) {}
+    Stmt(StmtKind kind, SourcePosition position)
+        : kind(kind)
+        , position(std::move(position)) {}
     virtual ~Stmt() = default;
 
     const StmtKind kind;
@@ -249,7 +254,8 @@ struct Stmt {
 
 template <StmtKind K> struct StmtOf : Stmt {
     static constexpr StmtKind staticKind = K;
-    explicit StmtOf(SourcePosition position) : Stmt(K, std::move(position)) {}
+    explicit StmtOf(SourcePosition position)
+        : Stmt(K, std::move(position)) {}
 };
 
 struct EmptyStmt : StmtOf<StmtKind::Empty> {
@@ -383,9 +389,9 @@ struct ClassMember {
     std::string name;
     bool isStatic = false;
     bool isPrivate = false;
-    TypeName type;                           // of a variable
-    ExprPtr init;                            // of a variable, may be null
-    std::shared_ptr<FunctionNode> function;  // of a method or accessor
+    TypeName type;                          // of a variable
+    ExprPtr init;                           // of a variable, may be null
+    std::shared_ptr<FunctionNode> function; // of a method or accessor
     SourcePosition position;
 };
 
@@ -410,7 +416,11 @@ struct Program {
 };
 
 // Downcasts a node whose kind was checked.
-template <class T, class Node> T& as(Node& node) { return static_cast<T&>(node); }
-template <class T, class Node> const T& as(const Node& node) { return static_cast<const T&>(node); }
+template <class T, class Node> T& as(Node& node) {
+    return static_cast<T&>(node);
+}
+template <class T, class Node> const T& as(const Node& node) {
+    return static_cast<const T&>(node);
+}
 
 } // namespace ascompiler

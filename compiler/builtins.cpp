@@ -13,17 +13,20 @@ namespace {
 
 // The clip properties that getProperty and setProperty address by number.
 constexpr std::array<std::string_view, 22> propertyNames = {
-    "_x",          "_y",       "_xscale",       "_yscale",     "_currentframe", "_totalframes",
-    "_alpha",      "_visible", "_width",        "_height",     "_rotation",     "_target",
-    "_framesloaded", "_name",  "_droptarget",   "_url",        "_highquality",  "_focusrect",
-    "_soundbuftime", "_quality", "_xmouse",     "_ymouse"};
+    "_x",           "_y",           "_xscale",       "_yscale",       "_currentframe",
+    "_totalframes", "_alpha",       "_visible",      "_width",        "_height",
+    "_rotation",    "_target",      "_framesloaded", "_name",         "_droptarget",
+    "_url",         "_highquality", "_focusrect",    "_soundbuftime", "_quality",
+    "_xmouse",      "_ymouse"};
 
-std::optional<int> propertyIndex(const Expr& expr)
-{
+std::optional<int> propertyIndex(const Expr& expr) {
     std::string name;
-    if (expr.kind == ExprKind::Identifier) name = as<IdentifierExpr>(expr).name;
-    else if (expr.kind == ExprKind::String) name = as<StringExpr>(expr).value;
-    else return std::nullopt;
+    if (expr.kind == ExprKind::Identifier)
+        name = as<IdentifierExpr>(expr).name;
+    else if (expr.kind == ExprKind::String)
+        name = as<StringExpr>(expr).value;
+    else
+        return std::nullopt;
     auto found = std::find(propertyNames.begin(), propertyNames.end(), name);
     if (found == propertyNames.end()) return std::nullopt;
     return static_cast<int>(found - propertyNames.begin());
@@ -61,23 +64,21 @@ constexpr std::array<SimpleBuiltin, 21> simpleBuiltins = {{
     {"eval", 1, ActionCode::GetVariable, true},
 }};
 
-const std::string* literalString(const Expr& expr)
-{
+const std::string* literalString(const Expr& expr) {
     return expr.kind == ExprKind::String ? &as<StringExpr>(expr).value : nullptr;
 }
 
 } // namespace
 
-bool CodeGenerator::emitBuiltinCall(const CallExpr& call, const std::string& name, bool want)
-{
+bool CodeGenerator::emitBuiltinCall(const CallExpr& call, const std::string& name, bool want) {
     const auto& args = call.arguments;
     auto arity = [&](std::size_t minimum, std::size_t maximum) {
         if (args.size() >= minimum && args.size() <= maximum) return true;
-        std::string count = minimum == maximum ? std::to_string(minimum)
-                                               : std::to_string(minimum) + " to " +
-                                                     std::to_string(maximum);
-        error(call.position, "expected " + count + " argument" + (maximum == 1 ? "" : "s") +
-                                 " to " + name);
+        std::string count = minimum == maximum
+                                ? std::to_string(minimum)
+                                : std::to_string(minimum) + " to " + std::to_string(maximum);
+        error(call.position,
+              "expected " + count + " argument" + (maximum == 1 ? "" : "s") + " to " + name);
         return false;
     };
     // The method argument of getURL, loadMovie and loadVariables.
@@ -86,7 +87,8 @@ bool CodeGenerator::emitBuiltinCall(const CallExpr& call, const std::string& nam
         const std::string* method = literalString(*args[index]);
         std::string upper;
         if (method)
-            for (char c : *method) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char c : *method)
+                upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (upper == "GET") return 1;
         if (upper == "POST") return 2;
         error(args[index]->position, "expected \"GET\" or \"POST\"");
@@ -99,7 +101,8 @@ bool CodeGenerator::emitBuiltinCall(const CallExpr& call, const std::string& nam
     for (const SimpleBuiltin& builtin : simpleBuiltins) {
         if (builtin.name != name) continue;
         if (!arity(builtin.arguments, builtin.arguments)) return true;
-        for (const ExprPtr& argument : args) emitExpr(*argument);
+        for (const ExprPtr& argument : args)
+            emitExpr(*argument);
         m_assembler.op(builtin.action);
         if (builtin.pushesResult) {
             if (!want) m_assembler.op(ActionCode::Pop);
@@ -114,15 +117,17 @@ bool CodeGenerator::emitBuiltinCall(const CallExpr& call, const std::string& nam
         const std::string* command = literalString(*args[0]);
         const std::string* parameters = args.size() > 1 ? literalString(*args[1]) : nullptr;
         if (command && (args.size() == 1 || parameters)) {
-            m_assembler.instruction(ActionCode::GetURL,
-                                    swf::GetUrlOperands{"FSCommand:" + *command,
-                                                        parameters ? *parameters : ""});
+            m_assembler.instruction(
+                ActionCode::GetURL,
+                swf::GetUrlOperands{"FSCommand:" + *command, parameters ? *parameters : ""});
         } else {
             m_assembler.pushString("FSCommand:");
             emitExpr(*args[0]);
             m_assembler.op(ActionCode::StringAdd);
-            if (args.size() > 1) emitExpr(*args[1]);
-            else m_assembler.pushString("");
+            if (args.size() > 1)
+                emitExpr(*args[1]);
+            else
+                m_assembler.pushString("");
             m_assembler.instruction(ActionCode::GetURL2, swf::GetUrl2Operands{0});
         }
         finishStatement();
@@ -137,8 +142,10 @@ bool CodeGenerator::emitBuiltinCall(const CallExpr& call, const std::string& nam
                                     swf::GetUrlOperands{*url, target ? *target : ""});
         } else {
             emitExpr(*args[0]);
-            if (args.size() > 1) emitExpr(*args[1]);
-            else m_assembler.pushString("");
+            if (args.size() > 1)
+                emitExpr(*args[1]);
+            else
+                m_assembler.pushString("");
             m_assembler.instruction(ActionCode::GetURL2, swf::GetUrl2Operands{sendMethod(2)});
         }
         finishStatement();
@@ -267,13 +274,16 @@ bool CodeGenerator::emitBuiltinCall(const CallExpr& call, const std::string& nam
             return true;
         }
         if (args.size() == 6) {
-            for (std::size_t i = 2; i < 6; ++i) emitExpr(*args[i]);
+            for (std::size_t i = 2; i < 6; ++i)
+                emitExpr(*args[i]);
             m_assembler.pushNumber(1);
         } else {
             m_assembler.pushNumber(0);
         }
-        if (args.size() > 1) emitExpr(*args[1]);
-        else m_assembler.pushNumber(0);
+        if (args.size() > 1)
+            emitExpr(*args[1]);
+        else
+            m_assembler.pushNumber(0);
         emitExpr(*args[0]);
         m_assembler.op(ActionCode::StartDrag);
         finishStatement();

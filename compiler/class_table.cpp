@@ -2,14 +2,12 @@
 
 namespace ascompiler {
 
-std::string packageOf(const std::string& fullName)
-{
+std::string packageOf(const std::string& fullName) {
     auto dot = fullName.rfind('.');
     return dot == std::string::npos ? std::string() : fullName.substr(0, dot);
 }
 
-std::string shortNameOf(const std::string& fullName)
-{
+std::string shortNameOf(const std::string& fullName) {
     auto dot = fullName.rfind('.');
     return dot == std::string::npos ? fullName : fullName.substr(dot + 1);
 }
@@ -18,12 +16,9 @@ NameResolver::NameResolver(const std::set<std::string>* known, std::string packa
                            std::vector<std::string> imports)
     : m_known(known)
     , m_package(std::move(package))
-    , m_imports(std::move(imports))
-{
-}
+    , m_imports(std::move(imports)) {}
 
-std::string NameResolver::resolve(const std::string& name) const
-{
+std::string NameResolver::resolve(const std::string& name) const {
     if (name.find('.') != std::string::npos) return name;
     for (const std::string& imported : m_imports) {
         if (imported.size() > 2 && imported.compare(imported.size() - 2, 2, ".*") == 0) {
@@ -39,22 +34,19 @@ std::string NameResolver::resolve(const std::string& name) const
     return {};
 }
 
-void ClassTable::add(ClassInfo info)
-{
+void ClassTable::add(ClassInfo info) {
     m_names.insert(info.fullName);
     std::string key = info.fullName;
     m_classes[key] = std::move(info);
 }
 
-const ClassInfo* ClassTable::find(const std::string& fullName) const
-{
+const ClassInfo* ClassTable::find(const std::string& fullName) const {
     auto found = m_classes.find(fullName);
     return found == m_classes.end() ? nullptr : &found->second;
 }
 
 std::string ClassTable::ownerOf(const std::string& fullName, const std::string& member,
-                                bool isStatic) const
-{
+                                bool isStatic) const {
     std::set<std::string> seen; // a cycle in `extends` is reported elsewhere; don't loop on it
     for (const ClassInfo* info = find(fullName); info && seen.insert(info->fullName).second;
          info = find(info->superclass)) {

@@ -18,7 +18,7 @@ struct ClassInfo {
     bool isInterface = false;
     std::set<std::string> instanceMembers;
     std::set<std::string> staticMembers;
-    std::set<std::string> methods; // instance methods and accessors, for interface checks
+    std::set<std::string> methods;       // instance methods and accessors, for interface checks
     std::vector<std::string> interfaces; // full names
     const ClassStmt* declaration = nullptr;
 };
@@ -48,7 +48,8 @@ public:
     const std::set<std::string>& names() const { return m_names; }
 
     // The class, walking up from `fullName`, that declares `member` (static or not); "" if none.
-    std::string ownerOf(const std::string& fullName, const std::string& member, bool isStatic) const;
+    std::string ownerOf(const std::string& fullName, const std::string& member,
+                        bool isStatic) const;
 
 private:
     std::map<std::string, ClassInfo> m_classes;

@@ -6,25 +6,25 @@ using swf::ActionCode;
 
 namespace {
 
-bool isConstant(const Expr& expr)
-{
+bool isConstant(const Expr& expr) {
     switch (expr.kind) {
     case ExprKind::Number:
     case ExprKind::String:
     case ExprKind::Boolean:
     case ExprKind::Null:
-    case ExprKind::Undefined: return true;
+    case ExprKind::Undefined:
+        return true;
     case ExprKind::Unary: {
         const auto& unary = as<UnaryExpr>(expr);
         return (unary.op == UnaryOp::Negate || unary.op == UnaryOp::Plus) &&
                unary.operand->kind == ExprKind::Number;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
-bool callsSuperConstructor(const StmtList& body)
-{
+bool callsSuperConstructor(const StmtList& body) {
     for (const StmtPtr& statement : body) {
         if (!statement || statement->kind != StmtKind::Expression) continue;
         const Expr& expr = *as<ExpressionStmt>(*statement).expression;
@@ -34,8 +34,7 @@ bool callsSuperConstructor(const StmtList& body)
     return false;
 }
 
-const ClassMember* findConstructor(const ClassStmt& declaration)
-{
+const ClassMember* findConstructor(const ClassStmt& declaration) {
     const std::string shortName = shortNameOf(declaration.name);
     for (const ClassMember& member : declaration.members)
         if (member.kind == MemberKind::Method && !member.isStatic && member.name == shortName)
@@ -45,8 +44,7 @@ const ClassMember* findConstructor(const ClassStmt& declaration)
 
 } // namespace
 
-void CodeGenerator::compileClass(const ClassStmt& declaration, std::vector<std::string> imports)
-{
+void CodeGenerator::compileClass(const ClassStmt& declaration, std::vector<std::string> imports) {
     m_names = std::make_unique<NameResolver>(&m_classes.names(), packageOf(declaration.name),
                                              std::move(imports));
     m_class = ClassContext{&declaration, declaration.name, m_names.get()};
@@ -74,7 +72,8 @@ void CodeGenerator::compileClass(const ClassStmt& declaration, std::vector<std::
         emitFunction(empty, "", false, false);
         m_assembler.op(ActionCode::SetMember);
         if (!declaration.interfaces.empty()) {
-            for (auto it = declaration.interfaces.rbegin(); it != declaration.interfaces.rend(); ++it) {
+            for (auto it = declaration.interfaces.rbegin(); it != declaration.interfaces.rend();
+                 ++it) {
                 std::string resolved = resolveClass(it->name);
                 emitPath(resolved.empty() ? it->name : resolved);
             }
@@ -100,7 +99,8 @@ void CodeGenerator::compileClass(const ClassStmt& declaration, std::vector<std::
         m_assembler.storeRegister(prototypeRegister);
         m_assembler.op(ActionCode::Pop);
         if (!declaration.interfaces.empty()) {
-            for (auto it = declaration.interfaces.rbegin(); it != declaration.interfaces.rend(); ++it) {
+            for (auto it = declaration.interfaces.rbegin(); it != declaration.interfaces.rend();
+                 ++it) {
                 std::string resolved = resolveClass(it->name);
                 emitPath(resolved.empty() ? it->name : resolved);
             }
@@ -124,16 +124,15 @@ void CodeGenerator::compileClass(const ClassStmt& declaration, std::vector<std::
 }
 
 // _global.a = _global.a || new Object(), for each package level that is not there yet.
-void CodeGenerator::emitPackages(const std::string& fullName)
-{
+void CodeGenerator::emitPackages(const std::string& fullName) {
     const std::string package = packageOf(fullName);
     if (package.empty()) return;
     std::string path;
     std::size_t start = 0;
     while (start <= package.size()) {
         std::size_t dot = package.find('.', start);
-        std::string part = package.substr(start, dot == std::string::npos ? std::string::npos
-                                                                           : dot - start);
+        std::string part =
+            package.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         std::string owner = path.empty() ? "_global" : "_global." + path;
         path = path.empty() ? part : path + "." + part;
         Label exists = m_assembler.newLabel();
@@ -151,8 +150,7 @@ void CodeGenerator::emitPackages(const std::string& fullName)
     }
 }
 
-void CodeGenerator::emitConstructor(const ClassStmt& declaration)
-{
+void CodeGenerator::emitConstructor(const ClassStmt& declaration) {
     const ClassMember* constructor = findConstructor(declaration);
     FunctionNode synthesized;
     synthesized.position = declaration.position;
@@ -187,8 +185,7 @@ void CodeGenerator::emitConstructor(const ClassStmt& declaration)
 }
 
 void CodeGenerator::emitClassBody(const ClassStmt& declaration, std::uint8_t classRegister,
-                                  std::uint8_t prototypeRegister)
-{
+                                  std::uint8_t prototypeRegister) {
     const ClassMember* constructor = findConstructor(declaration);
     struct Accessor {
         std::string name;
@@ -206,9 +203,10 @@ void CodeGenerator::emitClassBody(const ClassStmt& declaration, std::uint8_t cla
             std::string slot = member.name;
             if (member.kind != MemberKind::Method) {
                 slot = (member.kind == MemberKind::Getter ? "__get__" : "__set__") + member.name;
-                auto found = std::find_if(accessors.begin(), accessors.end(), [&](const Accessor& a) {
-                    return a.name == member.name && a.isStatic == member.isStatic;
-                });
+                auto found =
+                    std::find_if(accessors.begin(), accessors.end(), [&](const Accessor& a) {
+                        return a.name == member.name && a.isStatic == member.isStatic;
+                    });
                 if (found == accessors.end()) {
                     accessors.push_back({member.name, member.isStatic});
                     found = accessors.end() - 1;
@@ -258,8 +256,7 @@ void CodeGenerator::emitClassBody(const ClassStmt& declaration, std::uint8_t cla
     }
 }
 
-void CodeGenerator::checkClass(const ClassStmt& declaration)
-{
+void CodeGenerator::checkClass(const ClassStmt& declaration) {
     if (!declaration.superclass.name.empty()) {
         std::string resolved = resolveClass(declaration.superclass.name);
         const ClassInfo* super = m_classes.find(resolved);
@@ -288,8 +285,8 @@ void CodeGenerator::checkClass(const ClassStmt& declaration)
         for (const std::string& method : info->methods) {
             if (m_classes.ownerOf(declaration.name, method, false).empty())
                 error(declaration.position, "expected class " + declaration.name +
-                                                " to define method '" + method +
-                                                "' of interface " + resolved);
+                                                " to define method '" + method + "' of interface " +
+                                                resolved);
         }
     }
 }

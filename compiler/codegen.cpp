@@ -8,18 +8,14 @@ using swf::ActionCode;
 
 CodeGenerator::CodeGenerator(Diagnostics& diagnostics, const ClassTable& classes)
     : m_diagnostics(diagnostics)
-    , m_classes(classes)
-{
-}
+    , m_classes(classes) {}
 
-void CodeGenerator::error(const SourcePosition& position, std::string message)
-{
+void CodeGenerator::error(const SourcePosition& position, std::string message) {
     m_diagnostics.error(position, std::move(message));
 }
 
 // Top-level code may use the four global registers as scratch space; functions own 255.
-std::optional<std::uint8_t> CodeGenerator::allocateTemp()
-{
+std::optional<std::uint8_t> CodeGenerator::allocateTemp() {
     Scope& current = scope();
     if (!current.freeTemps.empty()) {
         std::uint8_t reg = current.freeTemps.back();
@@ -32,15 +28,15 @@ std::optional<std::uint8_t> CodeGenerator::allocateTemp()
     return reg;
 }
 
-void CodeGenerator::releaseTemp(std::uint8_t reg) { scope().freeTemps.push_back(reg); }
+void CodeGenerator::releaseTemp(std::uint8_t reg) {
+    scope().freeTemps.push_back(reg);
+}
 
-engine::Result<std::vector<std::uint8_t>> CodeGenerator::finish(bool useConstantPool)
-{
+engine::Result<std::vector<std::uint8_t>> CodeGenerator::finish(bool useConstantPool) {
     return m_assembler.finish(useConstantPool);
 }
 
-void CodeGenerator::compileProgram(const StmtList& body, std::vector<std::string> imports)
-{
+void CodeGenerator::compileProgram(const StmtList& body, std::vector<std::string> imports) {
     m_names = std::make_unique<NameResolver>(&m_classes.names(), "", std::move(imports));
     auto top = std::make_unique<Scope>();
     top->nextRegister = 0;
@@ -53,8 +49,7 @@ void CodeGenerator::compileProgram(const StmtList& body, std::vector<std::string
     m_scopes.pop_back();
 }
 
-void CodeGenerator::hoistFunctions(const StmtList& body)
-{
+void CodeGenerator::hoistFunctions(const StmtList& body) {
     for (const StmtPtr& statement : body) {
         if (!statement || statement->kind != StmtKind::Function) continue;
         const FunctionNode& function = *as<FunctionStmt>(*statement).function;
@@ -70,8 +65,7 @@ void CodeGenerator::hoistFunctions(const StmtList& body)
 }
 
 void CodeGenerator::emitFunction(const FunctionNode& function, const std::string& definedName,
-                                 bool isMethod, bool isStatic, const FunctionPrologue& prologue)
-{
+                                 bool isMethod, bool isStatic, const FunctionPrologue& prologue) {
     FunctionUsage usage = analyzeFunction(function);
     // Bare instance member names in a method read and write through `this`.
     bool implicitThis = false;
@@ -145,8 +139,7 @@ void CodeGenerator::emitFunction(const FunctionNode& function, const std::string
     m_scopes.pop_back();
 }
 
-std::optional<std::uint8_t> CodeGenerator::registerOf(const std::string& name) const
-{
+std::optional<std::uint8_t> CodeGenerator::registerOf(const std::string& name) const {
     if (m_scopes.empty()) return std::nullopt;
     const Scope& current = *m_scopes.back();
     auto found = current.registers.find(name);
@@ -154,42 +147,37 @@ std::optional<std::uint8_t> CodeGenerator::registerOf(const std::string& name) c
     return std::nullopt;
 }
 
-bool CodeGenerator::isDeclaredLocal(const std::string& name) const
-{
+bool CodeGenerator::isDeclaredLocal(const std::string& name) const {
     for (auto it = m_scopes.rbegin(); it != m_scopes.rend(); ++it) {
         if ((*it)->registers.count(name) || (*it)->namedLocals.count(name)) return true;
     }
     return false;
 }
 
-std::string CodeGenerator::instanceMemberOwner(const std::string& name) const
-{
+std::string CodeGenerator::instanceMemberOwner(const std::string& name) const {
     if (!m_class || isDeclaredLocal(name)) return {};
     // Only code directly in a method sees members by bare name through `this`.
     if (m_scopes.empty() || !m_scopes.back()->isFunction || m_scopes.back()->isStatic) return {};
     return m_classes.ownerOf(m_class->fullName, name, false);
 }
 
-std::string CodeGenerator::staticMemberOwner(const std::string& name) const
-{
+std::string CodeGenerator::staticMemberOwner(const std::string& name) const {
     if (!m_class || isDeclaredLocal(name)) return {};
     return m_classes.ownerOf(m_class->fullName, name, true);
 }
 
-std::string CodeGenerator::resolveClass(const std::string& name) const
-{
+std::string CodeGenerator::resolveClass(const std::string& name) const {
     if (isDeclaredLocal(name) || !m_names) return {};
     return m_names->resolve(name);
 }
 
-void CodeGenerator::emitPath(const std::string& dottedPath)
-{
+void CodeGenerator::emitPath(const std::string& dottedPath) {
     std::size_t start = 0;
     bool first = true;
     while (start <= dottedPath.size()) {
         std::size_t dot = dottedPath.find('.', start);
-        std::string part = dottedPath.substr(start, dot == std::string::npos ? std::string::npos
-                                                                             : dot - start);
+        std::string part =
+            dottedPath.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (first) {
             emitImplicit(part);
             first = false;
@@ -202,16 +190,16 @@ void CodeGenerator::emitPath(const std::string& dottedPath)
     }
 }
 
-void CodeGenerator::emitGlobalPath(const std::string& dottedPath)
-{
+void CodeGenerator::emitGlobalPath(const std::string& dottedPath) {
     emitPath("_global." + dottedPath);
 }
 
-void CodeGenerator::emitThis() { emitImplicit("this"); }
+void CodeGenerator::emitThis() {
+    emitImplicit("this");
+}
 
 // this, super, arguments, _root, _parent, _global: a preloaded register when there is one.
-void CodeGenerator::emitImplicit(const std::string& name)
-{
+void CodeGenerator::emitImplicit(const std::string& name) {
     if (!m_scopes.empty()) {
         const auto& implicit = scope().implicit;
         auto found = implicit.find(name);
@@ -228,8 +216,7 @@ void CodeGenerator::emitImplicit(const std::string& name)
     m_assembler.op(ActionCode::GetVariable);
 }
 
-void CodeGenerator::emitReadName(const std::string& name, const SourcePosition&)
-{
+void CodeGenerator::emitReadName(const std::string& name, const SourcePosition&) {
     if (auto reg = registerOf(name)) {
         m_assembler.pushRegister(*reg);
         return;
@@ -267,8 +254,7 @@ void CodeGenerator::emitReadName(const std::string& name, const SourcePosition&)
     m_assembler.op(ActionCode::GetVariable);
 }
 
-void CodeGenerator::emitStoreToName(const std::string& name)
-{
+void CodeGenerator::emitStoreToName(const std::string& name) {
     if (auto reg = registerOf(name)) {
         m_assembler.storeRegister(*reg);
         m_assembler.op(ActionCode::Pop);
@@ -282,8 +268,7 @@ void CodeGenerator::emitStoreToName(const std::string& name)
         m_assembler.op(ActionCode::SetVariable);
 }
 
-void CodeGenerator::emitDeclareLocal(const std::string& name, const Expr* init)
-{
+void CodeGenerator::emitDeclareLocal(const std::string& name, const Expr* init) {
     if (auto reg = registerOf(name)) {
         if (!init) return; // a register starts out undefined
         emitExpr(*init);

@@ -59,7 +59,7 @@ private:
     };
     struct Scope {
         bool isFunction = false;
-        bool isStatic = false;         // a static method: no instance members by bare name
+        bool isStatic = false; // a static method: no instance members by bare name
         bool returnsVoid = false;
         std::map<std::string, std::uint8_t> registers; // locals kept in registers
         std::set<std::string> namedLocals;             // locals kept as named variables
@@ -80,8 +80,8 @@ private:
     void error(const SourcePosition& position, std::string message);
 
     // ----- functions and names (codegen.cpp) -----
-    void emitFunction(const FunctionNode& function, const std::string& definedName,
-                      bool isMethod, bool isStatic, const FunctionPrologue& prologue = {});
+    void emitFunction(const FunctionNode& function, const std::string& definedName, bool isMethod,
+                      bool isStatic, const FunctionPrologue& prologue = {});
     void hoistFunctions(const StmtList& body);
     std::optional<std::uint8_t> registerOf(const std::string& name) const;
     bool isDeclaredLocal(const std::string& name) const;
@@ -113,10 +113,10 @@ private:
     struct Reference {
         enum class Kind { Register, Variable, Member } kind = Kind::Variable;
         std::uint8_t reg = 0;
-        std::string name;                          // Variable, or a Member's constant key
-        const Expr* object = nullptr;              // Member: null means `this`
-        std::string objectPath;                    // Member on a class path (static members)
-        const Expr* key = nullptr;                 // Member with a computed key
+        std::string name;             // Variable, or a Member's constant key
+        const Expr* object = nullptr; // Member: null means `this`
+        std::string objectPath;       // Member on a class path (static members)
+        const Expr* key = nullptr;    // Member with a computed key
         std::optional<std::uint8_t> objectTemp, keyTemp;
     };
     Reference resolveReference(const Expr& target);

@@ -23,7 +23,10 @@ struct SourceFile {
 
 struct CompileOptions {
     std::vector<std::string> includeDirectories; // searched by `#include` after the file's folder
-    bool constantPool = true;                    // strings of a block go into one ConstantPool
+    // Folders holding classes by package: a.b.C in <folder>/a/b/C.as. A class that the sources
+    // import, extend or implement and do not define is compiled from there.
+    std::vector<std::string> classPath;
+    bool constantPool = true; // strings of a block go into one ConstantPool
 };
 
 // A frame script, a clip event script (such as a construct event's) or a button script.
@@ -37,6 +40,7 @@ struct CompiledClass {
 };
 
 // Class and interface files, compiled together so each sees the others' members and packages.
+// A class file holds imports and its class (or interface) only.
 // The result lists every class after its superclass and the interfaces it implements, so the
 // init scripts can run in that order.
 [[nodiscard]] engine::Result<std::vector<CompiledClass>>

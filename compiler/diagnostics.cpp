@@ -2,8 +2,7 @@
 
 namespace ascompiler {
 
-void Diagnostics::error(const SourcePosition& position, std::string message)
-{
+void Diagnostics::error(const SourcePosition& position, std::string message) {
     if (m_errors.size() >= maxReported) {
         ++m_dropped;
         return;
@@ -11,8 +10,7 @@ void Diagnostics::error(const SourcePosition& position, std::string message)
     m_errors.push_back({position, std::move(message)});
 }
 
-engine::Error Diagnostics::toError() const
-{
+engine::Error Diagnostics::toError() const {
     std::string text;
     for (const Diagnostic& diagnostic : m_errors) {
         if (!text.empty()) text += '\n';

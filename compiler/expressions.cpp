@@ -7,8 +7,7 @@ using swf::ActionCode;
 namespace {
 
 // Whether evaluating the expression twice is as good as once: no calls, no side effects.
-bool isRepeatable(const Expr& expr)
-{
+bool isRepeatable(const Expr& expr) {
     return expr.kind == ExprKind::This || expr.kind == ExprKind::Identifier ||
            expr.kind == ExprKind::String || expr.kind == ExprKind::Number ||
            expr.kind == ExprKind::Super;
@@ -16,36 +15,63 @@ bool isRepeatable(const Expr& expr)
 
 } // namespace
 
-void CodeGenerator::emitExpr(const Expr& expr, bool want)
-{
+void CodeGenerator::emitExpr(const Expr& expr, bool want) {
     switch (expr.kind) {
-    case ExprKind::Assign: emitAssign(as<AssignExpr>(expr), want); return;
-    case ExprKind::Update: emitUpdate(as<UpdateExpr>(expr), want); return;
-    case ExprKind::Call: emitCall(as<CallExpr>(expr), want); return;
-    case ExprKind::Logical: emitLogical(as<LogicalExpr>(expr), want); return;
-    case ExprKind::Conditional: emitConditional(as<ConditionalExpr>(expr), want); return;
-    case ExprKind::Unary: emitUnary(as<UnaryExpr>(expr), want); return;
+    case ExprKind::Assign:
+        emitAssign(as<AssignExpr>(expr), want);
+        return;
+    case ExprKind::Update:
+        emitUpdate(as<UpdateExpr>(expr), want);
+        return;
+    case ExprKind::Call:
+        emitCall(as<CallExpr>(expr), want);
+        return;
+    case ExprKind::Logical:
+        emitLogical(as<LogicalExpr>(expr), want);
+        return;
+    case ExprKind::Conditional:
+        emitConditional(as<ConditionalExpr>(expr), want);
+        return;
+    case ExprKind::Unary:
+        emitUnary(as<UnaryExpr>(expr), want);
+        return;
     case ExprKind::Comma:
         emitExpr(*as<CommaExpr>(expr).left, false);
         emitExpr(*as<CommaExpr>(expr).right, want);
         return;
-    default: break;
+    default:
+        break;
     }
 
     switch (expr.kind) {
-    case ExprKind::Number: m_assembler.pushNumber(as<NumberExpr>(expr).value); break;
-    case ExprKind::String: m_assembler.pushString(as<StringExpr>(expr).value); break;
-    case ExprKind::Boolean: m_assembler.pushBoolean(as<BooleanExpr>(expr).value); break;
-    case ExprKind::Null: m_assembler.pushNull(); break;
-    case ExprKind::Undefined: m_assembler.pushUndefined(); break;
-    case ExprKind::This: emitThis(); break;
-    case ExprKind::Super: emitImplicit("super"); break;
+    case ExprKind::Number:
+        m_assembler.pushNumber(as<NumberExpr>(expr).value);
+        break;
+    case ExprKind::String:
+        m_assembler.pushString(as<StringExpr>(expr).value);
+        break;
+    case ExprKind::Boolean:
+        m_assembler.pushBoolean(as<BooleanExpr>(expr).value);
+        break;
+    case ExprKind::Null:
+        m_assembler.pushNull();
+        break;
+    case ExprKind::Undefined:
+        m_assembler.pushUndefined();
+        break;
+    case ExprKind::This:
+        emitThis();
+        break;
+    case ExprKind::Super:
+        emitImplicit("super");
+        break;
     case ExprKind::Identifier:
         emitReadName(as<IdentifierExpr>(expr).name, expr.position);
         break;
     case ExprKind::Array: {
         const auto& elements = as<ArrayExpr>(expr).elements;
-        for (auto it = elements.rbegin(); it != elements.rend(); ++it) emitExpr(**it);
+        for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+            emitExpr(**it);
         m_assembler.pushNumber(static_cast<double>(elements.size()));
         m_assembler.op(ActionCode::InitArray);
         break;
@@ -60,9 +86,15 @@ void CodeGenerator::emitExpr(const Expr& expr, bool want)
         m_assembler.op(ActionCode::InitObject);
         break;
     }
-    case ExprKind::Function: emitFunction(*as<FunctionExpr>(expr).function, "", false, false); break;
-    case ExprKind::Binary: emitBinary(as<BinaryExpr>(expr)); break;
-    case ExprKind::New: emitNew(as<NewExpr>(expr)); break;
+    case ExprKind::Function:
+        emitFunction(*as<FunctionExpr>(expr).function, "", false, false);
+        break;
+    case ExprKind::Binary:
+        emitBinary(as<BinaryExpr>(expr));
+        break;
+    case ExprKind::New:
+        emitNew(as<NewExpr>(expr));
+        break;
     case ExprKind::Member: {
         const auto& member = as<MemberExpr>(expr);
         emitExpr(*member.object);
@@ -77,13 +109,13 @@ void CodeGenerator::emitExpr(const Expr& expr, bool want)
         m_assembler.op(ActionCode::GetMember);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (!want) m_assembler.op(ActionCode::Pop);
 }
 
-void CodeGenerator::emitCondition(const Expr& expr, Label whenFalse)
-{
+void CodeGenerator::emitCondition(const Expr& expr, Label whenFalse) {
     if (expr.kind == ExprKind::Unary && as<UnaryExpr>(expr).op == UnaryOp::Not) {
         emitExpr(*as<UnaryExpr>(expr).operand);
         m_assembler.branch(ActionCode::If, whenFalse);
@@ -94,29 +126,53 @@ void CodeGenerator::emitCondition(const Expr& expr, Label whenFalse)
     m_assembler.branch(ActionCode::If, whenFalse);
 }
 
-void CodeGenerator::emitBinary(const BinaryExpr& expr)
-{
+void CodeGenerator::emitBinary(const BinaryExpr& expr) {
     emitExpr(*expr.left);
     emitExpr(*expr.right);
     emitBinaryOp(expr.op);
 }
 
-void CodeGenerator::emitBinaryOp(BinaryOp op)
-{
+void CodeGenerator::emitBinaryOp(BinaryOp op) {
     switch (op) {
-    case BinaryOp::Add: m_assembler.op(ActionCode::Add2); break;
-    case BinaryOp::Subtract: m_assembler.op(ActionCode::Subtract); break;
-    case BinaryOp::Multiply: m_assembler.op(ActionCode::Multiply); break;
-    case BinaryOp::Divide: m_assembler.op(ActionCode::Divide); break;
-    case BinaryOp::Modulo: m_assembler.op(ActionCode::Modulo); break;
-    case BinaryOp::ShiftLeft: m_assembler.op(ActionCode::BitLShift); break;
-    case BinaryOp::ShiftRight: m_assembler.op(ActionCode::BitRShift); break;
-    case BinaryOp::UnsignedShiftRight: m_assembler.op(ActionCode::BitURShift); break;
-    case BinaryOp::BitAnd: m_assembler.op(ActionCode::BitAnd); break;
-    case BinaryOp::BitOr: m_assembler.op(ActionCode::BitOr); break;
-    case BinaryOp::BitXor: m_assembler.op(ActionCode::BitXor); break;
-    case BinaryOp::Less: m_assembler.op(ActionCode::Less2); break;
-    case BinaryOp::Greater: m_assembler.op(ActionCode::Greater); break;
+    case BinaryOp::Add:
+        m_assembler.op(ActionCode::Add2);
+        break;
+    case BinaryOp::Subtract:
+        m_assembler.op(ActionCode::Subtract);
+        break;
+    case BinaryOp::Multiply:
+        m_assembler.op(ActionCode::Multiply);
+        break;
+    case BinaryOp::Divide:
+        m_assembler.op(ActionCode::Divide);
+        break;
+    case BinaryOp::Modulo:
+        m_assembler.op(ActionCode::Modulo);
+        break;
+    case BinaryOp::ShiftLeft:
+        m_assembler.op(ActionCode::BitLShift);
+        break;
+    case BinaryOp::ShiftRight:
+        m_assembler.op(ActionCode::BitRShift);
+        break;
+    case BinaryOp::UnsignedShiftRight:
+        m_assembler.op(ActionCode::BitURShift);
+        break;
+    case BinaryOp::BitAnd:
+        m_assembler.op(ActionCode::BitAnd);
+        break;
+    case BinaryOp::BitOr:
+        m_assembler.op(ActionCode::BitOr);
+        break;
+    case BinaryOp::BitXor:
+        m_assembler.op(ActionCode::BitXor);
+        break;
+    case BinaryOp::Less:
+        m_assembler.op(ActionCode::Less2);
+        break;
+    case BinaryOp::Greater:
+        m_assembler.op(ActionCode::Greater);
+        break;
     // a <= b is "not a > b", as the player's own compiler has it
     case BinaryOp::LessEqual:
         m_assembler.op(ActionCode::Greater);
@@ -126,22 +182,27 @@ void CodeGenerator::emitBinaryOp(BinaryOp op)
         m_assembler.op(ActionCode::Less2);
         m_assembler.op(ActionCode::Not);
         break;
-    case BinaryOp::Equal: m_assembler.op(ActionCode::Equals2); break;
+    case BinaryOp::Equal:
+        m_assembler.op(ActionCode::Equals2);
+        break;
     case BinaryOp::NotEqual:
         m_assembler.op(ActionCode::Equals2);
         m_assembler.op(ActionCode::Not);
         break;
-    case BinaryOp::StrictEqual: m_assembler.op(ActionCode::StrictEquals); break;
+    case BinaryOp::StrictEqual:
+        m_assembler.op(ActionCode::StrictEquals);
+        break;
     case BinaryOp::StrictNotEqual:
         m_assembler.op(ActionCode::StrictEquals);
         m_assembler.op(ActionCode::Not);
         break;
-    case BinaryOp::Instanceof: m_assembler.op(ActionCode::InstanceOf); break;
+    case BinaryOp::Instanceof:
+        m_assembler.op(ActionCode::InstanceOf);
+        break;
     }
 }
 
-void CodeGenerator::emitUnary(const UnaryExpr& expr, bool want)
-{
+void CodeGenerator::emitUnary(const UnaryExpr& expr, bool want) {
     const Expr& operand = *expr.operand;
     switch (expr.op) {
     case UnaryOp::Negate:
@@ -197,8 +258,7 @@ void CodeGenerator::emitUnary(const UnaryExpr& expr, bool want)
     if (!want) m_assembler.op(ActionCode::Pop);
 }
 
-void CodeGenerator::emitLogical(const LogicalExpr& expr, bool want)
-{
+void CodeGenerator::emitLogical(const LogicalExpr& expr, bool want) {
     Label end = m_assembler.newLabel();
     emitExpr(*expr.left);
     if (want) {
@@ -216,8 +276,7 @@ void CodeGenerator::emitLogical(const LogicalExpr& expr, bool want)
     m_assembler.bind(end);
 }
 
-void CodeGenerator::emitConditional(const ConditionalExpr& expr, bool want)
-{
+void CodeGenerator::emitConditional(const ConditionalExpr& expr, bool want) {
     Label otherwise = m_assembler.newLabel();
     Label end = m_assembler.newLabel();
     emitCondition(*expr.condition, otherwise);
@@ -230,8 +289,7 @@ void CodeGenerator::emitConditional(const ConditionalExpr& expr, bool want)
 
 // ----- references: the targets of assignment, ++, -- ------------------------------------------
 
-CodeGenerator::Reference CodeGenerator::resolveReference(const Expr& target)
-{
+CodeGenerator::Reference CodeGenerator::resolveReference(const Expr& target) {
     Reference reference;
     if (target.kind == ExprKind::Identifier) {
         const std::string& name = as<IdentifierExpr>(target).name;
@@ -269,8 +327,7 @@ CodeGenerator::Reference CodeGenerator::resolveReference(const Expr& target)
 
 // Pushes object and key of a member reference. With `twice`, keeps what cannot be evaluated again
 // in temporaries so emitReferenceObjectAgain can push both once more.
-void CodeGenerator::emitReferenceObject(Reference& reference, bool twice)
-{
+void CodeGenerator::emitReferenceObject(Reference& reference, bool twice) {
     if (!reference.objectPath.empty()) {
         emitGlobalPath(reference.objectPath);
     } else if (!reference.object) {
@@ -279,8 +336,11 @@ void CodeGenerator::emitReferenceObject(Reference& reference, bool twice)
         emitExpr(*reference.object);
         if (twice && !isRepeatable(*reference.object)) {
             reference.objectTemp = allocateTemp();
-            if (reference.objectTemp) m_assembler.storeRegister(*reference.objectTemp);
-            else error(reference.object->position, "expected a simpler expression: out of registers");
+            if (reference.objectTemp)
+                m_assembler.storeRegister(*reference.objectTemp);
+            else
+                error(reference.object->position,
+                      "expected a simpler expression: out of registers");
         }
     }
     if (!reference.key) {
@@ -290,33 +350,39 @@ void CodeGenerator::emitReferenceObject(Reference& reference, bool twice)
     emitExpr(*reference.key);
     if (twice && !isRepeatable(*reference.key)) {
         reference.keyTemp = allocateTemp();
-        if (reference.keyTemp) m_assembler.storeRegister(*reference.keyTemp);
-        else error(reference.key->position, "expected a simpler expression: out of registers");
+        if (reference.keyTemp)
+            m_assembler.storeRegister(*reference.keyTemp);
+        else
+            error(reference.key->position, "expected a simpler expression: out of registers");
     }
 }
 
-void CodeGenerator::emitReferenceObjectAgain(const Reference& reference)
-{
-    if (!reference.objectPath.empty()) emitGlobalPath(reference.objectPath);
-    else if (!reference.object) emitThis();
-    else if (reference.objectTemp) m_assembler.pushRegister(*reference.objectTemp);
-    else emitExpr(*reference.object);
+void CodeGenerator::emitReferenceObjectAgain(const Reference& reference) {
+    if (!reference.objectPath.empty())
+        emitGlobalPath(reference.objectPath);
+    else if (!reference.object)
+        emitThis();
+    else if (reference.objectTemp)
+        m_assembler.pushRegister(*reference.objectTemp);
+    else
+        emitExpr(*reference.object);
 
-    if (!reference.key) m_assembler.pushString(reference.name);
-    else if (reference.keyTemp) m_assembler.pushRegister(*reference.keyTemp);
-    else emitExpr(*reference.key);
+    if (!reference.key)
+        m_assembler.pushString(reference.name);
+    else if (reference.keyTemp)
+        m_assembler.pushRegister(*reference.keyTemp);
+    else
+        emitExpr(*reference.key);
 }
 
-void CodeGenerator::releaseReference(Reference& reference)
-{
+void CodeGenerator::releaseReference(Reference& reference) {
     if (reference.objectTemp) releaseTemp(*reference.objectTemp);
     if (reference.keyTemp) releaseTemp(*reference.keyTemp);
     reference.objectTemp.reset();
     reference.keyTemp.reset();
 }
 
-void CodeGenerator::emitAssign(const AssignExpr& expr, bool want)
-{
+void CodeGenerator::emitAssign(const AssignExpr& expr, bool want) {
     Reference reference = resolveReference(*expr.target);
     switch (reference.kind) {
     case Reference::Kind::Register:
@@ -359,8 +425,10 @@ void CodeGenerator::emitAssign(const AssignExpr& expr, bool want)
         std::optional<std::uint8_t> result;
         if (want) {
             result = allocateTemp();
-            if (!result) error(expr.position, "expected a simpler expression: out of registers");
-            else m_assembler.storeRegister(*result);
+            if (!result)
+                error(expr.position, "expected a simpler expression: out of registers");
+            else
+                m_assembler.storeRegister(*result);
         }
         m_assembler.op(ActionCode::SetMember);
         if (result) {
@@ -373,8 +441,7 @@ void CodeGenerator::emitAssign(const AssignExpr& expr, bool want)
     }
 }
 
-void CodeGenerator::emitUpdate(const UpdateExpr& expr, bool want)
-{
+void CodeGenerator::emitUpdate(const UpdateExpr& expr, bool want) {
     const ActionCode step = expr.increment ? ActionCode::Increment : ActionCode::Decrement;
     Reference reference = resolveReference(*expr.target);
     switch (reference.kind) {
@@ -439,15 +506,14 @@ void CodeGenerator::emitUpdate(const UpdateExpr& expr, bool want)
 
 // ----- calls ----------------------------------------------------------------------------------
 
-void CodeGenerator::emitArguments(const std::vector<ExprPtr>& arguments)
-{
+void CodeGenerator::emitArguments(const std::vector<ExprPtr>& arguments) {
     // The callee pops the first argument first, so the last one goes in deepest.
-    for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) emitExpr(**it);
+    for (auto it = arguments.rbegin(); it != arguments.rend(); ++it)
+        emitExpr(**it);
     m_assembler.pushNumber(static_cast<double>(arguments.size()));
 }
 
-void CodeGenerator::emitCall(const CallExpr& expr, bool want)
-{
+void CodeGenerator::emitCall(const CallExpr& expr, bool want) {
     const Expr& callee = *expr.callee;
     if (callee.kind == ExprKind::Identifier) {
         const std::string& name = as<IdentifierExpr>(callee).name;
@@ -468,8 +534,7 @@ void CodeGenerator::emitCall(const CallExpr& expr, bool want)
             m_assembler.pushString(name);
             m_assembler.op(ActionCode::CallMethod);
         } else if (std::string className = resolveClass(name);
-                   !className.empty() && expr.arguments.size() == 1 &&
-                   m_classes.find(className)) {
+                   !className.empty() && expr.arguments.size() == 1 && m_classes.find(className)) {
             // `Type(value)` is a cast: the value if it is one, else null.
             emitPath(className);
             emitExpr(*expr.arguments[0]);
@@ -501,8 +566,7 @@ void CodeGenerator::emitCall(const CallExpr& expr, bool want)
     if (!want) m_assembler.op(ActionCode::Pop);
 }
 
-void CodeGenerator::emitNew(const NewExpr& expr)
-{
+void CodeGenerator::emitNew(const NewExpr& expr) {
     const Expr& callee = *expr.callee;
     emitArguments(expr.arguments);
     if (callee.kind == ExprKind::Identifier) {

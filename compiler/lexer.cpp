@@ -7,17 +7,23 @@
 
 namespace ascompiler {
 
-const char* describe(TokenKind kind)
-{
+const char* describe(TokenKind kind) {
     switch (kind) {
-    case TokenKind::EndOfInput: return "end of input";
-    case TokenKind::Identifier: return "identifier";
-    case TokenKind::Number: return "number";
-    case TokenKind::String: return "string";
-    case TokenKind::Include: return "#include";
-    case TokenKind::Invalid: return "character";
+    case TokenKind::EndOfInput:
+        return "end of input";
+    case TokenKind::Identifier:
+        return "identifier";
+    case TokenKind::Number:
+        return "number";
+    case TokenKind::String:
+        return "string";
+    case TokenKind::Include:
+        return "#include";
+    case TokenKind::Invalid:
+        return "character";
 #define ASCOMPILER_TOKEN_TEXT(name, text)                                                          \
-    case TokenKind::name: return "'" text "'";
+    case TokenKind::name:                                                                          \
+        return "'" text "'";
         ASCOMPILER_KEYWORDS(ASCOMPILER_TOKEN_TEXT)
         ASCOMPILER_PUNCTUATORS(ASCOMPILER_TOKEN_TEXT)
 #undef ASCOMPILER_TOKEN_TEXT
@@ -27,8 +33,7 @@ const char* describe(TokenKind kind)
 
 namespace {
 
-const std::unordered_map<std::string_view, TokenKind>& keywords()
-{
+const std::unordered_map<std::string_view, TokenKind>& keywords() {
     static const std::unordered_map<std::string_view, TokenKind> table = {
 #define ASCOMPILER_KEYWORD_ENTRY(name, text) {text, TokenKind::name},
         ASCOMPILER_KEYWORDS(ASCOMPILER_KEYWORD_ENTRY)
@@ -94,24 +99,23 @@ const std::array<Punctuator, 48> punctuators = {{
     {"=", TokenKind::Assign},
 }};
 
-bool isIdentifierStart(char c)
-{
+bool isIdentifierStart(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' ||
            static_cast<unsigned char>(c) >= 0x80; // UTF-8 letters pass through whole
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-int hexValue(char c)
-{
+int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-void appendUtf8(std::string& out, unsigned codePoint)
-{
+void appendUtf8(std::string& out, unsigned codePoint) {
     if (codePoint < 0x80) {
         out += static_cast<char>(codePoint);
     } else if (codePoint < 0x800) {
@@ -130,12 +134,9 @@ public:
           Diagnostics& diagnostics)
         : m_source(source)
         , m_file(std::move(file))
-        , m_diagnostics(diagnostics)
-    {
-    }
+        , m_diagnostics(diagnostics) {}
 
-    std::vector<Token> run()
-    {
+    std::vector<Token> run() {
         std::vector<Token> tokens;
         for (;;) {
             bool newline = skipSpaceAndComments();
@@ -152,15 +153,13 @@ public:
 
 private:
     bool atEnd() const { return m_pos >= m_source.size(); }
-    char peek(std::size_t ahead = 0) const
-    {
+    char peek(std::size_t ahead = 0) const {
         return m_pos + ahead < m_source.size() ? m_source[m_pos + ahead] : '\0';
     }
 
     SourcePosition here() const { return {m_file, m_line, m_column}; }
 
-    void advance()
-    {
+    void advance() {
         if (m_source[m_pos] == '\n') {
             ++m_line;
             m_column = 1;
@@ -171,8 +170,7 @@ private:
     }
 
     // Returns whether a line break was crossed.
-    bool skipSpaceAndComments()
-    {
+    bool skipSpaceAndComments() {
         bool newline = false;
         while (!atEnd()) {
             char c = peek();
@@ -182,7 +180,8 @@ private:
             } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
                 advance();
             } else if (c == '/' && peek(1) == '/') {
-                while (!atEnd() && peek() != '\n') advance();
+                while (!atEnd() && peek() != '\n')
+                    advance();
             } else if (c == '/' && peek(1) == '*') {
                 SourcePosition start = here();
                 advance();
@@ -210,8 +209,7 @@ private:
         return newline;
     }
 
-    bool lexToken(Token& token)
-    {
+    bool lexToken(Token& token) {
         char c = peek();
         if (isIdentifierStart(c)) {
             lexIdentifier(token);
@@ -224,28 +222,29 @@ private:
             if (m_source.substr(m_pos, punctuator.text.size()) == punctuator.text) {
                 token.kind = punctuator.kind;
                 token.text = std::string(punctuator.text);
-                for (std::size_t i = 0; i < punctuator.text.size(); ++i) advance();
+                for (std::size_t i = 0; i < punctuator.text.size(); ++i)
+                    advance();
                 return true;
             }
         }
-        m_diagnostics.error(here(), "expected code but found the character '" + std::string(1, c) + "'");
+        m_diagnostics.error(here(),
+                            "expected code but found the character '" + std::string(1, c) + "'");
         token.kind = TokenKind::Invalid;
         token.text = std::string(1, c);
         advance();
         return true;
     }
 
-    void lexIdentifier(Token& token)
-    {
+    void lexIdentifier(Token& token) {
         std::size_t start = m_pos;
-        while (!atEnd() && (isIdentifierStart(peek()) || isDigit(peek()))) advance();
+        while (!atEnd() && (isIdentifierStart(peek()) || isDigit(peek())))
+            advance();
         token.text = std::string(m_source.substr(start, m_pos - start));
         auto keyword = keywords().find(token.text);
         token.kind = keyword == keywords().end() ? TokenKind::Identifier : keyword->second;
     }
 
-    bool lexNumber(Token& token)
-    {
+    bool lexNumber(Token& token) {
         token.kind = TokenKind::Number;
         std::size_t start = m_pos;
         if (peek() == '0' && (peek(1) == 'x' || peek(1) == 'X')) {
@@ -261,16 +260,19 @@ private:
             if (!any) m_diagnostics.error(token.position, "expected hexadecimal digits after '0x'");
             token.number = value;
         } else {
-            while (isDigit(peek())) advance();
+            while (isDigit(peek()))
+                advance();
             if (peek() == '.') {
                 advance();
-                while (isDigit(peek())) advance();
+                while (isDigit(peek()))
+                    advance();
             }
             if (peek() == 'e' || peek() == 'E') {
                 advance();
                 if (peek() == '+' || peek() == '-') advance();
                 if (!isDigit(peek())) m_diagnostics.error(here(), "expected exponent digits");
-                while (isDigit(peek())) advance();
+                while (isDigit(peek()))
+                    advance();
             }
             std::string spelling(m_source.substr(start, m_pos - start));
             token.number = std::strtod(spelling.c_str(), nullptr);
@@ -278,21 +280,21 @@ private:
         token.text = std::string(m_source.substr(start, m_pos - start));
         if (isIdentifierStart(peek())) {
             m_diagnostics.error(here(), "expected an operator or ';' after the number");
-            while (!atEnd() && (isIdentifierStart(peek()) || isDigit(peek()))) advance();
+            while (!atEnd() && (isIdentifierStart(peek()) || isDigit(peek())))
+                advance();
         }
         return true;
     }
 
-    bool lexString(Token& token)
-    {
+    bool lexString(Token& token) {
         token.kind = TokenKind::String;
         char quote = peek();
         advance();
         std::string value;
         for (;;) {
             if (atEnd() || peek() == '\n') {
-                m_diagnostics.error(token.position, std::string("expected ") + quote +
-                                                        " to close this string");
+                m_diagnostics.error(token.position,
+                                    std::string("expected ") + quote + " to close this string");
                 break;
             }
             char c = peek();
@@ -308,20 +310,32 @@ private:
         return true;
     }
 
-    void lexEscape(std::string& value)
-    {
+    void lexEscape(std::string& value) {
         if (atEnd()) return;
         char c = peek();
         SourcePosition at = here();
         advance();
         switch (c) {
-        case 'n': value += '\n'; return;
-        case 'r': value += '\r'; return;
-        case 't': value += '\t'; return;
-        case 'b': value += '\b'; return;
-        case 'f': value += '\f'; return;
-        case 'v': value += '\v'; return;
-        case '\n': return; // a backslash before a line break continues the string
+        case 'n':
+            value += '\n';
+            return;
+        case 'r':
+            value += '\r';
+            return;
+        case 't':
+            value += '\t';
+            return;
+        case 'b':
+            value += '\b';
+            return;
+        case 'f':
+            value += '\f';
+            return;
+        case 'v':
+            value += '\v';
+            return;
+        case '\n':
+            return; // a backslash before a line break continues the string
         case 'x':
         case 'u': {
             int digits = c == 'x' ? 2 : 4;
@@ -354,18 +368,20 @@ private:
         }
     }
 
-    bool lexDirective(Token& token)
-    {
+    bool lexDirective(Token& token) {
         advance();
         std::size_t start = m_pos;
-        while (!atEnd() && isIdentifierStart(peek())) advance();
+        while (!atEnd() && isIdentifierStart(peek()))
+            advance();
         std::string_view word = m_source.substr(start, m_pos - start);
         if (word != "include") {
             m_diagnostics.error(token.position, "expected '#include'");
-            while (!atEnd() && peek() != '\n') advance();
+            while (!atEnd() && peek() != '\n')
+                advance();
             return false;
         }
-        while (peek() == ' ' || peek() == '\t') advance();
+        while (peek() == ' ' || peek() == '\t')
+            advance();
         if (peek() != '"' && peek() != '\'') {
             m_diagnostics.error(here(), "expected a quoted file name after '#include'");
             return false;
@@ -389,8 +405,7 @@ private:
 } // namespace
 
 std::vector<Token> tokenize(std::string_view source, std::shared_ptr<const std::string> fileName,
-                            Diagnostics& diagnostics)
-{
+                            Diagnostics& diagnostics) {
     return Lexer(source, std::move(fileName), diagnostics).run();
 }
 

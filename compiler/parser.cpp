@@ -21,63 +21,107 @@ struct BinaryOperator {
 };
 
 // Binding strength of each binary operator; all of them associate to the left.
-BinaryOperator binaryOperator(TokenKind kind)
-{
+BinaryOperator binaryOperator(TokenKind kind) {
     switch (kind) {
-    case TokenKind::OrOr: return {1, BinaryOp::Add, true, false};
-    case TokenKind::AndAnd: return {2, BinaryOp::Add, true, true};
-    case TokenKind::Pipe: return {3, BinaryOp::BitOr, false, false};
-    case TokenKind::Caret: return {4, BinaryOp::BitXor, false, false};
-    case TokenKind::Ampersand: return {5, BinaryOp::BitAnd, false, false};
-    case TokenKind::Equal: return {6, BinaryOp::Equal, false, false};
-    case TokenKind::NotEqual: return {6, BinaryOp::NotEqual, false, false};
-    case TokenKind::StrictEqual: return {6, BinaryOp::StrictEqual, false, false};
-    case TokenKind::StrictNotEqual: return {6, BinaryOp::StrictNotEqual, false, false};
-    case TokenKind::Less: return {7, BinaryOp::Less, false, false};
-    case TokenKind::Greater: return {7, BinaryOp::Greater, false, false};
-    case TokenKind::LessEqual: return {7, BinaryOp::LessEqual, false, false};
-    case TokenKind::GreaterEqual: return {7, BinaryOp::GreaterEqual, false, false};
-    case TokenKind::Instanceof: return {7, BinaryOp::Instanceof, false, false};
-    case TokenKind::ShiftLeft: return {8, BinaryOp::ShiftLeft, false, false};
-    case TokenKind::ShiftRight: return {8, BinaryOp::ShiftRight, false, false};
-    case TokenKind::UnsignedShiftRight: return {8, BinaryOp::UnsignedShiftRight, false, false};
-    case TokenKind::Plus: return {9, BinaryOp::Add, false, false};
-    case TokenKind::Minus: return {9, BinaryOp::Subtract, false, false};
-    case TokenKind::Star: return {10, BinaryOp::Multiply, false, false};
-    case TokenKind::Slash: return {10, BinaryOp::Divide, false, false};
-    case TokenKind::Percent: return {10, BinaryOp::Modulo, false, false};
-    default: return {0, BinaryOp::Add, false, false};
+    case TokenKind::OrOr:
+        return {1, BinaryOp::Add, true, false};
+    case TokenKind::AndAnd:
+        return {2, BinaryOp::Add, true, true};
+    case TokenKind::Pipe:
+        return {3, BinaryOp::BitOr, false, false};
+    case TokenKind::Caret:
+        return {4, BinaryOp::BitXor, false, false};
+    case TokenKind::Ampersand:
+        return {5, BinaryOp::BitAnd, false, false};
+    case TokenKind::Equal:
+        return {6, BinaryOp::Equal, false, false};
+    case TokenKind::NotEqual:
+        return {6, BinaryOp::NotEqual, false, false};
+    case TokenKind::StrictEqual:
+        return {6, BinaryOp::StrictEqual, false, false};
+    case TokenKind::StrictNotEqual:
+        return {6, BinaryOp::StrictNotEqual, false, false};
+    case TokenKind::Less:
+        return {7, BinaryOp::Less, false, false};
+    case TokenKind::Greater:
+        return {7, BinaryOp::Greater, false, false};
+    case TokenKind::LessEqual:
+        return {7, BinaryOp::LessEqual, false, false};
+    case TokenKind::GreaterEqual:
+        return {7, BinaryOp::GreaterEqual, false, false};
+    case TokenKind::Instanceof:
+        return {7, BinaryOp::Instanceof, false, false};
+    case TokenKind::ShiftLeft:
+        return {8, BinaryOp::ShiftLeft, false, false};
+    case TokenKind::ShiftRight:
+        return {8, BinaryOp::ShiftRight, false, false};
+    case TokenKind::UnsignedShiftRight:
+        return {8, BinaryOp::UnsignedShiftRight, false, false};
+    case TokenKind::Plus:
+        return {9, BinaryOp::Add, false, false};
+    case TokenKind::Minus:
+        return {9, BinaryOp::Subtract, false, false};
+    case TokenKind::Star:
+        return {10, BinaryOp::Multiply, false, false};
+    case TokenKind::Slash:
+        return {10, BinaryOp::Divide, false, false};
+    case TokenKind::Percent:
+        return {10, BinaryOp::Modulo, false, false};
+    default:
+        return {0, BinaryOp::Add, false, false};
     }
 }
 
 // The operator a compound assignment applies; nullopt for plain `=`.
-bool assignmentOperator(TokenKind kind, std::optional<BinaryOp>& op)
-{
+bool assignmentOperator(TokenKind kind, std::optional<BinaryOp>& op) {
     switch (kind) {
-    case TokenKind::Assign: op.reset(); return true;
-    case TokenKind::PlusAssign: op = BinaryOp::Add; return true;
-    case TokenKind::MinusAssign: op = BinaryOp::Subtract; return true;
-    case TokenKind::StarAssign: op = BinaryOp::Multiply; return true;
-    case TokenKind::SlashAssign: op = BinaryOp::Divide; return true;
-    case TokenKind::PercentAssign: op = BinaryOp::Modulo; return true;
-    case TokenKind::ShiftLeftAssign: op = BinaryOp::ShiftLeft; return true;
-    case TokenKind::ShiftRightAssign: op = BinaryOp::ShiftRight; return true;
-    case TokenKind::UnsignedShiftRightAssign: op = BinaryOp::UnsignedShiftRight; return true;
-    case TokenKind::AmpersandAssign: op = BinaryOp::BitAnd; return true;
-    case TokenKind::PipeAssign: op = BinaryOp::BitOr; return true;
-    case TokenKind::CaretAssign: op = BinaryOp::BitXor; return true;
-    default: return false;
+    case TokenKind::Assign:
+        op.reset();
+        return true;
+    case TokenKind::PlusAssign:
+        op = BinaryOp::Add;
+        return true;
+    case TokenKind::MinusAssign:
+        op = BinaryOp::Subtract;
+        return true;
+    case TokenKind::StarAssign:
+        op = BinaryOp::Multiply;
+        return true;
+    case TokenKind::SlashAssign:
+        op = BinaryOp::Divide;
+        return true;
+    case TokenKind::PercentAssign:
+        op = BinaryOp::Modulo;
+        return true;
+    case TokenKind::ShiftLeftAssign:
+        op = BinaryOp::ShiftLeft;
+        return true;
+    case TokenKind::ShiftRightAssign:
+        op = BinaryOp::ShiftRight;
+        return true;
+    case TokenKind::UnsignedShiftRightAssign:
+        op = BinaryOp::UnsignedShiftRight;
+        return true;
+    case TokenKind::AmpersandAssign:
+        op = BinaryOp::BitAnd;
+        return true;
+    case TokenKind::PipeAssign:
+        op = BinaryOp::BitOr;
+        return true;
+    case TokenKind::CaretAssign:
+        op = BinaryOp::BitXor;
+        return true;
+    default:
+        return false;
     }
 }
 
-bool isReference(const Expr& expr)
-{
+bool isReference(const Expr& expr) {
     return expr.kind == ExprKind::Identifier || expr.kind == ExprKind::Member ||
            expr.kind == ExprKind::Index;
 }
 
-std::string numberToName(double value)
-{
+std::string numberToName(double value) {
     if (value == std::floor(value) && std::fabs(value) < 1e15)
         return std::to_string(static_cast<long long>(value));
     char buffer[32];
@@ -85,8 +129,7 @@ std::string numberToName(double value)
     return buffer;
 }
 
-template <class T> std::unique_ptr<T> make(const SourcePosition& position)
-{
+template <class T> std::unique_ptr<T> make(const SourcePosition& position) {
     return std::make_unique<T>(position);
 }
 
@@ -96,16 +139,15 @@ public:
            int includeDepth)
         : m_diagnostics(diagnostics)
         , m_loadInclude(loadInclude)
-        , m_includeDepth(includeDepth)
-    {
-        m_tokens = tokenize(source.text, std::make_shared<const std::string>(source.name),
-                            diagnostics);
+        , m_includeDepth(includeDepth) {
+        m_tokens =
+            tokenize(source.text, std::make_shared<const std::string>(source.name), diagnostics);
     }
 
-    StmtList parseAll()
-    {
+    StmtList parseAll() {
         StmtList body;
-        while (!check(TokenKind::EndOfInput)) parseStatementInto(body);
+        while (!check(TokenKind::EndOfInput))
+            parseStatementInto(body);
         return body;
     }
 
@@ -113,81 +155,70 @@ private:
     // ----- token access -----------------------------------------------------------------------
 
     const Token& current() const { return m_tokens[m_index]; }
-    const Token& lookahead(std::size_t n = 1) const
-    {
+    const Token& lookahead(std::size_t n = 1) const {
         return m_tokens[std::min(m_index + n, m_tokens.size() - 1)];
     }
     bool check(TokenKind kind) const { return current().kind == kind; }
-    bool checkWord(std::string_view word) const
-    {
+    bool checkWord(std::string_view word) const {
         return check(TokenKind::Identifier) && current().text == word;
     }
 
-    const Token& advance()
-    {
+    const Token& advance() {
         const Token& token = m_tokens[m_index];
         if (m_index + 1 < m_tokens.size()) ++m_index;
         return token;
     }
 
-    bool match(TokenKind kind)
-    {
+    bool match(TokenKind kind) {
         if (!check(kind)) return false;
         advance();
         return true;
     }
 
-    void errorAt(const SourcePosition& position, const std::string& message)
-    {
+    void errorAt(const SourcePosition& position, const std::string& message) {
         if (m_panic) return;
         m_panic = true;
         m_diagnostics.error(position, message);
     }
 
-    void expected(const std::string& what)
-    {
+    void expected(const std::string& what) {
         if (check(TokenKind::Invalid)) {
             m_panic = true; // the lexer has said what is wrong here
             return;
         }
-        std::string found = check(TokenKind::EndOfInput) ? "end of input" : "'" + current().text + "'";
+        std::string found =
+            check(TokenKind::EndOfInput) ? "end of input" : "'" + current().text + "'";
         errorAt(current().position, "expected " + what + " but found " + found);
     }
 
-    bool expect(TokenKind kind, const char* what = nullptr)
-    {
+    bool expect(TokenKind kind, const char* what = nullptr) {
         if (match(kind)) return true;
         expected(what ? what : describe(kind));
         return false;
     }
 
-    std::string expectIdentifier(const char* what)
-    {
+    std::string expectIdentifier(const char* what) {
         if (check(TokenKind::Identifier)) return advance().text;
         expected(what);
         return {};
     }
 
     // Identifier or keyword: member names after '.' and object keys may be either.
-    bool isNameToken() const
-    {
+    bool isNameToken() const {
         TokenKind kind = current().kind;
         return kind == TokenKind::Identifier ||
                (kind >= TokenKind::Break && kind <= TokenKind::With);
     }
 
-    void endStatement()
-    {
+    void endStatement() {
         if (match(TokenKind::Semicolon)) return;
-        if (check(TokenKind::RightBrace) || check(TokenKind::EndOfInput) ||
-            current().newlineBefore)
+        if (check(TokenKind::RightBrace) || check(TokenKind::EndOfInput) || current().newlineBefore)
             return;
         expected("';'");
     }
 
     // Skips to the next statement boundary after an error.
-    void synchronize()
-    {
+    void synchronize() {
         m_panic = false;
         while (!check(TokenKind::EndOfInput)) {
             if (match(TokenKind::Semicolon)) return;
@@ -217,8 +248,9 @@ private:
     struct NestingGuard {
         Parser& parser;
         bool ok;
-        explicit NestingGuard(Parser& p) : parser(p), ok(++p.m_nesting <= maxNesting)
-        {
+        explicit NestingGuard(Parser& p)
+            : parser(p)
+            , ok(++p.m_nesting <= maxNesting) {
             if (!ok) p.errorAt(p.current().position, "expected less deeply nested code");
         }
         ~NestingGuard() { --parser.m_nesting; }
@@ -226,8 +258,7 @@ private:
 
     // ----- statements -------------------------------------------------------------------------
 
-    void parseStatementInto(StmtList& body)
-    {
+    void parseStatementInto(StmtList& body) {
         if (check(TokenKind::Include)) {
             includeInto(body);
             return;
@@ -241,8 +272,7 @@ private:
         }
     }
 
-    void includeInto(StmtList& body)
-    {
+    void includeInto(StmtList& body) {
         const Token& directive = advance();
         if (m_includeDepth >= maxIncludeDepth) {
             errorAt(directive.position, "expected fewer nested '#include' files");
@@ -251,17 +281,17 @@ private:
         std::optional<LoadedSource> loaded =
             m_loadInclude ? m_loadInclude(directive.text, directive.position) : std::nullopt;
         if (!loaded) {
-            errorAt(directive.position, "expected an existing file to include: '" +
-                                            directive.text + "'");
+            errorAt(directive.position,
+                    "expected an existing file to include: '" + directive.text + "'");
             m_panic = false;
             return;
         }
         Parser nested(*loaded, m_diagnostics, m_loadInclude, m_includeDepth + 1);
-        for (StmtPtr& statement : nested.parseAll()) body.push_back(std::move(statement));
+        for (StmtPtr& statement : nested.parseAll())
+            body.push_back(std::move(statement));
     }
 
-    StmtPtr parseStatement()
-    {
+    StmtPtr parseStatement() {
         NestingGuard guard(*this);
         if (!guard.ok) return nullptr;
         const SourcePosition position = current().position;
@@ -271,7 +301,9 @@ private:
             block->body = parseBlock();
             return block;
         }
-        case TokenKind::Semicolon: advance(); return make<EmptyStmt>(position);
+        case TokenKind::Semicolon:
+            advance();
+            return make<EmptyStmt>(position);
         case TokenKind::Var: {
             advance();
             auto statement = parseVarDeclarations(position);
@@ -286,7 +318,8 @@ private:
                 return statement;
             }
             break;
-        case TokenKind::If: return parseIf();
+        case TokenKind::If:
+            return parseIf();
         case TokenKind::While: {
             advance();
             auto loop = make<WhileStmt>(position);
@@ -303,8 +336,10 @@ private:
             match(TokenKind::Semicolon);
             return loop;
         }
-        case TokenKind::For: return parseFor();
-        case TokenKind::Switch: return parseSwitch();
+        case TokenKind::For:
+            return parseFor();
+        case TokenKind::Switch:
+            return parseSwitch();
         case TokenKind::Break:
         case TokenKind::Continue: {
             bool isBreak = advance().kind == TokenKind::Break;
@@ -336,7 +371,8 @@ private:
             statement->body = parseStatement();
             return statement;
         }
-        case TokenKind::Try: return parseTry();
+        case TokenKind::Try:
+            return parseTry();
         case TokenKind::Throw: {
             advance();
             auto statement = make<ThrowStmt>(position);
@@ -356,7 +392,8 @@ private:
             return statement;
         }
         case TokenKind::Class:
-        case TokenKind::Interface: return parseClass(position, false);
+        case TokenKind::Interface:
+            return parseClass(position, false);
         case TokenKind::Identifier:
             if ((current().text == "dynamic" || current().text == "intrinsic") &&
                 lookahead().kind == TokenKind::Class) {
@@ -378,8 +415,11 @@ private:
                 return statement;
             }
             break;
-        case TokenKind::EndOfInput: expected("a statement"); return nullptr;
-        default: break;
+        case TokenKind::EndOfInput:
+            expected("a statement");
+            return nullptr;
+        default:
+            break;
         }
         auto statement = make<ExpressionStmt>(position);
         statement->expression = parseExpression();
@@ -387,8 +427,7 @@ private:
         return statement;
     }
 
-    StmtList parseBlock()
-    {
+    StmtList parseBlock() {
         StmtList body;
         if (!expect(TokenKind::LeftBrace)) return body;
         while (!check(TokenKind::RightBrace) && !check(TokenKind::EndOfInput))
@@ -397,16 +436,14 @@ private:
         return body;
     }
 
-    ExprPtr parseParenthesized()
-    {
+    ExprPtr parseParenthesized() {
         expect(TokenKind::LeftParen);
         ExprPtr expression = parseExpression();
         expect(TokenKind::RightParen);
         return expression;
     }
 
-    TypeName parseOptionalType()
-    {
+    TypeName parseOptionalType() {
         TypeName type;
         if (!match(TokenKind::Colon)) return type;
         type.position = current().position;
@@ -414,8 +451,7 @@ private:
         return type;
     }
 
-    std::string parseDottedName(const char* what, bool allowWildcard)
-    {
+    std::string parseDottedName(const char* what, bool allowWildcard) {
         std::string name = expectIdentifier(what);
         while (!name.empty() && match(TokenKind::Dot)) {
             if (allowWildcard && match(TokenKind::Star)) return name + ".*";
@@ -426,8 +462,7 @@ private:
         return name;
     }
 
-    std::unique_ptr<VarStmt> parseVarDeclarations(const SourcePosition& position)
-    {
+    std::unique_ptr<VarStmt> parseVarDeclarations(const SourcePosition& position) {
         auto statement = make<VarStmt>(position);
         do {
             VarDeclarator declarator;
@@ -441,8 +476,7 @@ private:
         return statement;
     }
 
-    StmtPtr parseIf()
-    {
+    StmtPtr parseIf() {
         auto statement = make<IfStmt>(advance().position);
         statement->condition = parseParenthesized();
         statement->then = parseStatement();
@@ -450,8 +484,7 @@ private:
         return statement;
     }
 
-    StmtPtr parseFor()
-    {
+    StmtPtr parseFor() {
         const SourcePosition position = advance().position;
         expect(TokenKind::LeftParen);
         StmtPtr init;
@@ -503,16 +536,14 @@ private:
         return loop;
     }
 
-    StmtPtr finishForIn(std::unique_ptr<ForInStmt> loop)
-    {
+    StmtPtr finishForIn(std::unique_ptr<ForInStmt> loop) {
         loop->object = parseExpression();
         expect(TokenKind::RightParen);
         loop->body = parseStatement();
         return loop;
     }
 
-    StmtPtr parseSwitch()
-    {
+    StmtPtr parseSwitch() {
         auto statement = make<SwitchStmt>(advance().position);
         statement->discriminant = parseParenthesized();
         if (!expect(TokenKind::LeftBrace)) return statement;
@@ -540,8 +571,7 @@ private:
         return statement;
     }
 
-    StmtPtr parseTry()
-    {
+    StmtPtr parseTry() {
         auto statement = make<TryStmt>(advance().position);
         statement->body = parseBlock();
         while (check(TokenKind::Catch)) {
@@ -563,8 +593,7 @@ private:
     // ----- functions and classes --------------------------------------------------------------
 
     std::shared_ptr<FunctionNode> parseFunctionRest(const SourcePosition& position,
-                                                    std::string name, bool bodyOptional = false)
-    {
+                                                    std::string name, bool bodyOptional = false) {
         auto function = std::make_shared<FunctionNode>();
         function->position = position;
         function->name = std::move(name);
@@ -590,8 +619,7 @@ private:
         return function;
     }
 
-    StmtPtr parseClass(const SourcePosition& position, bool isDynamic)
-    {
+    StmtPtr parseClass(const SourcePosition& position, bool isDynamic) {
         auto statement = make<ClassStmt>(position);
         statement->isInterface = advance().kind == TokenKind::Interface;
         statement->isDynamic = isDynamic;
@@ -619,8 +647,7 @@ private:
         return statement;
     }
 
-    std::vector<TypeName> parseTypeList()
-    {
+    std::vector<TypeName> parseTypeList() {
         std::vector<TypeName> types;
         do {
             TypeName type;
@@ -632,8 +659,7 @@ private:
         return types;
     }
 
-    void parseMember(ClassStmt& owner)
-    {
+    void parseMember(ClassStmt& owner) {
         if (match(TokenKind::Semicolon)) return;
         bool isStatic = false;
         bool isPrivate = false;
@@ -679,8 +705,7 @@ private:
 
     // ----- expressions ------------------------------------------------------------------------
 
-    ExprPtr parseExpression(bool allowIn = true)
-    {
+    ExprPtr parseExpression(bool allowIn = true) {
         ExprPtr expression = parseAssignment(allowIn);
         while (check(TokenKind::Comma)) {
             auto comma = make<CommaExpr>(advance().position);
@@ -691,8 +716,7 @@ private:
         return expression;
     }
 
-    ExprPtr parseAssignment(bool allowIn)
-    {
+    ExprPtr parseAssignment(bool allowIn) {
         NestingGuard guard(*this);
         if (!guard.ok) return make<UndefinedExpr>(current().position);
         ExprPtr target = parseConditional(allowIn);
@@ -709,8 +733,7 @@ private:
         return assignment;
     }
 
-    ExprPtr parseConditional(bool allowIn)
-    {
+    ExprPtr parseConditional(bool allowIn) {
         ExprPtr condition = parseBinary(1, allowIn);
         if (!check(TokenKind::Question)) return condition;
         auto conditional = make<ConditionalExpr>(advance().position);
@@ -721,8 +744,7 @@ private:
         return conditional;
     }
 
-    ExprPtr parseBinary(int minimumPrecedence, bool allowIn)
-    {
+    ExprPtr parseBinary(int minimumPrecedence, bool allowIn) {
         ExprPtr left = parseUnary();
         for (;;) {
             BinaryOperator info = binaryOperator(current().kind);
@@ -745,20 +767,33 @@ private:
         }
     }
 
-    ExprPtr parseUnary()
-    {
+    ExprPtr parseUnary() {
         NestingGuard guard(*this);
         if (!guard.ok) return make<UndefinedExpr>(current().position);
         const SourcePosition position = current().position;
         std::optional<UnaryOp> op;
         switch (current().kind) {
-        case TokenKind::Bang: op = UnaryOp::Not; break;
-        case TokenKind::Minus: op = UnaryOp::Negate; break;
-        case TokenKind::Plus: op = UnaryOp::Plus; break;
-        case TokenKind::Tilde: op = UnaryOp::BitNot; break;
-        case TokenKind::Typeof: op = UnaryOp::Typeof; break;
-        case TokenKind::Void: op = UnaryOp::Void; break;
-        case TokenKind::Delete: op = UnaryOp::Delete; break;
+        case TokenKind::Bang:
+            op = UnaryOp::Not;
+            break;
+        case TokenKind::Minus:
+            op = UnaryOp::Negate;
+            break;
+        case TokenKind::Plus:
+            op = UnaryOp::Plus;
+            break;
+        case TokenKind::Tilde:
+            op = UnaryOp::BitNot;
+            break;
+        case TokenKind::Typeof:
+            op = UnaryOp::Typeof;
+            break;
+        case TokenKind::Void:
+            op = UnaryOp::Void;
+            break;
+        case TokenKind::Delete:
+            op = UnaryOp::Delete;
+            break;
         case TokenKind::PlusPlus:
         case TokenKind::MinusMinus: {
             auto update = make<UpdateExpr>(position);
@@ -771,7 +806,8 @@ private:
                                                       "'");
             return update;
         }
-        default: return parsePostfix();
+        default:
+            return parsePostfix();
         }
         advance();
         auto unary = make<UnaryExpr>(position);
@@ -782,8 +818,7 @@ private:
         return unary;
     }
 
-    ExprPtr parsePostfix()
-    {
+    ExprPtr parsePostfix() {
         ExprPtr expression = parseCallOrMember(parsePrimaryOrNew());
         if ((check(TokenKind::PlusPlus) || check(TokenKind::MinusMinus)) &&
             !current().newlineBefore) {
@@ -800,8 +835,7 @@ private:
         return expression;
     }
 
-    ExprPtr parsePrimaryOrNew()
-    {
+    ExprPtr parsePrimaryOrNew() {
         if (!check(TokenKind::New)) return parsePrimary();
         NestingGuard guard(*this);
         if (!guard.ok) return make<UndefinedExpr>(current().position);
@@ -812,8 +846,7 @@ private:
         return expression;
     }
 
-    ExprPtr parseMembersOnly(ExprPtr expression)
-    {
+    ExprPtr parseMembersOnly(ExprPtr expression) {
         for (;;) {
             if (check(TokenKind::Dot)) {
                 expression = parseDot(std::move(expression));
@@ -825,8 +858,7 @@ private:
         }
     }
 
-    ExprPtr parseCallOrMember(ExprPtr expression)
-    {
+    ExprPtr parseCallOrMember(ExprPtr expression) {
         for (;;) {
             if (check(TokenKind::Dot)) {
                 expression = parseDot(std::move(expression));
@@ -844,8 +876,7 @@ private:
         }
     }
 
-    ExprPtr parseDot(ExprPtr object)
-    {
+    ExprPtr parseDot(ExprPtr object) {
         auto member = make<MemberExpr>(advance().position);
         member->object = std::move(object);
         if (isNameToken()) {
@@ -856,8 +887,7 @@ private:
         return member;
     }
 
-    ExprPtr parseIndex(ExprPtr object)
-    {
+    ExprPtr parseIndex(ExprPtr object) {
         auto index = make<IndexExpr>(advance().position);
         index->object = std::move(object);
         index->index = parseExpression();
@@ -865,8 +895,7 @@ private:
         return index;
     }
 
-    std::vector<ExprPtr> parseArguments()
-    {
+    std::vector<ExprPtr> parseArguments() {
         std::vector<ExprPtr> arguments;
         expect(TokenKind::LeftParen);
         if (!check(TokenKind::RightParen)) {
@@ -878,8 +907,7 @@ private:
         return arguments;
     }
 
-    ExprPtr parsePrimary()
-    {
+    ExprPtr parsePrimary() {
         const Token& token = current();
         const SourcePosition position = token.position;
         switch (token.kind) {
@@ -899,10 +927,18 @@ private:
             boolean->value = advance().kind == TokenKind::True;
             return boolean;
         }
-        case TokenKind::Null: advance(); return make<NullExpr>(position);
-        case TokenKind::Undefined: advance(); return make<UndefinedExpr>(position);
-        case TokenKind::This: advance(); return make<ThisExpr>(position);
-        case TokenKind::Super: advance(); return make<SuperExpr>(position);
+        case TokenKind::Null:
+            advance();
+            return make<NullExpr>(position);
+        case TokenKind::Undefined:
+            advance();
+            return make<UndefinedExpr>(position);
+        case TokenKind::This:
+            advance();
+            return make<ThisExpr>(position);
+        case TokenKind::Super:
+            advance();
+            return make<SuperExpr>(position);
         case TokenKind::Identifier: {
             auto identifier = make<IdentifierExpr>(position);
             identifier->name = advance().text;
@@ -914,8 +950,10 @@ private:
             expect(TokenKind::RightParen);
             return inner;
         }
-        case TokenKind::LeftBracket: return parseArrayLiteral();
-        case TokenKind::LeftBrace: return parseObjectLiteral();
+        case TokenKind::LeftBracket:
+            return parseArrayLiteral();
+        case TokenKind::LeftBrace:
+            return parseObjectLiteral();
         case TokenKind::Function: {
             advance();
             std::string name;
@@ -930,8 +968,7 @@ private:
         }
     }
 
-    ExprPtr parseArrayLiteral()
-    {
+    ExprPtr parseArrayLiteral() {
         auto array = make<ArrayExpr>(advance().position);
         while (!check(TokenKind::RightBracket) && !check(TokenKind::EndOfInput) && !m_panic) {
             if (check(TokenKind::Comma)) {
@@ -945,8 +982,7 @@ private:
         return array;
     }
 
-    ExprPtr parseObjectLiteral()
-    {
+    ExprPtr parseObjectLiteral() {
         auto object = make<ObjectExpr>(advance().position);
         while (!check(TokenKind::RightBrace) && !check(TokenKind::EndOfInput) && !m_panic) {
             std::string key;
@@ -978,8 +1014,7 @@ private:
 } // namespace
 
 Program parseProgram(const LoadedSource& source, Diagnostics& diagnostics,
-                     const IncludeLoader& loadInclude)
-{
+                     const IncludeLoader& loadInclude) {
     Program program;
     program.body = Parser(source, diagnostics, loadInclude, 0).parseAll();
     return program;

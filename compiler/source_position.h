@@ -12,8 +12,7 @@ struct SourcePosition {
     int line = 1;
     int column = 1;
 
-    std::string describe() const
-    {
+    std::string describe() const {
         return (file ? *file : std::string("<input>")) + ":" + std::to_string(line) + ":" +
                std::to_string(column);
     }

@@ -8,12 +8,14 @@ using swf::ActionCode;
 
 namespace {
 
-const char* literalTypeName(const Expr& expr)
-{
+const char* literalTypeName(const Expr& expr) {
     switch (expr.kind) {
-    case ExprKind::Number: return "Number";
-    case ExprKind::String: return "String";
-    case ExprKind::Boolean: return "Boolean";
+    case ExprKind::Number:
+        return "Number";
+    case ExprKind::String:
+        return "String";
+    case ExprKind::Boolean:
+        return "Boolean";
     case ExprKind::Unary: {
         const auto& unary = as<UnaryExpr>(expr);
         if ((unary.op == UnaryOp::Negate || unary.op == UnaryOp::Plus) &&
@@ -21,7 +23,8 @@ const char* literalTypeName(const Expr& expr)
             return "Number";
         return nullptr;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -29,35 +32,30 @@ const char* literalTypeName(const Expr& expr)
 
 // A literal of one primitive type stored into a variable declared with another is an error the
 // player would only show as a wrong value much later.
-void checkLiteralType(Diagnostics& diagnostics, const TypeName& type, const Expr* init)
-{
+void checkLiteralType(Diagnostics& diagnostics, const TypeName& type, const Expr* init) {
     if (!init || type.name.empty()) return;
     if (type.name != "Number" && type.name != "String" && type.name != "Boolean") return;
     const char* found = literalTypeName(*init);
     if (found && type.name != found)
-        diagnostics.error(init->position, "expected a " + type.name + " value but found a " +
-                                              found + " literal");
+        diagnostics.error(init->position,
+                          "expected a " + type.name + " value but found a " + found + " literal");
 }
 
-std::vector<std::string> CodeGenerator::takePendingLabels()
-{
+std::vector<std::string> CodeGenerator::takePendingLabels() {
     std::vector<std::string> labels;
     labels.swap(m_pendingLabels);
     return labels;
 }
 
-void CodeGenerator::emitStatements(const StmtList& body)
-{
+void CodeGenerator::emitStatements(const StmtList& body) {
     for (const StmtPtr& statement : body)
         if (statement) emitStatement(*statement);
 }
 
-void CodeGenerator::emitStatement(const Stmt& stmt)
-{
+void CodeGenerator::emitStatement(const Stmt& stmt) {
     if (stmt.kind != StmtKind::Labeled && stmt.kind != StmtKind::While &&
         stmt.kind != StmtKind::DoWhile && stmt.kind != StmtKind::For &&
-        stmt.kind != StmtKind::ForIn && stmt.kind != StmtKind::Switch &&
-        !m_pendingLabels.empty()) {
+        stmt.kind != StmtKind::ForIn && stmt.kind != StmtKind::Switch && !m_pendingLabels.empty()) {
         // A labelled statement that is not a loop: `break label` leaves it.
         Control control{ControlKind::Block, takePendingLabels(), m_assembler.newLabel(), {}};
         Label end = control.breakLabel;
@@ -69,9 +67,14 @@ void CodeGenerator::emitStatement(const Stmt& stmt)
     }
     switch (stmt.kind) {
     case StmtKind::Empty:
-    case StmtKind::Import: break;
-    case StmtKind::Expression: emitExpr(*as<ExpressionStmt>(stmt).expression, false); break;
-    case StmtKind::Var: emitVar(as<VarStmt>(stmt)); break;
+    case StmtKind::Import:
+        break;
+    case StmtKind::Expression:
+        emitExpr(*as<ExpressionStmt>(stmt).expression, false);
+        break;
+    case StmtKind::Var:
+        emitVar(as<VarStmt>(stmt));
+        break;
     case StmtKind::Function: {
         if (m_hoisted.count(&stmt)) break;
         const FunctionNode& function = *as<FunctionStmt>(stmt).function;
@@ -84,19 +87,45 @@ void CodeGenerator::emitStatement(const Stmt& stmt)
         }
         break;
     }
-    case StmtKind::Block: emitStatements(as<BlockStmt>(stmt).body); break;
-    case StmtKind::If: emitIf(as<IfStmt>(stmt)); break;
-    case StmtKind::While: emitWhile(as<WhileStmt>(stmt)); break;
-    case StmtKind::DoWhile: emitDoWhile(as<DoWhileStmt>(stmt)); break;
-    case StmtKind::For: emitFor(as<ForStmt>(stmt)); break;
-    case StmtKind::ForIn: emitForIn(as<ForInStmt>(stmt)); break;
-    case StmtKind::Switch: emitSwitch(as<SwitchStmt>(stmt)); break;
-    case StmtKind::Break: emitJumpOut(stmt, as<BreakStmt>(stmt).label, true); break;
-    case StmtKind::Continue: emitJumpOut(stmt, as<ContinueStmt>(stmt).label, false); break;
-    case StmtKind::Return: emitReturn(as<ReturnStmt>(stmt)); break;
-    case StmtKind::With: emitWith(as<WithStmt>(stmt)); break;
-    case StmtKind::TellTarget: emitTellTarget(as<TellTargetStmt>(stmt)); break;
-    case StmtKind::Try: emitTry(as<TryStmt>(stmt)); break;
+    case StmtKind::Block:
+        emitStatements(as<BlockStmt>(stmt).body);
+        break;
+    case StmtKind::If:
+        emitIf(as<IfStmt>(stmt));
+        break;
+    case StmtKind::While:
+        emitWhile(as<WhileStmt>(stmt));
+        break;
+    case StmtKind::DoWhile:
+        emitDoWhile(as<DoWhileStmt>(stmt));
+        break;
+    case StmtKind::For:
+        emitFor(as<ForStmt>(stmt));
+        break;
+    case StmtKind::ForIn:
+        emitForIn(as<ForInStmt>(stmt));
+        break;
+    case StmtKind::Switch:
+        emitSwitch(as<SwitchStmt>(stmt));
+        break;
+    case StmtKind::Break:
+        emitJumpOut(stmt, as<BreakStmt>(stmt).label, true);
+        break;
+    case StmtKind::Continue:
+        emitJumpOut(stmt, as<ContinueStmt>(stmt).label, false);
+        break;
+    case StmtKind::Return:
+        emitReturn(as<ReturnStmt>(stmt));
+        break;
+    case StmtKind::With:
+        emitWith(as<WithStmt>(stmt));
+        break;
+    case StmtKind::TellTarget:
+        emitTellTarget(as<TellTargetStmt>(stmt));
+        break;
+    case StmtKind::Try:
+        emitTry(as<TryStmt>(stmt));
+        break;
     case StmtKind::Throw:
         emitExpr(*as<ThrowStmt>(stmt).value);
         m_assembler.op(ActionCode::Throw);
@@ -111,16 +140,14 @@ void CodeGenerator::emitStatement(const Stmt& stmt)
     }
 }
 
-void CodeGenerator::emitVar(const VarStmt& stmt)
-{
+void CodeGenerator::emitVar(const VarStmt& stmt) {
     for (const VarDeclarator& declarator : stmt.declarations) {
         checkLiteralType(m_diagnostics, declarator.type, declarator.init.get());
         emitDeclareLocal(declarator.name, declarator.init.get());
     }
 }
 
-void CodeGenerator::emitIf(const IfStmt& stmt)
-{
+void CodeGenerator::emitIf(const IfStmt& stmt) {
     Label otherwise = m_assembler.newLabel();
     emitCondition(*stmt.condition, otherwise);
     if (stmt.then) emitStatement(*stmt.then);
@@ -135,8 +162,7 @@ void CodeGenerator::emitIf(const IfStmt& stmt)
     m_assembler.bind(end);
 }
 
-void CodeGenerator::emitWhile(const WhileStmt& stmt)
-{
+void CodeGenerator::emitWhile(const WhileStmt& stmt) {
     Label top = m_assembler.newLabel();
     Label end = m_assembler.newLabel();
     std::vector<std::string> labels = takePendingLabels();
@@ -149,8 +175,7 @@ void CodeGenerator::emitWhile(const WhileStmt& stmt)
     m_assembler.bind(end);
 }
 
-void CodeGenerator::emitDoWhile(const DoWhileStmt& stmt)
-{
+void CodeGenerator::emitDoWhile(const DoWhileStmt& stmt) {
     Label top = m_assembler.newLabel();
     Label next = m_assembler.newLabel();
     Label end = m_assembler.newLabel();
@@ -165,8 +190,7 @@ void CodeGenerator::emitDoWhile(const DoWhileStmt& stmt)
     m_assembler.bind(end);
 }
 
-void CodeGenerator::emitFor(const ForStmt& stmt)
-{
+void CodeGenerator::emitFor(const ForStmt& stmt) {
     std::vector<std::string> labels = takePendingLabels();
     if (stmt.init) emitStatement(*stmt.init);
     Label top = m_assembler.newLabel();
@@ -184,8 +208,7 @@ void CodeGenerator::emitFor(const ForStmt& stmt)
 }
 
 // Enumerate2 leaves a null marker and then the names; each turn takes one name off the stack.
-void CodeGenerator::emitForIn(const ForInStmt& stmt)
-{
+void CodeGenerator::emitForIn(const ForInStmt& stmt) {
     std::vector<std::string> labels = takePendingLabels();
     emitExpr(*stmt.object);
     m_assembler.op(ActionCode::Enumerate2);
@@ -240,8 +263,7 @@ void CodeGenerator::emitForIn(const ForInStmt& stmt)
     releaseTemp(*name);
 }
 
-void CodeGenerator::emitDrainEnumeration()
-{
+void CodeGenerator::emitDrainEnumeration() {
     Label again = m_assembler.newLabel();
     m_assembler.bind(again);
     m_assembler.pushNull();
@@ -250,8 +272,7 @@ void CodeGenerator::emitDrainEnumeration()
     m_assembler.branch(ActionCode::If, again);
 }
 
-void CodeGenerator::emitSwitch(const SwitchStmt& stmt)
-{
+void CodeGenerator::emitSwitch(const SwitchStmt& stmt) {
     std::vector<std::string> labels = takePendingLabels();
     std::optional<std::uint8_t> value = allocateTemp();
     if (!value) {
@@ -292,41 +313,41 @@ void CodeGenerator::emitSwitch(const SwitchStmt& stmt)
 // Leaves the constructs between here and control entry `downTo` (exclusive): enumerations in
 // progress drop their remaining names from the stack, and, for a jump, finally blocks run here
 // (the player runs them itself only for a return or a throw).
-void CodeGenerator::emitUnwind(std::size_t downTo, bool isJump)
-{
+void CodeGenerator::emitUnwind(std::size_t downTo, bool isJump) {
     auto& control = scope().control;
     for (std::size_t i = control.size(); i-- > downTo;) {
         if (control[i].kind == ControlKind::ForIn) {
             emitDrainEnumeration();
         } else if (control[i].kind == ControlKind::Finally && isJump) {
             // The finally body runs outside its own try: hide the entries from here up.
-            std::vector<Control> hidden(std::make_move_iterator(control.begin() + static_cast<long>(i)),
-                                        std::make_move_iterator(control.end()));
+            std::vector<Control> hidden(
+                std::make_move_iterator(control.begin() + static_cast<long>(i)),
+                std::make_move_iterator(control.end()));
             control.erase(control.begin() + static_cast<long>(i), control.end());
             emitStatements(*hidden.front().finallyBody);
-            for (Control& entry : hidden) control.push_back(std::move(entry));
+            for (Control& entry : hidden)
+                control.push_back(std::move(entry));
         }
     }
 }
 
-void CodeGenerator::emitJumpOut(const Stmt& stmt, const std::string& label, bool isBreak)
-{
+void CodeGenerator::emitJumpOut(const Stmt& stmt, const std::string& label, bool isBreak) {
     auto& control = scope().control;
     for (std::size_t i = control.size(); i-- > 0;) {
         const Control& entry = control[i];
         bool matches;
         if (!label.empty()) {
-            matches = std::find(entry.labels.begin(), entry.labels.end(), label) !=
-                      entry.labels.end();
+            matches =
+                std::find(entry.labels.begin(), entry.labels.end(), label) != entry.labels.end();
             if (matches && !isBreak && !entry.continueLabel) {
                 error(stmt.position, "expected 'continue " + label + "' to name a loop");
                 return;
             }
         } else {
-            matches = isBreak ? (entry.kind == ControlKind::Loop ||
-                                 entry.kind == ControlKind::ForIn ||
-                                 entry.kind == ControlKind::Switch)
-                              : entry.continueLabel.has_value();
+            matches = isBreak
+                          ? (entry.kind == ControlKind::Loop || entry.kind == ControlKind::ForIn ||
+                             entry.kind == ControlKind::Switch)
+                          : entry.continueLabel.has_value();
         }
         if (!matches) continue;
         emitUnwind(i + 1, true);
@@ -341,13 +362,13 @@ void CodeGenerator::emitJumpOut(const Stmt& stmt, const std::string& label, bool
         error(stmt.position, "expected 'continue' inside a loop");
 }
 
-void CodeGenerator::emitReturn(const ReturnStmt& stmt)
-{
+void CodeGenerator::emitReturn(const ReturnStmt& stmt) {
     Scope& current = scope();
     if (stmt.value && current.returnsVoid)
         error(stmt.value->position, "expected no value: the function returns Void");
     bool mustUnwind = false;
-    for (const Control& entry : current.control) mustUnwind |= entry.kind == ControlKind::ForIn;
+    for (const Control& entry : current.control)
+        mustUnwind |= entry.kind == ControlKind::ForIn;
 
     if (!current.isFunction) {
         // Top-level code: `return` ends the script.
@@ -356,8 +377,10 @@ void CodeGenerator::emitReturn(const ReturnStmt& stmt)
         m_assembler.branch(ActionCode::Jump, current.endLabel);
         return;
     }
-    if (stmt.value) emitExpr(*stmt.value);
-    else m_assembler.pushUndefined();
+    if (stmt.value)
+        emitExpr(*stmt.value);
+    else
+        m_assembler.pushUndefined();
     if (!mustUnwind) {
         m_assembler.op(ActionCode::Return);
         return;
@@ -375,8 +398,7 @@ void CodeGenerator::emitReturn(const ReturnStmt& stmt)
     releaseTemp(*result);
 }
 
-void CodeGenerator::emitWith(const WithStmt& stmt)
-{
+void CodeGenerator::emitWith(const WithStmt& stmt) {
     Label end = m_assembler.newLabel();
     emitExpr(*stmt.object);
     m_assembler.with(end);
@@ -384,8 +406,7 @@ void CodeGenerator::emitWith(const WithStmt& stmt)
     m_assembler.bind(end);
 }
 
-void CodeGenerator::emitTellTarget(const TellTargetStmt& stmt)
-{
+void CodeGenerator::emitTellTarget(const TellTargetStmt& stmt) {
     if (stmt.target->kind == ExprKind::String) {
         m_assembler.instruction(ActionCode::SetTarget,
                                 swf::StringOperand{as<StringExpr>(*stmt.target).value});
@@ -397,8 +418,7 @@ void CodeGenerator::emitTellTarget(const TellTargetStmt& stmt)
     m_assembler.instruction(ActionCode::SetTarget, swf::StringOperand{""});
 }
 
-void CodeGenerator::emitTry(const TryStmt& stmt)
-{
+void CodeGenerator::emitTry(const TryStmt& stmt) {
     swf::TryOperands operands;
     const bool hasCatch = !stmt.catches.empty();
     if (hasCatch) operands.flags |= 0x01;
@@ -437,8 +457,10 @@ void CodeGenerator::emitTry(const TryStmt& stmt)
     emitStatements(stmt.body);
     m_assembler.bind(catchStart);
     if (hasCatch) {
-        if (direct) emitStatements(stmt.catches[0].body);
-        else emitCatchClauses(stmt, *caught, finallyStart);
+        if (direct)
+            emitStatements(stmt.catches[0].body);
+        else
+            emitCatchClauses(stmt, *caught, finallyStart);
     }
     if (stmt.finally) scope().control.pop_back();
     m_assembler.bind(finallyStart);
@@ -447,8 +469,7 @@ void CodeGenerator::emitTry(const TryStmt& stmt)
     if (caught) releaseTemp(*caught);
 }
 
-void CodeGenerator::emitCatchClauses(const TryStmt& stmt, std::uint8_t caught, Label done)
-{
+void CodeGenerator::emitCatchClauses(const TryStmt& stmt, std::uint8_t caught, Label done) {
     for (const CatchClause& clause : stmt.catches) {
         Label next = m_assembler.newLabel();
         if (!clause.type.name.empty()) {

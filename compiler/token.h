@@ -115,8 +115,8 @@ const char* describe(TokenKind kind);
 struct Token {
     TokenKind kind = TokenKind::EndOfInput;
     SourcePosition position;
-    std::string text;    // identifier name, decoded string contents, or the source spelling
-    double number = 0;   // value of a Number token
+    std::string text;           // identifier name, decoded string contents, or the source spelling
+    double number = 0;          // value of a Number token
     bool newlineBefore = false; // a line break precedes it: ends a statement without ";"
 };
 

@@ -4,26 +4,28 @@
 #include "compiler/compiler.h"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
 
 namespace {
 
 // One class of about 100 lines; `index` makes each class and its members distinct.
-std::string classSource(int index)
-{
+std::string classSource(int index) {
     const std::string name = "Widget" + std::to_string(index);
     std::string text = "import kit.core.*;\n"
-                       "class kit.controls." + name + " extends kit.core.Base" +
-                       std::to_string(index % 3) + " {\n"
-                       "    static var symbolName:String = \"" + name + "\";\n"
+                       "class kit.controls." +
+                       name + " extends kit.core.Base" + std::to_string(index % 3) +
+                       " {\n"
+                       "    static var symbolName:String = \"" +
+                       name +
+                       "\";\n"
                        "    private var items:Array;\n"
                        "    private var selected:Number = -1;\n"
                        "    var label:String = \"\";\n";
     for (int m = 0; m < 8; ++m) {
         const std::string id = std::to_string(m);
-        text += "    function method" + id + "(value:Number, text:String):String {\n"
+        text += "    function method" + id +
+                "(value:Number, text:String):String {\n"
                 "        var result:String = \"\";\n"
                 "        for (var i:Number = 0; i < value; i++) {\n"
                 "            if (i % 2 == 0 && this.items[i] != undefined) {\n"
@@ -32,7 +34,9 @@ std::string classSource(int index)
                 "                result = result + \",\" + i;\n"
                 "            }\n"
                 "        }\n"
-                "        this.dispatchEvent({type: \"change" + id + "\", target: this});\n"
+                "        this.dispatchEvent({type: \"change" +
+                id +
+                "\", target: this});\n"
                 "        return result.length > 10 ? result.substring(0, 10) : result;\n"
                 "    }\n";
     }
@@ -42,7 +46,9 @@ std::string classSource(int index)
             "        this.selected = v;\n"
             "        this.invalidate();\n"
             "    }\n"
-            "    function " + name + "() {\n"
+            "    function " +
+            name +
+            "() {\n"
             "        super();\n"
             "        this.items = [];\n"
             "        switch (symbolName) {\n"
@@ -54,8 +60,7 @@ std::string classSource(int index)
     return text;
 }
 
-std::vector<ascompiler::SourceFile> sources(int& lines)
-{
+std::vector<ascompiler::SourceFile> sources(int& lines) {
     std::vector<ascompiler::SourceFile> files;
     for (int b = 0; b < 3; ++b)
         files.push_back({"kit/core/Base" + std::to_string(b) + ".as",
@@ -64,13 +69,13 @@ std::vector<ascompiler::SourceFile> sources(int& lines)
     lines = 0;
     for (int i = 0; lines < 10000; ++i) {
         files.push_back({"kit/controls/Widget" + std::to_string(i) + ".as", classSource(i)});
-        for (char c : files.back().text) lines += c == '\n';
+        for (char c : files.back().text)
+            lines += c == '\n';
     }
     return files;
 }
 
-void compileTenThousandLinesOfClasses(benchmark::State& state)
-{
+void compileTenThousandLinesOfClasses(benchmark::State& state) {
     int lines = 0;
     const std::vector<ascompiler::SourceFile> files = sources(lines);
     for (auto _ : state) {

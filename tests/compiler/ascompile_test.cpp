@@ -4,13 +4,11 @@
 #include "engine/avm1/standalone.h"
 #include "engine/swf/reader.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
-
 #include <sys/wait.h>
 
 namespace {
@@ -19,11 +17,11 @@ namespace fs = std::filesystem;
 
 class CompilerAscompile : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() /
-                ("ascompile-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override {
+        m_dir =
+            fs::temp_directory_path() /
+            ("ascompile-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "lib");
     }
@@ -31,14 +29,12 @@ protected:
 
     std::string path(const std::string& name) const { return (m_dir / name).string(); }
 
-    void write(const std::string& name, const std::string& text) const
-    {
+    void write(const std::string& name, const std::string& text) const {
         fs::create_directories((m_dir / name).parent_path());
         std::ofstream(m_dir / name) << text;
     }
 
-    std::string read(const std::string& name) const
-    {
+    std::string read(const std::string& name) const {
         std::ifstream in(m_dir / name, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
@@ -46,8 +42,7 @@ protected:
     }
 
     // Runs ascompile with the arguments; returns its exit status, standard error in `errors`.
-    int run(const std::string& arguments, std::string* errors = nullptr) const
-    {
+    int run(const std::string& arguments, std::string* errors = nullptr) const {
         std::string command = std::string(MOVIEHOST_BINARY_DIR) + "/bin/ascompile " + arguments +
                               " 2> " + path("stderr.txt");
         int status = std::system(command.c_str());
@@ -58,8 +53,7 @@ protected:
     fs::path m_dir;
 };
 
-TEST_F(CompilerAscompile, WritesTheActionsOfAScript)
-{
+TEST_F(CompilerAscompile, WritesTheActionsOfAScript) {
     write("main.as", "#include \"helper.as\"\ntrace(helper());");
     write("lib/helper.as", "function helper() { return 'from the include folder'; }");
     ASSERT_EQ(run("-I " + path("lib") + " -o " + path("out.bin") + " " + path("main.as")), 0);
@@ -71,16 +65,16 @@ TEST_F(CompilerAscompile, WritesTheActionsOfAScript)
     EXPECT_EQ(run.trace[0], "from the include folder");
 }
 
-TEST_F(CompilerAscompile, WritesAMovieWithClassesAsInitScripts)
-{
+TEST_F(CompilerAscompile, WritesAMovieWithClassesAsInitScripts) {
     write("p/Greeter.as", "class p.Greeter { function hello(n) { return 'hello ' + n; } }");
     write("main.as", "trace(new p.Greeter().hello('movie'));\nfscommand('quit');");
-    ASSERT_EQ(run("--movie -o " + path("out.swf") + " " + path("p/Greeter.as") + " " +
-                  path("main.as")),
-              0);
+    ASSERT_EQ(
+        run("--movie -o " + path("out.swf") + " " + path("p/Greeter.as") + " " + path("main.as")),
+        0);
 
     std::string file = read("out.swf");
-    auto movie = swf::readMovie(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    auto movie =
+        swf::readMovie(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
     ASSERT_TRUE(movie.ok()) << movie.error().describe();
     EXPECT_EQ(movie->header.version, 7);
     EXPECT_EQ(movie->header.frameCount, 1);
@@ -90,8 +84,23 @@ TEST_F(CompilerAscompile, WritesAMovieWithClassesAsInitScripts)
     EXPECT_TRUE(run.quit);
 }
 
-TEST_F(CompilerAscompile, ReportsErrorsOnStandardErrorWithStatusOne)
-{
+TEST_F(CompilerAscompile, FindsImportedClassesAndTheirSuperclassesOnTheClassPath) {
+    write("lib/ui/Base.as", "class ui.Base { function kind() { return 'base'; } }");
+    write("lib/ui/Panel.as", "class ui.Panel extends Base { function kind() { return 'panel of ' + "
+                             "super.kind(); } }");
+    write("main.as", "import ui.Panel;\ntrace(new Panel().kind());\nfscommand(\"quit\");");
+    ASSERT_EQ(run("--movie -I " + path("lib") + " -o " + path("out.swf") + " " + path("main.as")),
+              0);
+    std::string file = read("out.swf");
+    auto movie =
+        swf::readMovie(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    ASSERT_TRUE(movie.ok()) << movie.error().describe();
+    auto run = avm1::runMovieScripts(*movie);
+    ASSERT_EQ(run.trace.size(), 1u);
+    EXPECT_EQ(run.trace[0], "panel of base");
+}
+
+TEST_F(CompilerAscompile, ReportsErrorsOnStandardErrorWithStatusOne) {
     write("bad.as", "trace(1);\nvar = 2;");
     std::string errors;
     EXPECT_EQ(run("-o " + path("out.bin") + " " + path("bad.as"), &errors), 1);

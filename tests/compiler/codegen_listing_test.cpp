@@ -1,9 +1,8 @@
 // The actions the compiler chooses, read back as a listing: the player's dedicated actions for
 // built-in functions, registers in functions, the constant pool and branch layout.
 
-#include "tests/compiler/script_runner.h"
-
 #include "engine/swf/instruction.h"
+#include "tests/compiler/script_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +15,13 @@ struct Case {
     const char* listing;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.source; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.source;
+}
 
 class CompilerListing : public testing::TestWithParam<Case> {};
 
-TEST_P(CompilerListing, EmitsExpectedActions)
-{
+TEST_P(CompilerListing, EmitsExpectedActions) {
     EXPECT_EQ(compileToListing(GetParam().source), GetParam().listing);
 }
 
@@ -108,8 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
              "Push \"x\", \"a\"\nGetVariable\nPushDuplicate\nNot\nIf L1\nPop\nPush \"b\"\n"
              "GetVariable\nL1: SetVariable"}));
 
-TEST(CompilerListing, StringsShareOneConstantPoolMostUsedFirst)
-{
+TEST(CompilerListing, StringsShareOneConstantPoolMostUsedFirst) {
     auto bytes = ascompiler::compileScript({"pool.as", "a = 'b'; b = b + a; trace(b);"});
     ASSERT_TRUE(bytes.ok()) << bytes.error().message;
     EXPECT_EQ(compiler_test::disassemble(*bytes),
@@ -117,8 +116,7 @@ TEST(CompilerListing, StringsShareOneConstantPoolMostUsedFirst)
               "Push c:1\nGetVariable\nAdd2\nSetVariable\nPush c:0\nGetVariable\nTrace");
 }
 
-TEST(CompilerListing, MethodsPreloadOnlyWhatTheyUse)
-{
+TEST(CompilerListing, MethodsPreloadOnlyWhatTheyUse) {
     auto compiled = ascompiler::compileClasses({{"P.as", R"as(
 class P extends Object {
     var v;
@@ -144,11 +142,11 @@ class P extends Object {
     EXPECT_EQ(functions, (std::vector<std::string>{"0019", "002a", "0029", "001a"}));
 }
 
-TEST(CompilerListing, LongJumpsAreReportedNotTruncated)
-{
+TEST(CompilerListing, LongJumpsAreReportedNotTruncated) {
     // A loop body past the reach of a 16-bit branch offset.
     std::string body;
-    for (int i = 0; i < 7000; ++i) body += "x = x + 1;\n";
+    for (int i = 0; i < 7000; ++i)
+        body += "x = x + 1;\n";
     auto bytes = ascompiler::compileScript({"big.as", "while (go) {\n" + body + "}"});
     ASSERT_FALSE(bytes.ok());
     EXPECT_NE(bytes.error().message.find("expected a jump shorter than 32768 bytes"),

@@ -2,10 +2,9 @@
 
 #include "tests/compiler/script_runner.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace {
@@ -17,12 +16,13 @@ struct Case {
     const char* error;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.source; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.source;
+}
 
 class CompilerErrors : public testing::TestWithParam<Case> {};
 
-TEST_P(CompilerErrors, ReportsPositionAndWhatWasExpected)
-{
+TEST_P(CompilerErrors, ReportsPositionAndWhatWasExpected) {
     EXPECT_EQ(compileError(GetParam().source), GetParam().error);
 }
 
@@ -55,38 +55,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Meaning, CompilerErrors,
-    testing::Values(
-        Case{"break;", "test.as:1:1: expected 'break' inside a loop or switch"},
-        Case{"while (x) { function f() { continue; } }",
-             "test.as:1:28: expected 'continue' inside a loop"},
-        Case{"a: { continue a; }", "test.as:1:6: expected 'continue a' to name a loop"},
-        Case{"for (;;) break nowhere;",
-             "test.as:1:10: expected an enclosing statement labelled 'nowhere'"},
-        Case{"var n:Number = 'text';",
-             "test.as:1:16: expected a Number value but found a String literal"},
-        Case{"var ok:Boolean = -1;",
-             "test.as:1:18: expected a Boolean value but found a Number literal"},
-        Case{"function f():Void { return 1; }",
-             "test.as:1:28: expected no value: the function returns Void"},
-        Case{"class A {}", "test.as:1:1: expected the class in a class file, not in a script"},
-        Case{"trace(1, 2);", "test.as:1:1: expected 1 argument to trace"},
-        Case{"x = substring('a');", "test.as:1:5: expected 3 arguments to substring"},
-        Case{"x = getProperty(a, _nope);",
-             "test.as:1:20: expected a clip property such as _x or _visible"},
-        Case{"getURL('u', '', 'PUT');", "test.as:1:17: expected \"GET\" or \"POST\""},
-        Case{"#include \"missing.as\"",
-             "test.as:1:1: expected an existing file to include: 'missing.as'"}));
+    testing::Values(Case{"break;", "test.as:1:1: expected 'break' inside a loop or switch"},
+                    Case{"while (x) { function f() { continue; } }",
+                         "test.as:1:28: expected 'continue' inside a loop"},
+                    Case{"a: { continue a; }", "test.as:1:6: expected 'continue a' to name a loop"},
+                    Case{"for (;;) break nowhere;",
+                         "test.as:1:10: expected an enclosing statement labelled 'nowhere'"},
+                    Case{"var n:Number = 'text';",
+                         "test.as:1:16: expected a Number value but found a String literal"},
+                    Case{"var ok:Boolean = -1;",
+                         "test.as:1:18: expected a Boolean value but found a Number literal"},
+                    Case{"function f():Void { return 1; }",
+                         "test.as:1:28: expected no value: the function returns Void"},
+                    Case{"class A {}",
+                         "test.as:1:1: expected the class in a class file, not in a script"},
+                    Case{"trace(1, 2);", "test.as:1:1: expected 1 argument to trace"},
+                    Case{"x = substring('a');", "test.as:1:5: expected 3 arguments to substring"},
+                    Case{"x = getProperty(a, _nope);",
+                         "test.as:1:20: expected a clip property such as _x or _visible"},
+                    Case{"getURL('u', '', 'PUT');", "test.as:1:17: expected \"GET\" or \"POST\""},
+                    Case{"#include \"missing.as\"",
+                         "test.as:1:1: expected an existing file to include: 'missing.as'"}));
 
-TEST(CompilerErrors, RecoversAtStatementBoundariesAndReportsEveryError)
-{
+TEST(CompilerErrors, RecoversAtStatementBoundariesAndReportsEveryError) {
     EXPECT_EQ(compileError("var = 1;\ntrace('fine');\nx = ;\nif (a) { b = ) }\ntrace(2);"),
               "test.as:1:5: expected a variable name but found '='\n"
               "test.as:3:5: expected an expression but found ';'\n"
               "test.as:4:14: expected an expression but found ')'");
 }
 
-TEST(CompilerErrors, ClassFilesAreCheckedTogether)
-{
+TEST(CompilerErrors, ClassFilesAreCheckedTogether) {
     auto error = [](std::vector<ascompiler::SourceFile> sources) {
         auto compiled = ascompiler::compileClasses(sources);
         return compiled ? std::string() : compiled.error().message;
@@ -104,10 +102,11 @@ TEST(CompilerErrors, ClassFilesAreCheckedTogether)
               "A2.as:1:1: expected one definition of class A");
     EXPECT_EQ(error({{"A.as", "class A { var x:String = 5; }"}}),
               "A.as:1:26: expected a String value but found a Number literal");
+    EXPECT_EQ(error({{"A.as", "import b.*;\nclass A {}\ntrace(1);"}}),
+              "A.as:3:1: expected only imports and the class in a class file");
 }
 
-TEST(CompilerErrors, IncludeCyclesStopAtALimit)
-{
+TEST(CompilerErrors, IncludeCyclesStopAtALimit) {
     auto dir = std::filesystem::temp_directory_path() / "compiler-include-cycle";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "self.as") << "#include \"self.as\"\n";
@@ -119,18 +118,17 @@ TEST(CompilerErrors, IncludeCyclesStopAtALimit)
         << result.error().message;
 }
 
-TEST(CompilerErrors, DeepNestingIsAnErrorNotACrash)
-{
+TEST(CompilerErrors, DeepNestingIsAnErrorNotACrash) {
     std::string deep(100000, '(');
     EXPECT_NE(compileError("x = " + deep + "1;").find("expected less deeply nested code"),
               std::string::npos);
     std::string blocks;
-    for (int i = 0; i < 100000; ++i) blocks += "{";
+    for (int i = 0; i < 100000; ++i)
+        blocks += "{";
     EXPECT_NE(compileError(blocks).find("expected less deeply nested code"), std::string::npos);
 }
 
-TEST(CompilerErrors, AnyInputCompilesOrFailsCleanly)
-{
+TEST(CompilerErrors, AnyInputCompilesOrFailsCleanly) {
     const std::string program = R"(
 class k.Widget extends MovieClip implements k.IThing {
     var count:Number = 0; static var all:Array;
@@ -154,8 +152,10 @@ class k.Widget extends MovieClip implements k.IThing {
         std::string text;
         int length = static_cast<int>(random() % 200);
         for (int i = 0; i < length; ++i) {
-            if (round % 3 == 0) text += static_cast<char>(random() % 256);
-            else text += alphabet[random() % alphabet.size()];
+            if (round % 3 == 0)
+                text += static_cast<char>(random() % 256);
+            else
+                text += alphabet[random() % alphabet.size()];
         }
         auto script = ascompiler::compileScript({"fuzz.as", text});
         auto classes = ascompiler::compileClasses({{"fuzz.as", text}});

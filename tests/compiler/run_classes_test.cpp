@@ -32,8 +32,7 @@ class geo.Square extends Shape {
 }
 )as"};
 
-TEST(CompilerClasses, InheritanceSuperCallsAndOverrides)
-{
+TEST(CompilerClasses, InheritanceSuperCallsAndOverrides) {
     EXPECT_EQ(runSources({squareClass, shapeClass, {"main.as", R"as(
 var s = new geo.Square(3);
 trace(s.describe());
@@ -43,8 +42,7 @@ trace(new geo.Shape().describe());
               "[square 9]\ntrue\nshape 0");
 }
 
-TEST(CompilerClasses, StaticMembersAreSharedThroughTheClass)
-{
+TEST(CompilerClasses, StaticMembersAreSharedThroughTheClass) {
     EXPECT_EQ(runSources({shapeClass, squareClass, {"main.as", R"as(
 import geo.*;
 new Shape(); new Square(1); new Square(2);
@@ -54,8 +52,7 @@ trace(geo.Shape.count);
               "3\n3");
 }
 
-TEST(CompilerClasses, AccessorsBecomeProperties)
-{
+TEST(CompilerClasses, AccessorsBecomeProperties) {
     EXPECT_EQ(runSources({shapeClass, squareClass, {"main.as", R"as(
 var s = new geo.Square(2);
 trace(s.size);
@@ -65,8 +62,7 @@ trace(s.area());
               "2\n25");
 }
 
-TEST(CompilerClasses, ImplicitSuperConstructorAndPerInstanceInitialisers)
-{
+TEST(CompilerClasses, ImplicitSuperConstructorAndPerInstanceInitialisers) {
     EXPECT_EQ(runSources({{"A.as", R"as(
 class A {
     var log:Array = [];
@@ -89,8 +85,7 @@ trace(b1.tag);
               "A(),B()\nfalse\nfalse\na");
 }
 
-TEST(CompilerClasses, PrototypeMembersAreHiddenFromEnumeration)
-{
+TEST(CompilerClasses, PrototypeMembersAreHiddenFromEnumeration) {
     EXPECT_EQ(runSources({shapeClass, {"main.as", R"as(
 var s = new geo.Shape("x");
 var names = [];
@@ -101,16 +96,16 @@ trace(names.join(","));
               "name");
 }
 
-TEST(CompilerClasses, InterfacesAndCasts)
-{
-    EXPECT_EQ(runSources({{"ui/IClickable.as", "interface ui.IClickable { function click():Void; }"},
-                          {"ui/Button.as", R"as(
+TEST(CompilerClasses, InterfacesAndCasts) {
+    EXPECT_EQ(
+        runSources({{"ui/IClickable.as", "interface ui.IClickable { function click():Void; }"},
+                    {"ui/Button.as", R"as(
 class ui.Button implements ui.IClickable {
     var clicks:Number = 0;
     function click():Void { clicks++; }
 }
 )as"},
-                          {"main.as", R"as(
+                    {"main.as", R"as(
 import ui.*;
 var b = new Button();
 b.click();
@@ -119,11 +114,10 @@ trace(b instanceof IClickable);
 trace(IClickable(b) == b);
 trace(Button({}) == null);
 )as"}}),
-              "1\ntrue\ntrue\ntrue");
+        "1\ntrue\ntrue\ntrue");
 }
 
-TEST(CompilerClasses, StaticAccessorsAndDynamicClasses)
-{
+TEST(CompilerClasses, StaticAccessorsAndDynamicClasses) {
     EXPECT_EQ(runSources({{"Config.as", R"as(
 dynamic class Config {
     private static var store:String = "init";
@@ -140,8 +134,7 @@ var c = new Config(); c.extra = 1; trace(c.extra);
               "init\nset!\n1");
 }
 
-TEST(CompilerClasses, ClassesCanBeDefinedOnlyOnce)
-{
+TEST(CompilerClasses, ClassesCanBeDefinedOnlyOnce) {
     // The init script skips a class that is already there, so a second definition is ignored.
     auto compiled = ascompiler::compileClasses({{"Once.as", R"as(
 class Once { static var mark = "first"; }
@@ -151,8 +144,7 @@ class Once { static var mark = "first"; }
     EXPECT_EQ(compiled->front().name, "Once");
 }
 
-TEST(CompilerClasses, OrderPutsSuperclassesAndInterfacesFirst)
-{
+TEST(CompilerClasses, OrderPutsSuperclassesAndInterfacesFirst) {
     auto compiled = ascompiler::compileClasses({
         {"c/C.as", "class c.C extends c.B implements c.I { function m() {} }"},
         {"c/B.as", "class c.B extends c.A {}"},
@@ -161,7 +153,8 @@ TEST(CompilerClasses, OrderPutsSuperclassesAndInterfacesFirst)
     });
     ASSERT_TRUE(compiled.ok()) << compiled.error().message;
     std::string order;
-    for (const auto& compiledClass : *compiled) order += compiledClass.name + " ";
+    for (const auto& compiledClass : *compiled)
+        order += compiledClass.name + " ";
     EXPECT_EQ(order, "c.A c.B c.I c.C ");
 }
 

@@ -11,12 +11,13 @@ struct Case {
     const char* trace;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.source; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.source;
+}
 
 class CompilerExpressions : public testing::TestWithParam<Case> {};
 
-TEST_P(CompilerExpressions, TracesExpectedOutput)
-{
+TEST_P(CompilerExpressions, TracesExpectedOutput) {
     EXPECT_EQ(compiler_test::runScript(GetParam().source), GetParam().trace);
 }
 
@@ -76,17 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Assignment, CompilerExpressions,
-    testing::Values(Case{"var a; var b; a = b = 4; trace(a + b);", "8"},
-                    Case{"var x = 10; x += 5; x -= 3; x *= 2; x /= 4; x %= 4; trace(x);", "2"},
-                    Case{"var x = 1; x <<= 3; x |= 1; x &= 7; x ^= 2; x >>= 1; trace(x);", "1"},
-                    Case{"var x = -8; x >>>= 28; trace(x);", "15"},
-                    Case{"var s = 'a'; s += 'b'; trace(s);", "ab"},
-                    Case{"var o = {v: 1}; o.v += 2; o['v'] *= 3; trace(o.v); trace(o.v = 7);",
-                         "9\n7"},
-                    Case{"var a = [1, 2]; var i = 0; a[i++] += 10; trace(a); trace(i);",
-                         "11,2\n1"},
-                    Case{"function f() { var a = 1; var b = (a += 2); return a * b; } trace(f());",
-                         "9"}));
+    testing::Values(
+        Case{"var a; var b; a = b = 4; trace(a + b);", "8"},
+        Case{"var x = 10; x += 5; x -= 3; x *= 2; x /= 4; x %= 4; trace(x);", "2"},
+        Case{"var x = 1; x <<= 3; x |= 1; x &= 7; x ^= 2; x >>= 1; trace(x);", "1"},
+        Case{"var x = -8; x >>>= 28; trace(x);", "15"},
+        Case{"var s = 'a'; s += 'b'; trace(s);", "ab"},
+        Case{"var o = {v: 1}; o.v += 2; o['v'] *= 3; trace(o.v); trace(o.v = 7);", "9\n7"},
+        Case{"var a = [1, 2]; var i = 0; a[i++] += 10; trace(a); trace(i);", "11,2\n1"},
+        Case{"function f() { var a = 1; var b = (a += 2); return a * b; } trace(f());", "9"}));
 
 INSTANTIATE_TEST_SUITE_P(
     IncrementDecrement, CompilerExpressions,

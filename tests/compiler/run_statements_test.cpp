@@ -11,20 +11,20 @@ struct Case {
     const char* trace;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.source; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.source;
+}
 
 class CompilerStatements : public testing::TestWithParam<Case> {};
 
-TEST_P(CompilerStatements, TracesExpectedOutput)
-{
+TEST_P(CompilerStatements, TracesExpectedOutput) {
     EXPECT_EQ(compiler_test::runScript(GetParam().source), GetParam().trace);
 }
 
 // Each case runs once at top level and once inside a function, where locals live in registers.
 class CompilerStatementsInFunction : public CompilerStatements {};
 
-TEST_P(CompilerStatementsInFunction, TracesSameOutputInsideAFunction)
-{
+TEST_P(CompilerStatementsInFunction, TracesSameOutputInsideAFunction) {
     std::string wrapped = std::string("function body() {\n") + GetParam().source + "\n}\nbody();";
     EXPECT_EQ(compiler_test::runScript(GetParam().source), GetParam().trace);
     EXPECT_EQ(compiler_test::runScript(wrapped), GetParam().trace);

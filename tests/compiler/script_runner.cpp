@@ -8,8 +8,7 @@
 
 namespace compiler_test {
 
-std::string disassemble(const ascompiler::Bytes& bytes)
-{
+std::string disassemble(const ascompiler::Bytes& bytes) {
     auto decoded = swf::decodeActions(bytes);
     if (!decoded) return "undecodable: " + decoded.error().describe();
     std::map<std::int64_t, std::string> labels;
@@ -17,7 +16,8 @@ std::string disassemble(const ascompiler::Bytes& bytes)
         if (const auto* branch = instruction.as<swf::BranchOperand>())
             labels.emplace(branch->target, "");
     int next = 1;
-    for (auto& [offset, name] : labels) name = "L" + std::to_string(next++);
+    for (auto& [offset, name] : labels)
+        name = "L" + std::to_string(next++);
 
     std::string listing;
     for (const swf::Instruction& instruction : *decoded) {
@@ -26,8 +26,8 @@ std::string disassemble(const ascompiler::Bytes& bytes)
         if (auto label = labels.find(instruction.offset); label != labels.end())
             listing += label->second + ": ";
         if (const auto* branch = instruction.as<swf::BranchOperand>())
-            listing += std::string(swf::actionName(instruction.code)) + " " +
-                       labels[branch->target];
+            listing +=
+                std::string(swf::actionName(instruction.code)) + " " + labels[branch->target];
         else
             listing += swf::formatInstruction(instruction);
     }
@@ -37,8 +37,7 @@ std::string disassemble(const ascompiler::Bytes& bytes)
     return listing;
 }
 
-std::string compileToListing(const std::string& source)
-{
+std::string compileToListing(const std::string& source) {
     ascompiler::CompileOptions options;
     options.constantPool = false;
     auto bytes = ascompiler::compileScript({"test.as", source}, options);
@@ -46,8 +45,7 @@ std::string compileToListing(const std::string& source)
     return disassemble(*bytes);
 }
 
-std::string runSources(const std::vector<ascompiler::SourceFile>& sources)
-{
+std::string runSources(const std::vector<ascompiler::SourceFile>& sources) {
     auto scripts = ascompiler::compileMovieScripts(sources);
     if (!scripts) return "error: " + scripts.error().message;
     swf::MovieBuilder movie;
@@ -71,8 +69,7 @@ std::string runSources(const std::vector<ascompiler::SourceFile>& sources)
     return output;
 }
 
-std::string compileError(const std::string& source)
-{
+std::string compileError(const std::string& source) {
     auto bytes = ascompiler::compileScript({"test.as", source});
     return bytes ? std::string() : bytes.error().message;
 }

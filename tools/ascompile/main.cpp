@@ -2,6 +2,9 @@
 //
 //     ascompile [-I DIR]... -o OUT SOURCE...
 //     ascompile --movie [-I DIR]... -o OUT.swf SOURCE...
+//
+// -I folders hold `#include` files and classes by package path (a.b.C in DIR/a/b/C.as): classes
+// the sources import, extend or implement come from there.
 
 #include "compiler/compiler.h"
 #include "engine/swf/builder.h"
@@ -23,18 +26,25 @@ struct Arguments {
     ascompiler::CompileOptions options;
 };
 
-bool parseArguments(int argc, char** argv, Arguments& arguments)
-{
+// -I names a folder for `#include` files and for classes by package path alike.
+void addSearchDirectory(Arguments& arguments, const std::string& directory) {
+    arguments.options.includeDirectories.push_back(directory);
+    arguments.options.classPath.push_back(directory);
+}
+
+bool parseArguments(int argc, char** argv, Arguments& arguments) {
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--movie") {
             arguments.movie = true;
         } else if ((argument == "-o" || argument == "-I") && i + 1 < argc) {
             std::string value = argv[++i];
-            if (argument == "-o") arguments.output = value;
-            else arguments.options.includeDirectories.push_back(value);
+            if (argument == "-o")
+                arguments.output = value;
+            else
+                addSearchDirectory(arguments, value);
         } else if (argument.rfind("-I", 0) == 0 && argument.size() > 2) {
-            arguments.options.includeDirectories.push_back(argument.substr(2));
+            addSearchDirectory(arguments, argument.substr(2));
         } else if (!argument.empty() && argument[0] == '-') {
             return false;
         } else {
@@ -44,8 +54,8 @@ bool parseArguments(int argc, char** argv, Arguments& arguments)
     return !arguments.output.empty() && !arguments.sources.empty();
 }
 
-engine::Result<std::vector<std::uint8_t>> buildMovie(const ascompiler::CompiledMovieScripts& scripts)
-{
+engine::Result<std::vector<std::uint8_t>>
+buildMovie(const ascompiler::CompiledMovieScripts& scripts) {
     swf::MovieBuilder movie(7, {0, 11000, 0, 8000}, 12);
     movie.setBackgroundColor({255, 255, 255, 255});
     // Each class travels as the init script of an empty exported clip, as authored movies do.
@@ -61,17 +71,16 @@ engine::Result<std::vector<std::uint8_t>> buildMovie(const ascompiler::CompiledM
     return movie.write();
 }
 
-bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Arguments arguments;
     if (!parseArguments(argc, argv, arguments)) {
         std::cerr << usage;
