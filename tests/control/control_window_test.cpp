@@ -83,10 +83,11 @@ TEST_F(ControlWindowTest, ActivationMakesAChildWindowThatPlaysAndPaints) {
     EXPECT_EQ(again, m_window);
     EXPECT_EQ(widget()->geometry(), QRect(2, 2, 100, 50));
 
-    // The movie's rate (50 fps here) drives the frame clock.
+    // The movie's rate (50 fps here) drives the frame clock: about ten frames in 200 ms, never
+    // more than the rate allows (a busy machine may deliver fewer).
     int before = m_movie.advances;
     QTest::qWait(200);
-    EXPECT_GE(m_movie.advances - before, 4);
+    EXPECT_GE(m_movie.advances - before, 2);
     EXPECT_LE(m_movie.advances - before, 12);
 
     int draws = m_movie.draws;

@@ -12,6 +12,7 @@
 #include "sample_movie.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -139,8 +140,45 @@ TEST_F(ControlEngine, DrawsTheMovieInItsWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     HWND window = nullptr;
     ASSERT_EQ(m_player.as<IOleObject>()->getWindow(&window), S_OK);
+    // ShowAll at the stage's own size: the box fills the top 200 rows. The block asks for the
+    // transparent window mode, so below the box the host shows through; in the opaque window
+    // mode the movie's white background is there instead.
     QImage shot = widgetOf(window)->grab().toImage();
-    // ShowAll at the stage's own size: the box fills the top 200 rows, white below it.
     EXPECT_EQ(shot.pixelColor(275, 100), QColor(255, 0, 0));
+    QColor hostColour = host.palette().color(QPalette::Window);
+    EXPECT_EQ(shot.pixelColor(275, 350), hostColour);
+    ASSERT_NE(hostColour, QColor(255, 255, 255));
+
+    ASSERT_EQ(m_player->put_WMode(u"Window"), S_OK);
+    shot = widgetOf(window)->grab().toImage();
     EXPECT_EQ(shot.pixelColor(275, 350), QColor(255, 255, 255));
+}
+
+TEST_F(ControlEngine, TypingIntoAnInputFieldAndTheClipboard) {
+    loadEmbedded();
+    QWidget host;
+    host.resize(550, 400);
+    ASSERT_EQ(m_player.as<IOleObject>()->activateInPlace(handleOf(&host), {0, 0, 550, 400}), S_OK);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    HWND window = nullptr;
+    ASSERT_EQ(m_player.as<IOleObject>()->getWindow(&window), S_OK);
+    QWidget* player = widgetOf(window);
+
+    // The field lies at 0..210 by 200..230 on the stage, which is shown at its own size.
+    QTest::mouseClick(player, Qt::LeftButton, {}, QPoint(100, 215));
+    QTest::keyClicks(player, "abc");
+    QTest::keyClick(player, Qt::Key_Left);
+    QTest::keyClick(player, Qt::Key_Backspace);
+    std::u16string text;
+    EXPECT_EQ(m_player->GetVariable(u"_level0.field.text", &text), S_OK);
+    EXPECT_EQ(text, u"ac");
+
+    QTest::keyClick(player, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(player, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "ac");
+    QApplication::clipboard()->setText(QString::fromUtf16(u"\u00e9t\u00e9"));
+    QTest::keyClick(player, Qt::Key_V, Qt::ControlModifier); // replaces the selection
+    EXPECT_EQ(m_player->GetVariable(u"_level0.field.text", &text), S_OK);
+    EXPECT_EQ(text, u"\u00e9t\u00e9");
 }
