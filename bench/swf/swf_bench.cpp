@@ -2,20 +2,18 @@
 // full decode (target 150 MB/s), tag-header scan (target 1 GB/s), and the live heap of a decoded
 // movie as a multiple of the file size (target at most 4).
 
-#include <benchmark/benchmark.h>
-
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-#include <random>
-
 #include "engine/swf/action_assembler.h"
 #include "engine/swf/builder.h"
 #include "engine/swf/instruction.h"
 #include "engine/swf/reader.h"
 #include "engine/swf/writer.h"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
+#include <random>
 
 namespace {
 
@@ -26,25 +24,24 @@ std::atomic<std::int64_t> liveBytes{0};
 // Counting allocator: the heap blocks' usable sizes, as the C library reports them. GCC cannot
 // tell that these replace the global operators and takes free() here for a mismatch.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
+void* operator new(std::size_t size) {
     void* pointer = std::malloc(size ? size : 1);
     if (!pointer) throw std::bad_alloc();
     liveBytes += static_cast<std::int64_t>(malloc_usable_size(pointer));
     return pointer;
 }
-void operator delete(void* pointer) noexcept
-{
+void operator delete(void* pointer) noexcept {
     if (!pointer) return;
     liveBytes -= static_cast<std::int64_t>(malloc_usable_size(pointer));
     std::free(pointer);
 }
-void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept {
+    operator delete(pointer);
+}
 
 namespace {
 
-std::vector<std::uint8_t> script(std::mt19937& random)
-{
+std::vector<std::uint8_t> script(std::mt19937& random) {
     swf::ActionAssembler a;
     a.constantPool({"counter", "_root", "gotoAndPlay", "label", "x"});
     for (int i = 0; i < 12; ++i) {
@@ -61,8 +58,7 @@ std::vector<std::uint8_t> script(std::mt19937& random)
     return a.finish().value();
 }
 
-std::vector<std::uint8_t> makeMovie(std::size_t targetSize)
-{
+std::vector<std::uint8_t> makeMovie(std::size_t targetSize) {
     std::mt19937 random(7);
     swf::MovieBuilder movie(7, {0, 11000, 0, 8000}, 24);
     std::vector<std::uint16_t> shapes;
@@ -100,14 +96,12 @@ std::vector<std::uint8_t> makeMovie(std::size_t targetSize)
     }
 }
 
-const std::vector<std::uint8_t>& sampleMovie()
-{
+const std::vector<std::uint8_t>& sampleMovie() {
     static const auto bytes = makeMovie(200 * 1024);
     return bytes;
 }
 
-void FullDecode(benchmark::State& state)
-{
+void FullDecode(benchmark::State& state) {
     const auto& file = sampleMovie();
     for (auto _ : state) {
         auto movie = swf::readMovie(file);
@@ -118,8 +112,7 @@ void FullDecode(benchmark::State& state)
 }
 BENCHMARK(FullDecode);
 
-void ScanTagHeaders(benchmark::State& state)
-{
+void ScanTagHeaders(benchmark::State& state) {
     const auto& file = sampleMovie();
     std::span<const std::uint8_t> tags(file.data() + 21, file.size() - 21); // after the header
     for (auto _ : state) {
@@ -132,38 +125,38 @@ void ScanTagHeaders(benchmark::State& state)
 BENCHMARK(ScanTagHeaders);
 
 // The worst case for the scan: nothing but small tags (PlaceObject2 moves and ShowFrames).
-void ScanDenseTagHeaders(benchmark::State& state)
-{
+void ScanDenseTagHeaders(benchmark::State& state) {
     swf::MovieBuilder builder;
     for (int i = 0; i < 20000; ++i)
-        builder.place({.depth = 1, .move = true, .matrix = swf::Matrix::translation(i, i)}).showFrame();
+        builder.place({.depth = 1, .move = true, .matrix = swf::Matrix::translation(i, i)})
+            .showFrame();
     const auto file = builder.write().value();
     std::span<const std::uint8_t> tags(file.data() + 21, file.size() - 21);
-    for (auto _ : state) benchmark::DoNotOptimize(swf::scanTags(tags, 21));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(swf::scanTags(tags, 21));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(tags.size()));
 }
 BENCHMARK(ScanDenseTagHeaders);
 
-void DecodeActions(benchmark::State& state)
-{
+void DecodeActions(benchmark::State& state) {
     std::mt19937 random(3);
     auto block = script(random);
-    for (auto _ : state) benchmark::DoNotOptimize(swf::decodeActions(block));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(swf::decodeActions(block));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(block.size()));
 }
 BENCHMARK(DecodeActions);
 
-void WriteMovie(benchmark::State& state)
-{
+void WriteMovie(benchmark::State& state) {
     auto movie = swf::readMovie(sampleMovie()).value();
-    for (auto _ : state) benchmark::DoNotOptimize(swf::writeMovie(movie));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(swf::writeMovie(movie));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(sampleMovie().size()));
 }
 BENCHMARK(WriteMovie);
 
 // Not a timing: the heap a decoded movie keeps, per byte of file.
-void DecodedMemory(benchmark::State& state)
-{
+void DecodedMemory(benchmark::State& state) {
     const auto& file = sampleMovie();
     double ratio = 0;
     for (auto _ : state) {

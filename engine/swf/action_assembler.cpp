@@ -3,8 +3,7 @@
 namespace swf {
 namespace {
 
-void patch16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value)
-{
+void patch16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
     bytes[at] = static_cast<std::uint8_t>(value);
     bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
@@ -14,21 +13,20 @@ constexpr std::uint32_t tryFlagsInRecord = 3;
 
 } // namespace
 
-void ActionAssembler::fail(std::string message)
-{
+void ActionAssembler::fail(std::string message) {
     if (m_error.empty()) m_error = std::move(message);
 }
 
-std::uint32_t ActionAssembler::size() const { return static_cast<std::uint32_t>(m_bytes.size()); }
+std::uint32_t ActionAssembler::size() const {
+    return static_cast<std::uint32_t>(m_bytes.size());
+}
 
-ActionAssembler::Label ActionAssembler::newLabel()
-{
+ActionAssembler::Label ActionAssembler::newLabel() {
     m_labels.push_back(-1);
     return Label{static_cast<std::uint32_t>(m_labels.size() - 1)};
 }
 
-ActionAssembler& ActionAssembler::bind(Label label)
-{
+ActionAssembler& ActionAssembler::bind(Label label) {
     if (label.id >= m_labels.size()) {
         fail("bind of a label from another assembler");
     } else if (m_labels[label.id] >= 0) {
@@ -39,35 +37,30 @@ ActionAssembler& ActionAssembler::bind(Label label)
     return *this;
 }
 
-ActionAssembler& ActionAssembler::action(const Instruction& instruction)
-{
+ActionAssembler& ActionAssembler::action(const Instruction& instruction) {
     auto result = encodeInstruction(instruction, m_bytes);
     if (!result.ok()) fail(result.error().message);
     return *this;
 }
 
-ActionAssembler& ActionAssembler::action(ActionCode code)
-{
+ActionAssembler& ActionAssembler::action(ActionCode code) {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(code);
     return action(instruction);
 }
 
-ActionAssembler& ActionAssembler::push(std::initializer_list<PushValue> values)
-{
+ActionAssembler& ActionAssembler::push(std::initializer_list<PushValue> values) {
     return push(std::vector<PushValue>(values));
 }
 
-ActionAssembler& ActionAssembler::push(std::vector<PushValue> values)
-{
+ActionAssembler& ActionAssembler::push(std::vector<PushValue> values) {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::Push);
     instruction.operands = PushOperands{std::move(values)};
     return action(instruction);
 }
 
-ActionAssembler& ActionAssembler::emitBranch(ActionCode code, Label label)
-{
+ActionAssembler& ActionAssembler::emitBranch(ActionCode code, Label label) {
     if (label.id >= m_labels.size()) {
         fail("branch to a label from another assembler");
         return *this;
@@ -80,51 +73,49 @@ ActionAssembler& ActionAssembler::emitBranch(ActionCode code, Label label)
     return *this;
 }
 
-ActionAssembler& ActionAssembler::jump(Label label) { return emitBranch(ActionCode::Jump, label); }
-ActionAssembler& ActionAssembler::branchIfTrue(Label label) { return emitBranch(ActionCode::If, label); }
+ActionAssembler& ActionAssembler::jump(Label label) {
+    return emitBranch(ActionCode::Jump, label);
+}
+ActionAssembler& ActionAssembler::branchIfTrue(Label label) {
+    return emitBranch(ActionCode::If, label);
+}
 
-ActionAssembler& ActionAssembler::gotoFrame(std::uint16_t frame)
-{
+ActionAssembler& ActionAssembler::gotoFrame(std::uint16_t frame) {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::GotoFrame);
     instruction.operands = FrameOperand{frame};
     return action(instruction);
 }
 
-ActionAssembler& ActionAssembler::getUrl(std::string url, std::string target)
-{
+ActionAssembler& ActionAssembler::getUrl(std::string url, std::string target) {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::GetURL);
     instruction.operands = GetUrlOperands{std::move(url), std::move(target)};
     return action(instruction);
 }
 
-ActionAssembler& ActionAssembler::setTarget(std::string target)
-{
+ActionAssembler& ActionAssembler::setTarget(std::string target) {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::SetTarget);
     instruction.operands = StringOperand{std::move(target)};
     return action(instruction);
 }
 
-ActionAssembler& ActionAssembler::goToLabel(std::string label)
-{
+ActionAssembler& ActionAssembler::goToLabel(std::string label) {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::GoToLabel);
     instruction.operands = StringOperand{std::move(label)};
     return action(instruction);
 }
 
-ActionAssembler& ActionAssembler::getUrl2(std::uint8_t flags)
-{
+ActionAssembler& ActionAssembler::getUrl2(std::uint8_t flags) {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::GetURL2);
     instruction.operands = GetUrl2Operands{flags};
     return action(instruction);
 }
 
-ActionAssembler& ActionAssembler::gotoFrame2(bool play, std::uint16_t sceneBias)
-{
+ActionAssembler& ActionAssembler::gotoFrame2(bool play, std::uint16_t sceneBias) {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::GotoFrame2);
     GotoFrame2Operands operands;
@@ -134,16 +125,14 @@ ActionAssembler& ActionAssembler::gotoFrame2(bool play, std::uint16_t sceneBias)
     return action(instruction);
 }
 
-ActionAssembler& ActionAssembler::storeRegister(std::uint8_t reg)
-{
+ActionAssembler& ActionAssembler::storeRegister(std::uint8_t reg) {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::StoreRegister);
     instruction.operands = ByteOperand{reg};
     return action(instruction);
 }
 
-ActionAssembler& ActionAssembler::constantPool(std::vector<std::string> constants)
-{
+ActionAssembler& ActionAssembler::constantPool(std::vector<std::string> constants) {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::ConstantPool);
     instruction.operands = ConstantPoolOperands{std::move(constants)};
@@ -151,8 +140,7 @@ ActionAssembler& ActionAssembler::constantPool(std::vector<std::string> constant
 }
 
 ActionAssembler& ActionAssembler::beginFunction(std::string name,
-                                                std::vector<std::string> parameters)
-{
+                                                std::vector<std::string> parameters) {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::DefineFunction);
     DefineFunctionOperands operands;
@@ -166,8 +154,7 @@ ActionAssembler& ActionAssembler::beginFunction(std::string name,
 
 ActionAssembler& ActionAssembler::beginFunction2(std::string name, std::uint8_t registerCount,
                                                  std::uint16_t flags,
-                                                 std::vector<RegisterParameter> parameters)
-{
+                                                 std::vector<RegisterParameter> parameters) {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::DefineFunction2);
     DefineFunction2Operands operands;
@@ -181,8 +168,7 @@ ActionAssembler& ActionAssembler::beginFunction2(std::string name, std::uint8_t 
     return *this;
 }
 
-ActionAssembler& ActionAssembler::endFunction()
-{
+ActionAssembler& ActionAssembler::endFunction() {
     if (m_open.empty() || m_open.back().kind != OpenBody::Kind::Function) {
         fail("endFunction without a function");
         return *this;
@@ -195,8 +181,7 @@ ActionAssembler& ActionAssembler::endFunction()
     return *this;
 }
 
-ActionAssembler& ActionAssembler::beginWith()
-{
+ActionAssembler& ActionAssembler::beginWith() {
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::With);
     instruction.operands = WithOperands{};
@@ -205,8 +190,7 @@ ActionAssembler& ActionAssembler::beginWith()
     return *this;
 }
 
-ActionAssembler& ActionAssembler::endWith()
-{
+ActionAssembler& ActionAssembler::endWith() {
     if (m_open.empty() || m_open.back().kind != OpenBody::Kind::With) {
         fail("endWith without a With");
         return *this;
@@ -219,8 +203,7 @@ ActionAssembler& ActionAssembler::endWith()
     return *this;
 }
 
-ActionAssembler& ActionAssembler::beginTryWith(std::uint8_t flags, const TryOperands& operands)
-{
+ActionAssembler& ActionAssembler::beginTryWith(std::uint8_t flags, const TryOperands& operands) {
     std::uint32_t recordStart = size();
     Instruction instruction;
     instruction.code = static_cast<std::uint8_t>(ActionCode::Try);
@@ -232,30 +215,27 @@ ActionAssembler& ActionAssembler::beginTryWith(std::uint8_t flags, const TryOper
     return *this;
 }
 
-ActionAssembler& ActionAssembler::beginTry(std::string catchName)
-{
+ActionAssembler& ActionAssembler::beginTry(std::string catchName) {
     TryOperands operands;
     operands.catchName = std::move(catchName);
     return beginTryWith(0, operands);
 }
 
-ActionAssembler& ActionAssembler::beginTry(std::uint8_t catchRegister)
-{
+ActionAssembler& ActionAssembler::beginTry(std::uint8_t catchRegister) {
     TryOperands operands;
     operands.catchRegister = catchRegister;
     return beginTryWith(0x04, operands);
 }
 
-void ActionAssembler::closeTryStage(OpenBody& body)
-{
+void ActionAssembler::closeTryStage(OpenBody& body) {
     std::size_t length = size() - body.start;
     if (length > 0xFFFF) fail("try block longer than 65535 bytes");
     patch16(m_bytes, body.sizeAt + 1 + 2 * body.tryStage, static_cast<std::uint16_t>(length));
 }
 
-ActionAssembler& ActionAssembler::beginCatch()
-{
-    if (m_open.empty() || m_open.back().kind != OpenBody::Kind::Try || m_open.back().tryStage != 0) {
+ActionAssembler& ActionAssembler::beginCatch() {
+    if (m_open.empty() || m_open.back().kind != OpenBody::Kind::Try ||
+        m_open.back().tryStage != 0) {
         fail("beginCatch outside a try block");
         return *this;
     }
@@ -267,9 +247,9 @@ ActionAssembler& ActionAssembler::beginCatch()
     return *this;
 }
 
-ActionAssembler& ActionAssembler::beginFinally()
-{
-    if (m_open.empty() || m_open.back().kind != OpenBody::Kind::Try || m_open.back().tryStage == 2) {
+ActionAssembler& ActionAssembler::beginFinally() {
+    if (m_open.empty() || m_open.back().kind != OpenBody::Kind::Try ||
+        m_open.back().tryStage == 2) {
         fail("beginFinally outside a try or catch block");
         return *this;
     }
@@ -281,8 +261,7 @@ ActionAssembler& ActionAssembler::beginFinally()
     return *this;
 }
 
-ActionAssembler& ActionAssembler::endTry()
-{
+ActionAssembler& ActionAssembler::endTry() {
     if (m_open.empty() || m_open.back().kind != OpenBody::Kind::Try) {
         fail("endTry without a try");
         return *this;
@@ -292,8 +271,7 @@ ActionAssembler& ActionAssembler::endTry()
     return *this;
 }
 
-engine::Result<std::vector<std::uint8_t>> ActionAssembler::finish(bool appendEnd)
-{
+engine::Result<std::vector<std::uint8_t>> ActionAssembler::finish(bool appendEnd) {
     if (!m_open.empty()) fail("a function, With or Try body is not closed");
     for (const auto& branch : m_branches) {
         std::int64_t target = m_labels[branch.label];

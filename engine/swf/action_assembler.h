@@ -8,13 +8,13 @@
 //     a.action(ActionCode::Stop).bind(done);
 //     auto bytes = a.finish(); // ends with the End action
 
+#include "engine/base/result.h"
+#include "engine/swf/instruction.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-#include "engine/base/result.h"
-#include "engine/swf/instruction.h"
 
 namespace swf {
 
@@ -27,11 +27,15 @@ public:
     Label newLabel();
     ActionAssembler& bind(Label label); // the label stands for the next action written
 
-    ActionAssembler& action(ActionCode code); // an action without operands
+    ActionAssembler& action(ActionCode code);                // an action without operands
     ActionAssembler& action(const Instruction& instruction); // any action, operands as given
 #ifndef emit // Qt defines `emit` as a keyword macro; code that includes Qt uses action()
-    ActionAssembler& emit(ActionCode code) { return action(code); }
-    ActionAssembler& emit(const Instruction& instruction) { return action(instruction); }
+    ActionAssembler& emit(ActionCode code) {
+        return action(code);
+    }
+    ActionAssembler& emit(const Instruction& instruction) {
+        return action(instruction);
+    }
 #endif
     ActionAssembler& push(std::initializer_list<PushValue> values);
     ActionAssembler& push(std::vector<PushValue> values);
@@ -75,9 +79,9 @@ private:
     };
     struct OpenBody {
         enum class Kind { Function, With, Try } kind;
-        std::uint32_t sizeAt = 0;  // where the UI16 size goes (try: TrySize)
-        std::uint32_t start = 0;   // first body byte (try: of the current block)
-        int tryStage = 0;          // 0 try, 1 catch, 2 finally
+        std::uint32_t sizeAt = 0; // where the UI16 size goes (try: TrySize)
+        std::uint32_t start = 0;  // first body byte (try: of the current block)
+        int tryStage = 0;         // 0 try, 1 catch, 2 finally
     };
 
     ActionAssembler& emitBranch(ActionCode code, Label label);

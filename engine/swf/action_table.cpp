@@ -10,11 +10,10 @@ struct Entry {
     ActionInfo info{};
 };
 
-constexpr std::array<Entry, 256> makeTable()
-{
+constexpr std::array<Entry, 256> makeTable() {
     std::array<Entry, 256> table{};
-#define SWF_ACTION_ENTRY(name_, code_, version_, operands_, pops_, pushes_)                      \
-    table[code_] = Entry{true, ActionInfo{ActionCode::name_, #name_, version_,                    \
+#define SWF_ACTION_ENTRY(name_, code_, version_, operands_, pops_, pushes_)                        \
+    table[code_] = Entry{true, ActionInfo{ActionCode::name_, #name_, version_,                     \
                                           ActionOperands::operands_, pops_, pushes_}};
     SWF_ACTIONS(SWF_ACTION_ENTRY)
 #undef SWF_ACTION_ENTRY
@@ -25,14 +24,12 @@ constexpr auto table = makeTable();
 
 } // namespace
 
-std::optional<ActionInfo> actionInfo(std::uint8_t code)
-{
+std::optional<ActionInfo> actionInfo(std::uint8_t code) {
     if (!table[code].known) return std::nullopt;
     return table[code].info;
 }
 
-std::string_view actionName(std::uint8_t code)
-{
+std::string_view actionName(std::uint8_t code) {
     return table[code].known ? table[code].info.name : std::string_view("Unknown");
 }
 

@@ -1,8 +1,7 @@
 #include "engine/swf/bitmap.h"
 
-#include <zlib.h>
-
 #include <span>
+#include <zlib.h>
 
 namespace swf {
 namespace {
@@ -10,8 +9,7 @@ namespace {
 // Inflates exactly `expected` bytes (more is ignored, less is an error), so the output never
 // exceeds what the dimensions justify.
 engine::Result<std::vector<std::uint8_t>> inflateExactly(std::span<const std::uint8_t> data,
-                                                         std::size_t expected)
-{
+                                                         std::size_t expected) {
     // Deflate cannot expand data by more than about 1032 to 1: a size beyond that is a lie, and
     // allocating for it would let a few bytes claim gigabytes.
     if (expected / 1032 > data.size())
@@ -32,8 +30,7 @@ engine::Result<std::vector<std::uint8_t>> inflateExactly(std::span<const std::ui
     return out;
 }
 
-std::uint32_t premultiplied(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
+std::uint32_t premultiplied(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return std::uint32_t(a) << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
 }
 
@@ -43,8 +40,7 @@ constexpr std::size_t maxPixels = std::size_t(8192) * 8192;
 
 } // namespace
 
-engine::Result<Image> decodeLossless(const DefineBitsLossless& bitmap, bool withAlpha)
-{
+engine::Result<Image> decodeLossless(const DefineBitsLossless& bitmap, bool withAlpha) {
     Image image;
     image.width = bitmap.width;
     image.height = bitmap.height;
@@ -80,9 +76,11 @@ engine::Result<Image> decodeLossless(const DefineBitsLossless& bitmap, bool with
         for (std::size_t y = 0; y < h; ++y)
             for (std::size_t x = 0; x < w; ++x) {
                 unsigned pixel = data[y * stride + x * 2] << 8 | data[y * stride + x * 2 + 1];
-                auto channel = [](unsigned v) { return static_cast<std::uint8_t>(v << 3 | v >> 2); };
-                image.argb[y * w + x] = premultiplied(255, channel(pixel >> 10 & 31),
-                                                      channel(pixel >> 5 & 31), channel(pixel & 31));
+                auto channel = [](unsigned v) {
+                    return static_cast<std::uint8_t>(v << 3 | v >> 2);
+                };
+                image.argb[y * w + x] = premultiplied(
+                    255, channel(pixel >> 10 & 31), channel(pixel >> 5 & 31), channel(pixel & 31));
             }
         break;
     }
@@ -95,14 +93,14 @@ engine::Result<Image> decodeLossless(const DefineBitsLossless& bitmap, bool with
         }
         break;
     }
-    default: return engine::makeError("unknown lossless bitmap format");
+    default:
+        return engine::makeError("unknown lossless bitmap format");
     }
     return image;
 }
 
 engine::Result<std::vector<std::uint8_t>> decodeJpegAlpha(const DefineBitsJPEG3& bitmap,
-                                                          std::size_t pixelCount)
-{
+                                                          std::size_t pixelCount) {
     if (pixelCount > maxPixels) return engine::makeError("bitmap is too large");
     return inflateExactly(bitmap.alpha, pixelCount);
 }

@@ -2,11 +2,11 @@
 // Pixels of the lossless bitmap tags and the alpha plane of DefineBitsJPEG3, inflated with the
 // output bounded by the declared size.
 
-#include <cstdint>
-#include <vector>
-
 #include "engine/base/result.h"
 #include "engine/swf/tags.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace swf {
 

@@ -1,13 +1,12 @@
 #include "engine/swf/builder.h"
 
-#include <zlib.h>
+#include "engine/swf/writer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
-
-#include "engine/swf/writer.h"
+#include <zlib.h>
 
 namespace swf {
 namespace {
@@ -15,16 +14,14 @@ namespace {
 // Edge deltas are at most 17-bit signed values.
 constexpr std::int32_t maxEdgeDelta = 65535;
 
-Tag makeTag(TagCode code, TagBody body)
-{
+Tag makeTag(TagCode code, TagBody body) {
     Tag tag;
     tag.code = static_cast<std::uint16_t>(code);
     tag.body = std::move(body);
     return tag;
 }
 
-void unite(std::optional<Rect>& extent, const Rect& rect)
-{
+void unite(std::optional<Rect>& extent, const Rect& rect) {
     if (!extent) {
         extent = rect;
         return;
@@ -39,16 +36,15 @@ void unite(std::optional<Rect>& extent, const Rect& rect)
 
 // --- ShapeBuilder ------------------------------------------------------------------------------
 
-std::uint16_t ShapeBuilder::addSolidFill(Rgba color)
-{
+std::uint16_t ShapeBuilder::addSolidFill(Rgba color) {
     FillStyle style;
     style.color = color;
     m_styles.fills.push_back(style);
     return static_cast<std::uint16_t>(m_styles.fills.size());
 }
 
-std::uint16_t ShapeBuilder::addLinearGradient(const Matrix& matrix, std::vector<GradientRecord> stops)
-{
+std::uint16_t ShapeBuilder::addLinearGradient(const Matrix& matrix,
+                                              std::vector<GradientRecord> stops) {
     FillStyle style;
     style.type = FillStyleType::LinearGradient;
     style.matrix = matrix;
@@ -57,8 +53,8 @@ std::uint16_t ShapeBuilder::addLinearGradient(const Matrix& matrix, std::vector<
     return static_cast<std::uint16_t>(m_styles.fills.size());
 }
 
-std::uint16_t ShapeBuilder::addRadialGradient(const Matrix& matrix, std::vector<GradientRecord> stops)
-{
+std::uint16_t ShapeBuilder::addRadialGradient(const Matrix& matrix,
+                                              std::vector<GradientRecord> stops) {
     FillStyle style;
     style.type = FillStyleType::RadialGradient;
     style.matrix = matrix;
@@ -68,8 +64,7 @@ std::uint16_t ShapeBuilder::addRadialGradient(const Matrix& matrix, std::vector<
 }
 
 std::uint16_t ShapeBuilder::addBitmapFill(std::uint16_t bitmapId, const Matrix& matrix,
-                                          FillStyleType type)
-{
+                                          FillStyleType type) {
     FillStyle style;
     style.type = type;
     style.bitmapId = bitmapId;
@@ -78,32 +73,27 @@ std::uint16_t ShapeBuilder::addBitmapFill(std::uint16_t bitmapId, const Matrix& 
     return static_cast<std::uint16_t>(m_styles.fills.size());
 }
 
-std::uint16_t ShapeBuilder::addLineStyle(std::uint16_t width, Rgba color)
-{
+std::uint16_t ShapeBuilder::addLineStyle(std::uint16_t width, Rgba color) {
     m_styles.lines.push_back(LineStyle{width, color});
     return static_cast<std::uint16_t>(m_styles.lines.size());
 }
 
-ShapeBuilder& ShapeBuilder::setFill0(std::uint16_t index)
-{
+ShapeBuilder& ShapeBuilder::setFill0(std::uint16_t index) {
     m_fill0 = index;
     return *this;
 }
 
-ShapeBuilder& ShapeBuilder::setFill1(std::uint16_t index)
-{
+ShapeBuilder& ShapeBuilder::setFill1(std::uint16_t index) {
     m_fill1 = index;
     return *this;
 }
 
-ShapeBuilder& ShapeBuilder::setLine(std::uint16_t index)
-{
+ShapeBuilder& ShapeBuilder::setLine(std::uint16_t index) {
     m_line = index;
     return *this;
 }
 
-void ShapeBuilder::flushStyleChange(bool withMove)
-{
+void ShapeBuilder::flushStyleChange(bool withMove) {
     if (!withMove && !m_fill0 && !m_fill1 && !m_line) return;
     ShapeRecord record;
     record.type = ShapeRecordType::StyleChange;
@@ -121,10 +111,11 @@ void ShapeBuilder::flushStyleChange(bool withMove)
     m_records.push_back(record);
 }
 
-void ShapeBuilder::include(std::int32_t x, std::int32_t y) { unite(m_extent, Rect{x, x, y, y}); }
+void ShapeBuilder::include(std::int32_t x, std::int32_t y) {
+    unite(m_extent, Rect{x, x, y, y});
+}
 
-ShapeBuilder& ShapeBuilder::moveTo(std::int32_t x, std::int32_t y)
-{
+ShapeBuilder& ShapeBuilder::moveTo(std::int32_t x, std::int32_t y) {
     m_penX = x;
     m_penY = y;
     flushStyleChange(true);
@@ -132,8 +123,7 @@ ShapeBuilder& ShapeBuilder::moveTo(std::int32_t x, std::int32_t y)
     return *this;
 }
 
-ShapeBuilder& ShapeBuilder::lineTo(std::int32_t x, std::int32_t y)
-{
+ShapeBuilder& ShapeBuilder::lineTo(std::int32_t x, std::int32_t y) {
     flushStyleChange(false);
     if (!m_extent) include(m_penX, m_penY);
     std::int64_t dx = std::int64_t(x) - m_penX, dy = std::int64_t(y) - m_penY;
@@ -153,8 +143,7 @@ ShapeBuilder& ShapeBuilder::lineTo(std::int32_t x, std::int32_t y)
 }
 
 ShapeBuilder& ShapeBuilder::curveTo(std::int32_t controlX, std::int32_t controlY, std::int32_t x,
-                                    std::int32_t y)
-{
+                                    std::int32_t y) {
     flushStyleChange(false);
     if (!m_extent) include(m_penX, m_penY);
     include(controlX, controlY);
@@ -166,14 +155,12 @@ ShapeBuilder& ShapeBuilder::curveTo(std::int32_t controlX, std::int32_t controlY
 }
 
 void ShapeBuilder::addCurve(std::int64_t x0, std::int64_t y0, std::int64_t cx, std::int64_t cy,
-                            std::int64_t x1, std::int64_t y1)
-{
+                            std::int64_t x1, std::int64_t y1) {
     auto fits = [](std::int64_t d) { return d >= -maxEdgeDelta - 1 && d <= maxEdgeDelta; };
     if (fits(cx - x0) && fits(cy - y0) && fits(x1 - cx) && fits(y1 - cy)) {
-        m_records.push_back(ShapeRecord::curve(static_cast<std::int32_t>(cx - x0),
-                                               static_cast<std::int32_t>(cy - y0),
-                                               static_cast<std::int32_t>(x1 - cx),
-                                               static_cast<std::int32_t>(y1 - cy)));
+        m_records.push_back(ShapeRecord::curve(
+            static_cast<std::int32_t>(cx - x0), static_cast<std::int32_t>(cy - y0),
+            static_cast<std::int32_t>(x1 - cx), static_cast<std::int32_t>(y1 - cy)));
         return;
     }
     // Too long for one record: split in the middle (de Casteljau), each half is half as long.
@@ -184,8 +171,7 @@ void ShapeBuilder::addCurve(std::int64_t x0, std::int64_t y0, std::int64_t cx, s
 }
 
 ShapeBuilder& ShapeBuilder::rectangle(std::int32_t x, std::int32_t y, std::int32_t width,
-                                      std::int32_t height)
-{
+                                      std::int32_t height) {
     moveTo(x, y);
     lineTo(x + width, y);
     lineTo(x + width, y + height);
@@ -193,32 +179,29 @@ ShapeBuilder& ShapeBuilder::rectangle(std::int32_t x, std::int32_t y, std::int32
     return lineTo(x, y);
 }
 
-Matrix ShapeBuilder::gradientBox(const Rect& box)
-{
+Matrix ShapeBuilder::gradientBox(const Rect& box) {
     double width = box.xMax - box.xMin, height = box.yMax - box.yMin;
     return Matrix::scaling(width / 32768.0, height / 32768.0, (box.xMin + box.xMax) / 2,
                            (box.yMin + box.yMax) / 2);
 }
 
-Shape ShapeBuilder::shape() const
-{
+Shape ShapeBuilder::shape() const {
     Shape shape;
     shape.styles = m_styles;
     shape.records = m_records;
     return shape;
 }
 
-Rect ShapeBuilder::bounds() const
-{
+Rect ShapeBuilder::bounds() const {
     Rect rect = m_extent.value_or(Rect{});
     std::int32_t half = 0;
-    for (const auto& line : m_styles.lines) half = std::max<std::int32_t>(half, line.width / 2);
+    for (const auto& line : m_styles.lines)
+        half = std::max<std::int32_t>(half, line.width / 2);
     rect.xMin -= half, rect.yMin -= half, rect.xMax += half, rect.yMax += half;
     return rect;
 }
 
-bool ShapeBuilder::usesAlpha() const
-{
+bool ShapeBuilder::usesAlpha() const {
     for (const auto& fill : m_styles.fills) {
         if (fill.type == FillStyleType::Solid && fill.color.a != 255) return true;
         for (const auto& stop : fill.gradient.records)
@@ -231,8 +214,7 @@ bool ShapeBuilder::usesAlpha() const
 
 // --- TimelineBuilder ---------------------------------------------------------------------------
 
-TimelineBuilder& TimelineBuilder::place(const Placement& placement)
-{
+TimelineBuilder& TimelineBuilder::place(const Placement& placement) {
     PlaceObject2 place;
     place.depth = placement.depth;
     place.move = placement.move;
@@ -245,43 +227,38 @@ TimelineBuilder& TimelineBuilder::place(const Placement& placement)
     if (!placement.clipActions.empty()) {
         ClipActions actions;
         actions.records = placement.clipActions;
-        for (const auto& record : actions.records) actions.allEvents |= record.events;
+        for (const auto& record : actions.records)
+            actions.allEvents |= record.events;
         place.clipActions = std::move(actions);
     }
     return addTag(makeTag(TagCode::PlaceObject2, std::move(place)));
 }
 
-TimelineBuilder& TimelineBuilder::remove(std::uint16_t depth)
-{
+TimelineBuilder& TimelineBuilder::remove(std::uint16_t depth) {
     return addTag(makeTag(TagCode::RemoveObject2, RemoveObject2{depth}));
 }
 
-TimelineBuilder& TimelineBuilder::doAction(std::vector<std::uint8_t> actions)
-{
+TimelineBuilder& TimelineBuilder::doAction(std::vector<std::uint8_t> actions) {
     return addTag(makeTag(TagCode::DoAction, DoAction{std::move(actions)}));
 }
 
-TimelineBuilder& TimelineBuilder::frameLabel(std::string name)
-{
+TimelineBuilder& TimelineBuilder::frameLabel(std::string name) {
     return addTag(makeTag(TagCode::FrameLabel, FrameLabel{std::move(name), false}));
 }
 
-TimelineBuilder& TimelineBuilder::showFrame()
-{
+TimelineBuilder& TimelineBuilder::showFrame() {
     ++m_frames;
     return addTag(makeTag(TagCode::ShowFrame, Empty{}));
 }
 
-TimelineBuilder& TimelineBuilder::addTag(Tag tag)
-{
+TimelineBuilder& TimelineBuilder::addTag(Tag tag) {
     m_tags.push_back(std::move(tag));
     return *this;
 }
 
 // --- MovieBuilder ------------------------------------------------------------------------------
 
-MovieBuilder::MovieBuilder(std::uint8_t version, Rect frameSize, double framesPerSecond)
-{
+MovieBuilder::MovieBuilder(std::uint8_t version, Rect frameSize, double framesPerSecond) {
     m_header.version = version;
     m_header.frameSize = frameSize;
     // Players up to version 7 ignore the fraction byte; keep it 0 there.
@@ -290,15 +267,13 @@ MovieBuilder::MovieBuilder(std::uint8_t version, Rect frameSize, double framesPe
                              : static_cast<std::uint16_t>(std::lround(framesPerSecond * 256));
 }
 
-MovieBuilder& MovieBuilder::setBackgroundColor(Rgba color)
-{
+MovieBuilder& MovieBuilder::setBackgroundColor(Rgba color) {
     color.a = 255;
     addTag(makeTag(TagCode::SetBackgroundColor, SetBackgroundColor{color}));
     return *this;
 }
 
-std::uint16_t MovieBuilder::define(std::uint16_t code, TagBody body)
-{
+std::uint16_t MovieBuilder::define(std::uint16_t code, TagBody body) {
     Tag tag;
     tag.code = code;
     tag.body = std::move(body);
@@ -306,12 +281,11 @@ std::uint16_t MovieBuilder::define(std::uint16_t code, TagBody body)
     return m_nextId++;
 }
 
-std::uint16_t MovieBuilder::defineShape(const ShapeBuilder& shape, int version)
-{
-    TagCode code = version == 1   ? TagCode::DefineShape
-                   : version == 2 ? TagCode::DefineShape2
+std::uint16_t MovieBuilder::defineShape(const ShapeBuilder& shape, int version) {
+    TagCode code = version == 1                        ? TagCode::DefineShape
+                   : version == 2                      ? TagCode::DefineShape2
                    : version == 3 || shape.usesAlpha() ? TagCode::DefineShape3
-                                                        : TagCode::DefineShape2;
+                                                       : TagCode::DefineShape2;
     DefineShape tag;
     tag.id = m_nextId;
     tag.bounds = shape.bounds();
@@ -319,8 +293,7 @@ std::uint16_t MovieBuilder::defineShape(const ShapeBuilder& shape, int version)
     return define(static_cast<std::uint16_t>(code), std::move(tag));
 }
 
-std::uint16_t MovieBuilder::defineFont(const FontSpec& font)
-{
+std::uint16_t MovieBuilder::defineFont(const FontSpec& font) {
     std::vector<Glyph> glyphs = font.glyphs;
     std::sort(glyphs.begin(), glyphs.end(),
               [](const Glyph& a, const Glyph& b) { return a.code < b.code; });
@@ -351,8 +324,7 @@ std::uint16_t MovieBuilder::defineFont(const FontSpec& font)
     return define(static_cast<std::uint16_t>(TagCode::DefineFont2), std::move(tag));
 }
 
-std::uint16_t MovieBuilder::defineText(const std::vector<TextRun>& runs, const Matrix& matrix)
-{
+std::uint16_t MovieBuilder::defineText(const std::vector<TextRun>& runs, const Matrix& matrix) {
     DefineText tag;
     tag.id = m_nextId;
     tag.matrix = matrix;
@@ -373,7 +345,8 @@ std::uint16_t MovieBuilder::defineText(const std::vector<TextRun>& runs, const M
             auto found = std::lower_bound(codes.begin(), codes.end(), std::uint16_t(character));
             if (found == codes.end() || *found != character) continue;
             auto index = static_cast<std::size_t>(found - codes.begin());
-            auto advance = static_cast<std::int32_t>(std::lround(font->second.advances[index] * scale));
+            auto advance =
+                static_cast<std::int32_t>(std::lround(font->second.advances[index] * scale));
             const Rect& box = font->second.bounds[index];
             bool hasBox = box.xMin != box.xMax || box.yMin != box.yMax;
             Rect glyphExtent =
@@ -400,14 +373,12 @@ std::uint16_t MovieBuilder::defineText(const std::vector<TextRun>& runs, const M
     return define(static_cast<std::uint16_t>(TagCode::DefineText2), std::move(tag));
 }
 
-std::uint16_t MovieBuilder::defineEditText(DefineEditText text)
-{
+std::uint16_t MovieBuilder::defineEditText(DefineEditText text) {
     text.id = m_nextId;
     return define(static_cast<std::uint16_t>(TagCode::DefineEditText), std::move(text));
 }
 
-std::uint16_t MovieBuilder::defineSprite(const TimelineBuilder& sprite)
-{
+std::uint16_t MovieBuilder::defineSprite(const TimelineBuilder& sprite) {
     DefineSprite tag;
     tag.id = m_nextId;
     tag.frameCount = sprite.frameCount();
@@ -417,8 +388,7 @@ std::uint16_t MovieBuilder::defineSprite(const TimelineBuilder& sprite)
 }
 
 std::uint16_t MovieBuilder::defineButton(std::vector<ButtonRecord> records,
-                                         std::vector<ButtonCondAction> actions, bool trackAsMenu)
-{
+                                         std::vector<ButtonCondAction> actions, bool trackAsMenu) {
     DefineButton2 tag;
     tag.id = m_nextId;
     tag.flags = trackAsMenu ? 0x01 : 0x00;
@@ -428,13 +398,14 @@ std::uint16_t MovieBuilder::defineButton(std::vector<ButtonRecord> records,
 }
 
 std::uint16_t MovieBuilder::defineBitmap(std::uint16_t width, std::uint16_t height,
-                                         const std::vector<Rgba>& pixels)
-{
+                                         const std::vector<Rgba>& pixels) {
     std::vector<std::uint8_t> argb;
     argb.reserve(std::size_t(width) * height * 4);
     for (std::size_t i = 0; i < std::size_t(width) * height; ++i) {
         Rgba p = i < pixels.size() ? pixels[i] : Rgba{0, 0, 0, 0};
-        auto scale = [&](std::uint8_t c) { return static_cast<std::uint8_t>((c * p.a + 127) / 255); };
+        auto scale = [&](std::uint8_t c) {
+            return static_cast<std::uint8_t>((c * p.a + 127) / 255);
+        };
         argb.insert(argb.end(), {p.a, scale(p.r), scale(p.g), scale(p.b)});
     }
     uLongf size = compressBound(static_cast<uLong>(argb.size()));
@@ -449,14 +420,13 @@ std::uint16_t MovieBuilder::defineBitmap(std::uint16_t width, std::uint16_t heig
     return define(static_cast<std::uint16_t>(TagCode::DefineBitsLossless2), std::move(tag));
 }
 
-MovieBuilder& MovieBuilder::doInitAction(std::uint16_t spriteId, std::vector<std::uint8_t> actions)
-{
+MovieBuilder& MovieBuilder::doInitAction(std::uint16_t spriteId,
+                                         std::vector<std::uint8_t> actions) {
     addTag(makeTag(TagCode::DoInitAction, DoInitAction{spriteId, std::move(actions)}));
     return *this;
 }
 
-MovieBuilder& MovieBuilder::exportAssets(std::uint16_t characterId, std::string name)
-{
+MovieBuilder& MovieBuilder::exportAssets(std::uint16_t characterId, std::string name) {
     ExportAssets tag;
     tag.assets.push_back(AssetName{characterId, std::move(name)});
     addTag(makeTag(TagCode::ExportAssets, std::move(tag)));
@@ -464,26 +434,22 @@ MovieBuilder& MovieBuilder::exportAssets(std::uint16_t characterId, std::string 
 }
 
 MovieBuilder& MovieBuilder::scriptLimits(std::uint16_t maxRecursionDepth,
-                                         std::uint16_t timeoutSeconds)
-{
+                                         std::uint16_t timeoutSeconds) {
     addTag(makeTag(TagCode::ScriptLimits, ScriptLimits{maxRecursionDepth, timeoutSeconds}));
     return *this;
 }
 
-MovieBuilder& MovieBuilder::setTabIndex(std::uint16_t depth, std::uint16_t tabIndex)
-{
+MovieBuilder& MovieBuilder::setTabIndex(std::uint16_t depth, std::uint16_t tabIndex) {
     addTag(makeTag(TagCode::SetTabIndex, SetTabIndex{depth, tabIndex}));
     return *this;
 }
 
-MovieBuilder& MovieBuilder::protect()
-{
+MovieBuilder& MovieBuilder::protect() {
     addTag(makeTag(TagCode::Protect, Protect{}));
     return *this;
 }
 
-Movie MovieBuilder::build() const
-{
+Movie MovieBuilder::build() const {
     Movie movie;
     movie.header = m_header;
     movie.header.frameCount = frameCount();
@@ -492,8 +458,7 @@ Movie MovieBuilder::build() const
     return movie;
 }
 
-engine::Result<std::vector<std::uint8_t>> MovieBuilder::write() const
-{
+engine::Result<std::vector<std::uint8_t>> MovieBuilder::write() const {
     return writeMovie(build());
 }
 

@@ -10,14 +10,14 @@
 //     movie.place({.depth = 1, .characterId = id, .name = "box"}).showFrame();
 //     auto bytes = movie.write();
 
+#include "engine/base/result.h"
+#include "engine/swf/movie.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "engine/base/result.h"
-#include "engine/swf/movie.h"
 
 namespace swf {
 
@@ -55,8 +55,8 @@ public:
 
 private:
     void flushStyleChange(bool withMove);
-    void addCurve(std::int64_t x0, std::int64_t y0, std::int64_t cx, std::int64_t cy, std::int64_t x1,
-                  std::int64_t y1);
+    void addCurve(std::int64_t x0, std::int64_t y0, std::int64_t cx, std::int64_t cy,
+                  std::int64_t x1, std::int64_t y1);
     void include(std::int32_t x, std::int32_t y);
 
     ShapeStyles m_styles;
@@ -67,8 +67,8 @@ private:
 };
 
 struct Glyph {
-    std::uint16_t code = 0;  // UCS-2
-    Shape outline;           // EM square of 1024; built with fill style 1 on the left or right
+    std::uint16_t code = 0; // UCS-2
+    Shape outline;          // EM square of 1024; built with fill style 1 on the left or right
     std::int16_t advance = 0;
     Rect bounds;
 };
@@ -88,7 +88,7 @@ struct TextRun {
     std::uint16_t fontId = 0;
     std::uint16_t height = 240; // twips
     Rgba color;
-    std::int16_t x = 0, y = 0;  // baseline start, twips
+    std::int16_t x = 0, y = 0; // baseline start, twips
     std::u16string text;
 };
 

@@ -11,8 +11,7 @@ namespace {
 // not know how to skip.
 constexpr std::uint8_t laterRecordFields = 0x30;
 
-std::vector<ButtonRecord> readRecords(io::Reader& in, bool withColorTransform)
-{
+std::vector<ButtonRecord> readRecords(io::Reader& in, bool withColorTransform) {
     std::vector<ButtonRecord> records;
     while (in.ok()) {
         std::uint8_t states = in.u8();
@@ -33,8 +32,7 @@ std::vector<ButtonRecord> readRecords(io::Reader& in, bool withColorTransform)
 }
 
 void writeRecords(io::Writer& out, const std::vector<ButtonRecord>& records,
-                  bool withColorTransform, bool canonical)
-{
+                  bool withColorTransform, bool canonical) {
     for (const auto& record : records) {
         if (record.states == 0) out.fail("a button record in no state");
         out.u8(record.states);
@@ -48,21 +46,18 @@ void writeRecords(io::Writer& out, const std::vector<ButtonRecord>& records,
 
 } // namespace
 
-void decode(io::Reader& in, const TagContext&, DefineButton& tag)
-{
+void decode(io::Reader& in, const TagContext&, DefineButton& tag) {
     tag.id = in.u16();
     tag.records = readRecords(in, false);
     tag.actions = in.rest();
 }
-void encode(io::Writer& out, const TagContext& context, const DefineButton& tag)
-{
+void encode(io::Writer& out, const TagContext& context, const DefineButton& tag) {
     out.u16(tag.id);
     writeRecords(out, tag.records, false, context.canonical);
     out.bytes(tag.actions);
 }
 
-void decode(io::Reader& in, const TagContext&, DefineButton2& tag)
-{
+void decode(io::Reader& in, const TagContext&, DefineButton2& tag) {
     tag.id = in.u16();
     tag.flags = in.u8();
     std::size_t offsetField = in.position();
@@ -100,8 +95,7 @@ void decode(io::Reader& in, const TagContext&, DefineButton2& tag)
         }
     }
 }
-void encode(io::Writer& out, const TagContext& context, const DefineButton2& tag)
-{
+void encode(io::Writer& out, const TagContext& context, const DefineButton2& tag) {
     out.u16(tag.id);
     out.u8(tag.flags);
     std::size_t offsetField = out.size();
@@ -123,27 +117,23 @@ void encode(io::Writer& out, const TagContext& context, const DefineButton2& tag
     }
 }
 
-void decode(io::Reader& in, const TagContext&, DefineButtonCxform& tag)
-{
+void decode(io::Reader& in, const TagContext&, DefineButtonCxform& tag) {
     tag.buttonId = in.u16();
     tag.colorTransform = readColorTransform(in, false);
 }
-void encode(io::Writer& out, const TagContext& context, const DefineButtonCxform& tag)
-{
+void encode(io::Writer& out, const TagContext& context, const DefineButtonCxform& tag) {
     out.u16(tag.buttonId);
     writeColorTransform(out, tag.colorTransform, false, context.canonical);
 }
 
-void decode(io::Reader& in, const TagContext&, DefineButtonSound& tag)
-{
+void decode(io::Reader& in, const TagContext&, DefineButtonSound& tag) {
     tag.buttonId = in.u16();
     for (auto& sound : tag.sounds) {
         sound.soundId = in.u16();
         if (sound.soundId != 0) sound.info = readSoundInfo(in);
     }
 }
-void encode(io::Writer& out, const TagContext&, const DefineButtonSound& tag)
-{
+void encode(io::Writer& out, const TagContext&, const DefineButtonSound& tag) {
     out.u16(tag.buttonId);
     for (const auto& sound : tag.sounds) {
         out.u16(sound.soundId);

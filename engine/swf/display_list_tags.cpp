@@ -18,13 +18,11 @@ enum PlaceFlag : std::uint8_t {
 };
 
 // Clip event words are 2 bytes up to version 5, 4 bytes after.
-std::uint32_t readEvents(io::Reader& in, std::uint8_t version)
-{
+std::uint32_t readEvents(io::Reader& in, std::uint8_t version) {
     return version >= 6 ? in.u32() : in.u16();
 }
 
-void writeEvents(io::Writer& out, std::uint8_t version, std::uint32_t events)
-{
+void writeEvents(io::Writer& out, std::uint8_t version, std::uint32_t events) {
     if (version >= 6) {
         out.u32(events);
         return;
@@ -33,8 +31,7 @@ void writeEvents(io::Writer& out, std::uint8_t version, std::uint32_t events)
     out.u16(static_cast<std::uint16_t>(events));
 }
 
-ClipActions readClipActions(io::Reader& in, std::uint8_t version)
-{
+ClipActions readClipActions(io::Reader& in, std::uint8_t version) {
     ClipActions actions;
     if (in.u16() != 0) in.fail("clip actions reserved word is not 0");
     actions.allEvents = readEvents(in, version);
@@ -54,8 +51,7 @@ ClipActions readClipActions(io::Reader& in, std::uint8_t version)
     return actions;
 }
 
-void writeClipActions(io::Writer& out, std::uint8_t version, const ClipActions& actions)
-{
+void writeClipActions(io::Writer& out, std::uint8_t version, const ClipActions& actions) {
     if (version < 5) out.fail("clip actions need version 5");
     out.u16(0);
     writeEvents(out, version, actions.allEvents);
@@ -72,23 +68,20 @@ void writeClipActions(io::Writer& out, std::uint8_t version, const ClipActions& 
 
 } // namespace
 
-void decode(io::Reader& in, const TagContext&, PlaceObject& tag)
-{
+void decode(io::Reader& in, const TagContext&, PlaceObject& tag) {
     tag.characterId = in.u16();
     tag.depth = in.u16();
     tag.matrix = readMatrix(in);
     if (!in.atEnd()) tag.colorTransform = readColorTransform(in, false);
 }
-void encode(io::Writer& out, const TagContext& context, const PlaceObject& tag)
-{
+void encode(io::Writer& out, const TagContext& context, const PlaceObject& tag) {
     out.u16(tag.characterId);
     out.u16(tag.depth);
     writeMatrix(out, tag.matrix, context.canonical);
     if (tag.colorTransform) writeColorTransform(out, *tag.colorTransform, false, context.canonical);
 }
 
-void decode(io::Reader& in, const TagContext& context, PlaceObject2& tag)
-{
+void decode(io::Reader& in, const TagContext& context, PlaceObject2& tag) {
     std::uint8_t flags = in.u8();
     tag.move = (flags & PlaceMove) != 0;
     tag.depth = in.u16();
@@ -100,14 +93,12 @@ void decode(io::Reader& in, const TagContext& context, PlaceObject2& tag)
     if (flags & PlaceHasClipDepth) tag.clipDepth = in.u16();
     if (flags & PlaceHasClipActions) tag.clipActions = readClipActions(in, context.version);
 }
-void encode(io::Writer& out, const TagContext& context, const PlaceObject2& tag)
-{
-    std::uint8_t flags = (tag.move ? PlaceMove : 0) | (tag.characterId ? PlaceHasCharacter : 0) |
-                         (tag.matrix ? PlaceHasMatrix : 0) |
-                         (tag.colorTransform ? PlaceHasColorTransform : 0) |
-                         (tag.ratio ? PlaceHasRatio : 0) | (tag.name ? PlaceHasName : 0) |
-                         (tag.clipDepth ? PlaceHasClipDepth : 0) |
-                         (tag.clipActions ? PlaceHasClipActions : 0);
+void encode(io::Writer& out, const TagContext& context, const PlaceObject2& tag) {
+    std::uint8_t flags =
+        (tag.move ? PlaceMove : 0) | (tag.characterId ? PlaceHasCharacter : 0) |
+        (tag.matrix ? PlaceHasMatrix : 0) | (tag.colorTransform ? PlaceHasColorTransform : 0) |
+        (tag.ratio ? PlaceHasRatio : 0) | (tag.name ? PlaceHasName : 0) |
+        (tag.clipDepth ? PlaceHasClipDepth : 0) | (tag.clipActions ? PlaceHasClipActions : 0);
     out.u8(flags);
     out.u16(tag.depth);
     if (tag.characterId) out.u16(*tag.characterId);
@@ -119,18 +110,20 @@ void encode(io::Writer& out, const TagContext& context, const PlaceObject2& tag)
     if (tag.clipActions) writeClipActions(out, context.version, *tag.clipActions);
 }
 
-void decode(io::Reader& in, const TagContext&, RemoveObject& tag)
-{
+void decode(io::Reader& in, const TagContext&, RemoveObject& tag) {
     tag.characterId = in.u16();
     tag.depth = in.u16();
 }
-void encode(io::Writer& out, const TagContext&, const RemoveObject& tag)
-{
+void encode(io::Writer& out, const TagContext&, const RemoveObject& tag) {
     out.u16(tag.characterId);
     out.u16(tag.depth);
 }
 
-void decode(io::Reader& in, const TagContext&, RemoveObject2& tag) { tag.depth = in.u16(); }
-void encode(io::Writer& out, const TagContext&, const RemoveObject2& tag) { out.u16(tag.depth); }
+void decode(io::Reader& in, const TagContext&, RemoveObject2& tag) {
+    tag.depth = in.u16();
+}
+void encode(io::Writer& out, const TagContext&, const RemoveObject2& tag) {
+    out.u16(tag.depth);
+}
 
 } // namespace swf::codec

@@ -9,8 +9,7 @@ namespace {
 // Glyph shapes laid end to end, each starting where the offset table says; a gap or an overlap
 // makes the tag undecodable, since it could not be written back the same.
 void readGlyphs(io::Reader& in, std::size_t tableStart, const std::vector<std::uint32_t>& offsets,
-                std::vector<Shape>& glyphs)
-{
+                std::vector<Shape>& glyphs) {
     glyphs.resize(offsets.size());
     for (std::size_t i = 0; i < offsets.size() && in.ok(); ++i) {
         if (in.position() - tableStart != offsets[i]) {
@@ -23,8 +22,7 @@ void readGlyphs(io::Reader& in, std::size_t tableStart, const std::vector<std::u
 
 // The encoded glyphs and their offsets, counted from `tableSize` (the offset table itself).
 std::vector<std::uint8_t> encodeGlyphs(const std::vector<Shape>& glyphs, bool canonical,
-                                       std::vector<std::size_t>& offsets, std::string& error)
-{
+                                       std::vector<std::size_t>& offsets, std::string& error) {
     std::vector<std::uint8_t> bytes;
     io::Writer out(bytes);
     for (const auto& glyph : glyphs) {
@@ -35,8 +33,7 @@ std::vector<std::uint8_t> encodeGlyphs(const std::vector<Shape>& glyphs, bool ca
     return bytes;
 }
 
-std::string readFontName(io::Reader& in, bool& terminated)
-{
+std::string readFontName(io::Reader& in, bool& terminated) {
     std::string name = in.fixedString(in.u8());
     terminated = !name.empty() && name.back() == '\0';
     if (terminated) name.pop_back();
@@ -44,8 +41,7 @@ std::string readFontName(io::Reader& in, bool& terminated)
 }
 
 // Canonically names end with a zero byte, as the authoring tools write them.
-void writeFontName(io::Writer& out, const std::string& name, bool terminated, bool canonical)
-{
+void writeFontName(io::Writer& out, const std::string& name, bool terminated, bool canonical) {
     bool withZero = terminated || canonical;
     if (name.size() + (withZero ? 1 : 0) > 0xFF) out.fail("font name longer than 255 bytes");
     out.u8(static_cast<std::uint8_t>(name.size() + (withZero ? 1 : 0)));
@@ -53,8 +49,7 @@ void writeFontName(io::Writer& out, const std::string& name, bool terminated, bo
     if (withZero) out.u8(0);
 }
 
-void writeCode(io::Writer& out, bool wide, std::uint16_t code)
-{
+void writeCode(io::Writer& out, bool wide, std::uint16_t code) {
     if (wide) {
         out.u16(code);
         return;
@@ -65,8 +60,7 @@ void writeCode(io::Writer& out, bool wide, std::uint16_t code)
 
 } // namespace
 
-void decode(io::Reader& in, const TagContext&, DefineFont& tag)
-{
+void decode(io::Reader& in, const TagContext&, DefineFont& tag) {
     tag.id = in.u16();
     if (in.atEnd()) return;
     std::size_t tableStart = in.position();
@@ -78,11 +72,11 @@ void decode(io::Reader& in, const TagContext&, DefineFont& tag)
     std::size_t count = first / 2;
     if (!in.fits(count - 1, 2, "glyph offset")) return;
     std::vector<std::uint32_t> offsets{first};
-    for (std::size_t i = 1; i < count; ++i) offsets.push_back(in.u16());
+    for (std::size_t i = 1; i < count; ++i)
+        offsets.push_back(in.u16());
     readGlyphs(in, tableStart, offsets, tag.glyphs);
 }
-void encode(io::Writer& out, const TagContext& context, const DefineFont& tag)
-{
+void encode(io::Writer& out, const TagContext& context, const DefineFont& tag) {
     out.u16(tag.id);
     if (tag.glyphs.empty()) return;
     std::vector<std::size_t> offsets;
@@ -91,16 +85,17 @@ void encode(io::Writer& out, const TagContext& context, const DefineFont& tag)
     if (!error.empty()) out.fail(error);
     std::size_t table = tag.glyphs.size() * 2;
     if (table + glyphs.size() > 0xFFFF) out.fail("font glyphs exceed 16-bit offsets");
-    for (auto offset : offsets) out.u16(static_cast<std::uint16_t>(table + offset));
+    for (auto offset : offsets)
+        out.u16(static_cast<std::uint16_t>(table + offset));
     out.bytes(glyphs);
 }
 
-void decode(io::Reader& in, const TagContext& context, DefineFontInfo& tag)
-{
+void decode(io::Reader& in, const TagContext& context, DefineFontInfo& tag) {
     tag.fontId = in.u16();
     tag.name = readFontName(in, tag.nameTerminated);
     tag.flags = in.u8();
-    if (context.code == static_cast<std::uint16_t>(TagCode::DefineFontInfo2)) tag.language = in.u8();
+    if (context.code == static_cast<std::uint16_t>(TagCode::DefineFontInfo2))
+        tag.language = in.u8();
     bool wide = (tag.flags & FontInfoWideCodes) != 0;
     std::size_t left = in.remaining();
     if (wide && left % 2 != 0) {
@@ -108,19 +103,19 @@ void decode(io::Reader& in, const TagContext& context, DefineFontInfo& tag)
         return;
     }
     tag.codes.resize(wide ? left / 2 : left);
-    for (auto& code : tag.codes) code = wide ? in.u16() : in.u8();
+    for (auto& code : tag.codes)
+        code = wide ? in.u16() : in.u8();
 }
-void encode(io::Writer& out, const TagContext& context, const DefineFontInfo& tag)
-{
+void encode(io::Writer& out, const TagContext& context, const DefineFontInfo& tag) {
     out.u16(tag.fontId);
     writeFontName(out, tag.name, tag.nameTerminated, context.canonical);
     out.u8(tag.flags);
     if (context.code == static_cast<std::uint16_t>(TagCode::DefineFontInfo2)) out.u8(tag.language);
-    for (auto code : tag.codes) writeCode(out, (tag.flags & FontInfoWideCodes) != 0, code);
+    for (auto code : tag.codes)
+        writeCode(out, (tag.flags & FontInfoWideCodes) != 0, code);
 }
 
-void decode(io::Reader& in, const TagContext&, DefineFont2& tag)
-{
+void decode(io::Reader& in, const TagContext&, DefineFont2& tag) {
     tag.id = in.u16();
     tag.flags = in.u8();
     tag.language = in.u8();
@@ -131,7 +126,8 @@ void decode(io::Reader& in, const TagContext&, DefineFont2& tag)
     if (!in.fits(count, wideOffsets ? 4 : 2, "glyph offset")) return;
     std::size_t tableStart = in.position();
     std::vector<std::uint32_t> offsets(count);
-    for (auto& offset : offsets) offset = wideOffsets ? in.u32() : in.u16();
+    for (auto& offset : offsets)
+        offset = wideOffsets ? in.u32() : in.u16();
     if (count == 0 && in.atEnd()) {
         tag.codeTableOffsetOmitted = true;
         return;
@@ -144,7 +140,8 @@ void decode(io::Reader& in, const TagContext&, DefineFont2& tag)
     }
     if (!in.fits(count, wideCodes ? 2 : 1, "character code")) return;
     tag.codes.resize(count);
-    for (auto& code : tag.codes) code = wideCodes ? in.u16() : in.u8();
+    for (auto& code : tag.codes)
+        code = wideCodes ? in.u16() : in.u8();
     if (!(tag.flags & FontHasLayout)) return;
     FontLayout layout;
     layout.ascent = in.u16();
@@ -152,9 +149,11 @@ void decode(io::Reader& in, const TagContext&, DefineFont2& tag)
     layout.leading = in.s16();
     if (!in.fits(count, 3, "glyph advance and bounds")) return;
     layout.advances.resize(count);
-    for (auto& advance : layout.advances) advance = in.s16();
+    for (auto& advance : layout.advances)
+        advance = in.s16();
     layout.bounds.resize(count);
-    for (auto& bounds : layout.bounds) bounds = readRect(in);
+    for (auto& bounds : layout.bounds)
+        bounds = readRect(in);
     std::uint16_t kerningCount = in.u16();
     if (!in.fits(kerningCount, wideCodes ? 6 : 4, "kerning record")) return;
     layout.kerning.resize(kerningCount);
@@ -165,8 +164,7 @@ void decode(io::Reader& in, const TagContext&, DefineFont2& tag)
     }
     tag.layout = std::move(layout);
 }
-void encode(io::Writer& out, const TagContext& context, const DefineFont2& tag)
-{
+void encode(io::Writer& out, const TagContext& context, const DefineFont2& tag) {
     std::size_t count = tag.glyphs.size();
     if (tag.codes.size() != count) out.fail("font has a different number of codes and glyphs");
     if (tag.layout && (tag.layout->advances.size() != count || tag.layout->bounds.size() != count))
@@ -194,18 +192,22 @@ void encode(io::Writer& out, const TagContext& context, const DefineFont2& tag)
         wideOffsets ? out.u32(static_cast<std::uint32_t>(value))
                     : out.u16(static_cast<std::uint16_t>(value));
     };
-    for (auto glyphOffset : offsets) offset(table + glyphOffset);
+    for (auto glyphOffset : offsets)
+        offset(table + glyphOffset);
     if (count == 0 && tag.codeTableOffsetOmitted && !tag.layout) return;
     offset(table + glyphs.size());
     out.bytes(glyphs);
-    for (auto code : tag.codes) writeCode(out, wideCodes, code);
+    for (auto code : tag.codes)
+        writeCode(out, wideCodes, code);
     if (!tag.layout) return;
     const auto& layout = *tag.layout;
     out.u16(layout.ascent);
     out.u16(layout.descent);
     out.s16(layout.leading);
-    for (auto advance : layout.advances) out.s16(advance);
-    for (const auto& bounds : layout.bounds) writeRect(out, bounds, context.canonical);
+    for (auto advance : layout.advances)
+        out.s16(advance);
+    for (const auto& bounds : layout.bounds)
+        writeRect(out, bounds, context.canonical);
     out.count16(layout.kerning.size(), "kerning records");
     for (const auto& kerning : layout.kerning) {
         writeCode(out, wideCodes, kerning.code1);

@@ -1,41 +1,45 @@
 #include "engine/swf/instruction.h"
 
+#include "engine/swf/bit_io.h"
+
 #include <bit>
 #include <cstdio>
 #include <type_traits>
-
-#include "engine/swf/bit_io.h"
 
 namespace swf {
 namespace {
 
 // Doubles in Push are two little-endian words, the high word first.
-double readSwappedDouble(io::Reader& in)
-{
+double readSwappedDouble(io::Reader& in) {
     std::uint64_t high = in.u32();
     std::uint64_t low = in.u32();
     return std::bit_cast<double>(high << 32 | low);
 }
 
-void writeSwappedDouble(io::Writer& out, double value)
-{
+void writeSwappedDouble(io::Writer& out, double value) {
     auto bits = std::bit_cast<std::uint64_t>(value);
     out.u32(static_cast<std::uint32_t>(bits >> 32));
     out.u32(static_cast<std::uint32_t>(bits));
 }
 
-PushValue readPushValue(io::Reader& in)
-{
+PushValue readPushValue(io::Reader& in) {
     PushValue value;
     std::uint8_t type = in.u8();
     value.type = static_cast<PushType>(type);
     switch (value.type) {
-    case PushType::String: value.string = in.string(); break;
-    case PushType::Float: value.number = in.f32(); break;
+    case PushType::String:
+        value.string = in.string();
+        break;
+    case PushType::Float:
+        value.number = in.f32();
+        break;
     case PushType::Null:
-    case PushType::Undefined: break;
+    case PushType::Undefined:
+        break;
     case PushType::Register:
-    case PushType::Constant8: value.index = in.u8(); break;
+    case PushType::Constant8:
+        value.index = in.u8();
+        break;
     case PushType::Boolean: {
         std::uint8_t byte = in.u8();
         // Only 0 and 1 can be written back as they were.
@@ -43,53 +47,76 @@ PushValue readPushValue(io::Reader& in)
         value.boolean = byte != 0;
         break;
     }
-    case PushType::Double: value.number = readSwappedDouble(in); break;
-    case PushType::Integer: value.integer = static_cast<std::int32_t>(in.u32()); break;
-    case PushType::Constant16: value.index = in.u16(); break;
-    default: in.fail("unknown push type " + std::to_string(type));
+    case PushType::Double:
+        value.number = readSwappedDouble(in);
+        break;
+    case PushType::Integer:
+        value.integer = static_cast<std::int32_t>(in.u32());
+        break;
+    case PushType::Constant16:
+        value.index = in.u16();
+        break;
+    default:
+        in.fail("unknown push type " + std::to_string(type));
     }
     return value;
 }
 
-void writePushValue(io::Writer& out, const PushValue& value)
-{
+void writePushValue(io::Writer& out, const PushValue& value) {
     out.u8(static_cast<std::uint8_t>(value.type));
     switch (value.type) {
-    case PushType::String: out.string(value.string); break;
-    case PushType::Float: out.f32(static_cast<float>(value.number)); break;
+    case PushType::String:
+        out.string(value.string);
+        break;
+    case PushType::Float:
+        out.f32(static_cast<float>(value.number));
+        break;
     case PushType::Null:
-    case PushType::Undefined: break;
+    case PushType::Undefined:
+        break;
     case PushType::Register:
     case PushType::Constant8:
         if (value.index > 0xFF) out.fail("register or constant index above 255");
         out.u8(static_cast<std::uint8_t>(value.index));
         break;
-    case PushType::Boolean: out.u8(value.boolean ? 1 : 0); break;
-    case PushType::Double: writeSwappedDouble(out, value.number); break;
-    case PushType::Integer: out.u32(static_cast<std::uint32_t>(value.integer)); break;
-    case PushType::Constant16: out.u16(value.index); break;
-    default: out.fail("unknown push type");
+    case PushType::Boolean:
+        out.u8(value.boolean ? 1 : 0);
+        break;
+    case PushType::Double:
+        writeSwappedDouble(out, value.number);
+        break;
+    case PushType::Integer:
+        out.u32(static_cast<std::uint32_t>(value.integer));
+        break;
+    case PushType::Constant16:
+        out.u16(value.index);
+        break;
+    default:
+        out.fail("unknown push type");
     }
 }
 
-std::vector<std::string> readStrings(io::Reader& in, std::size_t count)
-{
+std::vector<std::string> readStrings(io::Reader& in, std::size_t count) {
     std::vector<std::string> strings;
     if (!in.fits(count, 1, "string")) return strings;
     strings.reserve(count);
-    for (std::size_t i = 0; i < count && in.ok(); ++i) strings.push_back(in.string());
+    for (std::size_t i = 0; i < count && in.ok(); ++i)
+        strings.push_back(in.string());
     return strings;
 }
 
 // The payload as the table's layout says, or nothing if it does not have that shape.
 Operands decodeOperands(ActionOperands layout, std::span<const std::uint8_t> payload,
-                        std::uint32_t next, bool& ok)
-{
+                        std::uint32_t next, bool& ok) {
     io::Reader in(payload);
     Operands operands;
     switch (layout) {
-    case ActionOperands::None: operands = NoOperands{}; break;
-    case ActionOperands::Frame: operands = FrameOperand{in.u16()}; break;
+    case ActionOperands::None:
+        operands = NoOperands{};
+        break;
+    case ActionOperands::Frame:
+        operands = FrameOperand{in.u16()};
+        break;
     case ActionOperands::GetUrl: {
         GetUrlOperands value;
         value.url = in.string();
@@ -104,13 +131,18 @@ Operands decodeOperands(ActionOperands layout, std::span<const std::uint8_t> pay
         operands = value;
         break;
     }
-    case ActionOperands::String: operands = StringOperand{in.string()}; break;
+    case ActionOperands::String:
+        operands = StringOperand{in.string()};
+        break;
     case ActionOperands::SkipCount:
     case ActionOperands::Register:
-    case ActionOperands::Byte: operands = ByteOperand{in.u8()}; break;
+    case ActionOperands::Byte:
+        operands = ByteOperand{in.u8()};
+        break;
     case ActionOperands::Push: {
         PushOperands value;
-        while (in.ok() && !in.atEnd()) value.values.push_back(readPushValue(in));
+        while (in.ok() && !in.atEnd())
+            value.values.push_back(readPushValue(in));
         operands = std::move(value);
         break;
     }
@@ -121,7 +153,9 @@ Operands decodeOperands(ActionOperands layout, std::span<const std::uint8_t> pay
         operands = value;
         break;
     }
-    case ActionOperands::GetUrl2: operands = GetUrl2Operands{in.u8()}; break;
+    case ActionOperands::GetUrl2:
+        operands = GetUrl2Operands{in.u8()};
+        break;
     case ActionOperands::GotoFrame2: {
         GotoFrame2Operands value;
         value.flags = in.u8();
@@ -136,7 +170,9 @@ Operands decodeOperands(ActionOperands layout, std::span<const std::uint8_t> pay
         operands = std::move(value);
         break;
     }
-    case ActionOperands::With: operands = WithOperands{in.u16(), next}; break;
+    case ActionOperands::With:
+        operands = WithOperands{in.u16(), next};
+        break;
     case ActionOperands::DefineFunction: {
         DefineFunctionOperands value;
         value.name = in.string();
@@ -184,39 +220,51 @@ Operands decodeOperands(ActionOperands layout, std::span<const std::uint8_t> pay
     return operands;
 }
 
-bool operandsFit(ActionOperands layout, const Operands& operands)
-{
+bool operandsFit(ActionOperands layout, const Operands& operands) {
     switch (layout) {
-    case ActionOperands::None: return std::holds_alternative<NoOperands>(operands);
-    case ActionOperands::Frame: return std::holds_alternative<FrameOperand>(operands);
-    case ActionOperands::GetUrl: return std::holds_alternative<GetUrlOperands>(operands);
-    case ActionOperands::WaitForFrame: return std::holds_alternative<WaitForFrameOperands>(operands);
-    case ActionOperands::String: return std::holds_alternative<StringOperand>(operands);
+    case ActionOperands::None:
+        return std::holds_alternative<NoOperands>(operands);
+    case ActionOperands::Frame:
+        return std::holds_alternative<FrameOperand>(operands);
+    case ActionOperands::GetUrl:
+        return std::holds_alternative<GetUrlOperands>(operands);
+    case ActionOperands::WaitForFrame:
+        return std::holds_alternative<WaitForFrameOperands>(operands);
+    case ActionOperands::String:
+        return std::holds_alternative<StringOperand>(operands);
     case ActionOperands::SkipCount:
     case ActionOperands::Register:
-    case ActionOperands::Byte: return std::holds_alternative<ByteOperand>(operands);
-    case ActionOperands::Push: return std::holds_alternative<PushOperands>(operands);
-    case ActionOperands::Branch: return std::holds_alternative<BranchOperand>(operands);
-    case ActionOperands::GetUrl2: return std::holds_alternative<GetUrl2Operands>(operands);
-    case ActionOperands::GotoFrame2: return std::holds_alternative<GotoFrame2Operands>(operands);
-    case ActionOperands::ConstantPool: return std::holds_alternative<ConstantPoolOperands>(operands);
-    case ActionOperands::With: return std::holds_alternative<WithOperands>(operands);
+    case ActionOperands::Byte:
+        return std::holds_alternative<ByteOperand>(operands);
+    case ActionOperands::Push:
+        return std::holds_alternative<PushOperands>(operands);
+    case ActionOperands::Branch:
+        return std::holds_alternative<BranchOperand>(operands);
+    case ActionOperands::GetUrl2:
+        return std::holds_alternative<GetUrl2Operands>(operands);
+    case ActionOperands::GotoFrame2:
+        return std::holds_alternative<GotoFrame2Operands>(operands);
+    case ActionOperands::ConstantPool:
+        return std::holds_alternative<ConstantPoolOperands>(operands);
+    case ActionOperands::With:
+        return std::holds_alternative<WithOperands>(operands);
     case ActionOperands::DefineFunction:
         return std::holds_alternative<DefineFunctionOperands>(operands);
     case ActionOperands::DefineFunction2:
         return std::holds_alternative<DefineFunction2Operands>(operands);
-    case ActionOperands::Try: return std::holds_alternative<TryOperands>(operands);
+    case ActionOperands::Try:
+        return std::holds_alternative<TryOperands>(operands);
     }
     return false;
 }
 
-void writeOperands(io::Writer& out, const Operands& operands)
-{
+void writeOperands(io::Writer& out, const Operands& operands) {
     std::visit(
         [&](const auto& value) {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, PushOperands>) {
-                for (const auto& item : value.values) writePushValue(out, item);
+                for (const auto& item : value.values)
+                    writePushValue(out, item);
             } else if constexpr (std::is_same_v<T, FrameOperand>) {
                 out.u16(value.frame);
             } else if constexpr (std::is_same_v<T, GetUrlOperands>) {
@@ -238,13 +286,15 @@ void writeOperands(io::Writer& out, const Operands& operands)
                 if (value.hasSceneBias()) out.u16(value.sceneBias);
             } else if constexpr (std::is_same_v<T, ConstantPoolOperands>) {
                 out.count16(value.constants.size(), "constants");
-                for (const auto& constant : value.constants) out.string(constant);
+                for (const auto& constant : value.constants)
+                    out.string(constant);
             } else if constexpr (std::is_same_v<T, WithOperands>) {
                 out.u16(value.size);
             } else if constexpr (std::is_same_v<T, DefineFunctionOperands>) {
                 out.string(value.name);
                 out.count16(value.parameters.size(), "parameters");
-                for (const auto& parameter : value.parameters) out.string(parameter);
+                for (const auto& parameter : value.parameters)
+                    out.string(parameter);
                 out.u16(value.codeSize);
             } else if constexpr (std::is_same_v<T, DefineFunction2Operands>) {
                 out.string(value.name);
@@ -272,8 +322,7 @@ void writeOperands(io::Writer& out, const Operands& operands)
         operands);
 }
 
-std::string quoted(const std::string& text)
-{
+std::string quoted(const std::string& text) {
     std::string result = "\"";
     for (unsigned char c : text) {
         if (c == '"' || c == '\\') {
@@ -292,83 +341,84 @@ std::string quoted(const std::string& text)
     return result + "\"";
 }
 
-std::string formatNumber(double value)
-{
+std::string formatNumber(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.17g", value);
     return buffer;
 }
 
-std::string formatPushValue(const PushValue& value)
-{
+std::string formatPushValue(const PushValue& value) {
     switch (value.type) {
-    case PushType::String: return quoted(value.string);
-    case PushType::Float: return formatNumber(value.number) + "f";
-    case PushType::Null: return "null";
-    case PushType::Undefined: return "undefined";
-    case PushType::Register: return "r:" + std::to_string(value.index);
-    case PushType::Boolean: return value.boolean ? "true" : "false";
-    case PushType::Double: return formatNumber(value.number);
-    case PushType::Integer: return std::to_string(value.integer);
+    case PushType::String:
+        return quoted(value.string);
+    case PushType::Float:
+        return formatNumber(value.number) + "f";
+    case PushType::Null:
+        return "null";
+    case PushType::Undefined:
+        return "undefined";
+    case PushType::Register:
+        return "r:" + std::to_string(value.index);
+    case PushType::Boolean:
+        return value.boolean ? "true" : "false";
+    case PushType::Double:
+        return formatNumber(value.number);
+    case PushType::Integer:
+        return std::to_string(value.integer);
     case PushType::Constant8:
-    case PushType::Constant16: return "c:" + std::to_string(value.index);
+    case PushType::Constant16:
+        return "c:" + std::to_string(value.index);
     }
     return "?";
 }
 
 } // namespace
 
-PushValue PushValue::ofString(std::string text)
-{
+PushValue PushValue::ofString(std::string text) {
     PushValue value;
     value.type = PushType::String;
     value.string = std::move(text);
     return value;
 }
-PushValue PushValue::ofFloat(float number)
-{
+PushValue PushValue::ofFloat(float number) {
     PushValue value;
     value.type = PushType::Float;
     value.number = number;
     return value;
 }
-PushValue PushValue::ofDouble(double number)
-{
+PushValue PushValue::ofDouble(double number) {
     PushValue value;
     value.type = PushType::Double;
     value.number = number;
     return value;
 }
-PushValue PushValue::ofInteger(std::int32_t number)
-{
+PushValue PushValue::ofInteger(std::int32_t number) {
     PushValue value;
     value.type = PushType::Integer;
     value.integer = number;
     return value;
 }
-PushValue PushValue::ofBoolean(bool flag)
-{
+PushValue PushValue::ofBoolean(bool flag) {
     PushValue value;
     value.type = PushType::Boolean;
     value.boolean = flag;
     return value;
 }
-PushValue PushValue::null()
-{
+PushValue PushValue::null() {
     PushValue value;
     value.type = PushType::Null;
     return value;
 }
-PushValue PushValue::undefined() { return PushValue{}; }
-PushValue PushValue::ofRegister(std::uint8_t reg)
-{
+PushValue PushValue::undefined() {
+    return PushValue{};
+}
+PushValue PushValue::ofRegister(std::uint8_t reg) {
     PushValue value;
     value.type = PushType::Register;
     value.index = reg;
     return value;
 }
-PushValue PushValue::ofConstant(std::uint16_t index)
-{
+PushValue PushValue::ofConstant(std::uint16_t index) {
     PushValue value;
     value.type = index <= 0xFF ? PushType::Constant8 : PushType::Constant16;
     value.index = index;
@@ -376,8 +426,7 @@ PushValue PushValue::ofConstant(std::uint16_t index)
 }
 
 engine::Result<Instruction> decodeInstruction(std::span<const std::uint8_t> block,
-                                              std::size_t offset)
-{
+                                              std::size_t offset) {
     if (offset >= block.size()) return engine::makeError("action offset outside the block", offset);
     Instruction instruction;
     instruction.code = block[offset];
@@ -388,9 +437,8 @@ engine::Result<Instruction> decodeInstruction(std::span<const std::uint8_t> bloc
         return instruction;
     }
     if (block.size() - offset < 3)
-        return engine::makeError(std::string(actionName(instruction.code)) +
-                                     ": truncated action length",
-                                 offset);
+        return engine::makeError(
+            std::string(actionName(instruction.code)) + ": truncated action length", offset);
     std::size_t length = block[offset + 1] | block[offset + 2] << 8;
     if (length > block.size() - offset - 3)
         return engine::makeError(std::string(actionName(instruction.code)) +
@@ -400,13 +448,13 @@ engine::Result<Instruction> decodeInstruction(std::span<const std::uint8_t> bloc
     auto payload = block.subspan(offset + 3, length);
     auto info = actionInfo(instruction.code);
     bool ok = false;
-    if (info) instruction.operands = decodeOperands(info->operands, payload, instruction.next(), ok);
+    if (info)
+        instruction.operands = decodeOperands(info->operands, payload, instruction.next(), ok);
     if (!ok) instruction.operands = RawOperands{{payload.begin(), payload.end()}};
     return instruction;
 }
 
-engine::Result<std::vector<Instruction>> decodeActions(std::span<const std::uint8_t> block)
-{
+engine::Result<std::vector<Instruction>> decodeActions(std::span<const std::uint8_t> block) {
     std::vector<Instruction> instructions;
     std::size_t offset = 0;
     while (offset < block.size()) {
@@ -419,8 +467,8 @@ engine::Result<std::vector<Instruction>> decodeActions(std::span<const std::uint
     return instructions;
 }
 
-engine::Result<void> encodeInstruction(const Instruction& instruction, std::vector<std::uint8_t>& out)
-{
+engine::Result<void> encodeInstruction(const Instruction& instruction,
+                                       std::vector<std::uint8_t>& out) {
     auto info = actionInfo(instruction.code);
     bool raw = std::holds_alternative<RawOperands>(instruction.operands);
     if (info && !raw && !operandsFit(info->operands, instruction.operands))
@@ -450,15 +498,14 @@ engine::Result<void> encodeInstruction(const Instruction& instruction, std::vect
     return {};
 }
 
-engine::Result<std::vector<std::uint8_t>> encodeActions(std::span<const Instruction> instructions)
-{
+engine::Result<std::vector<std::uint8_t>> encodeActions(std::span<const Instruction> instructions) {
     std::vector<std::uint8_t> out;
-    for (const auto& instruction : instructions) ENGINE_TRY(encodeInstruction(instruction, out));
+    for (const auto& instruction : instructions)
+        ENGINE_TRY(encodeInstruction(instruction, out));
     return out;
 }
 
-std::string formatInstruction(const Instruction& instruction)
-{
+std::string formatInstruction(const Instruction& instruction) {
     std::string text(actionName(instruction.code));
     if (!actionInfo(instruction.code)) {
         char buffer[8];
@@ -476,8 +523,8 @@ std::string formatInstruction(const Instruction& instruction)
             } else if constexpr (std::is_same_v<T, GetUrlOperands>) {
                 text += " " + quoted(value.url) + " " + quoted(value.target);
             } else if constexpr (std::is_same_v<T, WaitForFrameOperands>) {
-                text += " " + std::to_string(value.frame) + " skip " +
-                        std::to_string(value.skipCount);
+                text +=
+                    " " + std::to_string(value.frame) + " skip " + std::to_string(value.skipCount);
             } else if constexpr (std::is_same_v<T, StringOperand>) {
                 text += " " + quoted(value.value);
             } else if constexpr (std::is_same_v<T, ByteOperand>) {
@@ -505,7 +552,8 @@ std::string formatInstruction(const Instruction& instruction)
                 text += " " + value.name + "(";
                 for (std::size_t i = 0; i < value.parameters.size(); ++i) {
                     text += i ? ", " : "";
-                    if (value.parameters[i].reg) text += "r" + std::to_string(value.parameters[i].reg) + ":";
+                    if (value.parameters[i].reg)
+                        text += "r" + std::to_string(value.parameters[i].reg) + ":";
                     text += value.parameters[i].name;
                 }
                 char flags[8];

@@ -4,14 +4,14 @@
 // decodeInstruction reads the single record at a program counter, for interpreters that follow
 // jumps into the middle of what a linear scan sees.
 
+#include "engine/base/result.h"
+#include "engine/swf/action_table.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "engine/base/result.h"
-#include "engine/swf/action_table.h"
 
 namespace swf {
 
@@ -31,11 +31,11 @@ enum class PushType : std::uint8_t {
 
 struct PushValue {
     PushType type = PushType::Undefined;
-    std::string string;      // String
-    double number = 0;       // Float (widened from single precision), Double
+    std::string string;       // String
+    double number = 0;        // Float (widened from single precision), Double
     std::int32_t integer = 0; // Integer
-    bool boolean = false;    // Boolean (true for any non-zero byte)
-    std::uint16_t index = 0; // Register, Constant8, Constant16
+    bool boolean = false;     // Boolean (true for any non-zero byte)
+    std::uint16_t index = 0;  // Register, Constant8, Constant16
 
     static PushValue ofString(std::string text);
     static PushValue ofFloat(float value);
@@ -80,11 +80,10 @@ struct ByteOperand { // WaitForFrame2 skip count, StoreRegister register, Strict
     std::uint8_t value = 0;
     friend bool operator==(const ByteOperand&, const ByteOperand&) = default;
 };
-struct BranchOperand { // Jump, If
+struct BranchOperand {       // Jump, If
     std::int16_t offset = 0; // from the end of this record
     std::int64_t target = 0; // block offset it lands on (decoded; may lie outside the block)
-    friend bool operator==(const BranchOperand& a, const BranchOperand& b)
-    {
+    friend bool operator==(const BranchOperand& a, const BranchOperand& b) {
         return a.offset == b.offset;
     }
 };
@@ -110,10 +109,9 @@ struct ConstantPoolOperands {
     friend bool operator==(const ConstantPoolOperands&, const ConstantPoolOperands&) = default;
 };
 struct WithOperands {
-    std::uint16_t size = 0;     // bytes of body after this record
+    std::uint16_t size = 0;       // bytes of body after this record
     std::uint32_t bodyOffset = 0; // decoded: block offset of the body
-    friend bool operator==(const WithOperands& a, const WithOperands& b)
-    {
+    friend bool operator==(const WithOperands& a, const WithOperands& b) {
         return a.size == b.size;
     }
 };
@@ -122,8 +120,7 @@ struct DefineFunctionOperands {
     std::vector<std::string> parameters;
     std::uint16_t codeSize = 0;
     std::uint32_t bodyOffset = 0; // decoded: block offset of the body
-    friend bool operator==(const DefineFunctionOperands& a, const DefineFunctionOperands& b)
-    {
+    friend bool operator==(const DefineFunctionOperands& a, const DefineFunctionOperands& b) {
         return a.name == b.name && a.parameters == b.parameters && a.codeSize == b.codeSize;
     }
 };
@@ -153,8 +150,7 @@ struct DefineFunction2Operands {
     std::vector<RegisterParameter> parameters;
     std::uint16_t codeSize = 0;
     std::uint32_t bodyOffset = 0;
-    friend bool operator==(const DefineFunction2Operands& a, const DefineFunction2Operands& b)
-    {
+    friend bool operator==(const DefineFunction2Operands& a, const DefineFunction2Operands& b) {
         return a.name == b.name && a.registerCount == b.registerCount && a.flags == b.flags &&
                a.parameters == b.parameters && a.codeSize == b.codeSize;
     }
@@ -162,14 +158,13 @@ struct DefineFunction2Operands {
 struct TryOperands {
     std::uint8_t flags = 0; // 0x01 catch block, 0x02 finally block, 0x04 catch in register
     std::uint16_t trySize = 0, catchSize = 0, finallySize = 0;
-    std::string catchName;       // without 0x04
+    std::string catchName;          // without 0x04
     std::uint8_t catchRegister = 0; // with 0x04
     std::uint32_t bodyOffset = 0;   // decoded: block offset of the try block
     bool hasCatch() const { return (flags & 0x01) != 0; }
     bool hasFinally() const { return (flags & 0x02) != 0; }
     bool catchInRegister() const { return (flags & 0x04) != 0; }
-    friend bool operator==(const TryOperands& a, const TryOperands& b)
-    {
+    friend bool operator==(const TryOperands& a, const TryOperands& b) {
         return a.flags == b.flags && a.trySize == b.trySize && a.catchSize == b.catchSize &&
                a.finallySize == b.finallySize && a.catchName == b.catchName &&
                a.catchRegister == b.catchRegister;
@@ -182,14 +177,14 @@ struct RawOperands {
     friend bool operator==(const RawOperands&, const RawOperands&) = default;
 };
 
-using Operands = std::variant<NoOperands, PushOperands, FrameOperand, GetUrlOperands,
-                              WaitForFrameOperands, StringOperand, ByteOperand, BranchOperand,
-                              GetUrl2Operands, GotoFrame2Operands, ConstantPoolOperands,
-                              WithOperands, DefineFunctionOperands, DefineFunction2Operands,
-                              TryOperands, RawOperands>;
+using Operands =
+    std::variant<NoOperands, PushOperands, FrameOperand, GetUrlOperands, WaitForFrameOperands,
+                 StringOperand, ByteOperand, BranchOperand, GetUrl2Operands, GotoFrame2Operands,
+                 ConstantPoolOperands, WithOperands, DefineFunctionOperands,
+                 DefineFunction2Operands, TryOperands, RawOperands>;
 
 struct Instruction {
-    std::uint8_t code = 0;   // an ActionCode, or a code outside the table
+    std::uint8_t code = 0;    // an ActionCode, or a code outside the table
     std::uint32_t offset = 0; // of the record in its block
     std::uint32_t size = 0;   // of the record (code, length and payload; bodies not included)
     Operands operands;
@@ -198,8 +193,7 @@ struct Instruction {
     std::uint32_t next() const { return offset + size; }
     template <class T> const T* as() const { return std::get_if<T>(&operands); }
 
-    friend bool operator==(const Instruction& a, const Instruction& b)
-    {
+    friend bool operator==(const Instruction& a, const Instruction& b) {
         return a.code == b.code && a.operands == b.operands;
     }
 };

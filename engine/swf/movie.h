@@ -2,19 +2,19 @@
 // A whole movie: the header and the top-level tags in file order (End included; a sprite's
 // own tags sit inside its DefineSprite).
 
-#include <cstdint>
-#include <vector>
-
 #include "engine/swf/records.h"
 #include "engine/swf/tags.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace swf {
 
 struct Header {
-    bool compressed = false;     // "CWS" rather than "FWS"
+    bool compressed = false; // "CWS" rather than "FWS"
     std::uint8_t version = 7;
-    std::uint32_t fileLength = 0; // as declared (uncompressed length, header included)
-    Rect frameSize;               // twips
+    std::uint32_t fileLength = 0;      // as declared (uncompressed length, header included)
+    Rect frameSize;                    // twips
     std::uint16_t frameRate = 12 << 8; // 8.8 fixed point
     std::uint16_t frameCount = 1;
 

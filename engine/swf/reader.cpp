@@ -1,10 +1,10 @@
 #include "engine/swf/reader.h"
 
-#include <zlib.h>
-
 #include "engine/swf/bit_io.h"
 #include "engine/swf/record_codec.h"
 #include "engine/swf/tag_list.h"
+
+#include <zlib.h>
 
 namespace swf {
 namespace {
@@ -16,8 +16,7 @@ struct FileStart {
     std::vector<std::uint8_t> inflated; // the whole file in "FWS" form, for "CWS" files
 };
 
-engine::Result<FileStart> readFileStart(std::span<const std::uint8_t> file)
-{
+engine::Result<FileStart> readFileStart(std::span<const std::uint8_t> file) {
     if (file.size() < headerPrefix) return engine::makeError("file shorter than its header", 0);
     bool compressed = file[0] == 'C';
     if ((file[0] != 'F' && !compressed) || file[1] != 'W' || file[2] != 'S')
@@ -35,8 +34,7 @@ engine::Result<FileStart> readFileStart(std::span<const std::uint8_t> file)
 
 } // namespace
 
-engine::Result<std::vector<std::uint8_t>> inflateMovie(std::span<const std::uint8_t> file)
-{
+engine::Result<std::vector<std::uint8_t>> inflateMovie(std::span<const std::uint8_t> file) {
     if (file.size() < headerPrefix || file[0] != 'C')
         return engine::makeError("not a compressed SWF file", 0);
     std::uint32_t declared = std::uint32_t(file[4]) | std::uint32_t(file[5]) << 8 |
@@ -72,8 +70,7 @@ engine::Result<std::vector<std::uint8_t>> inflateMovie(std::span<const std::uint
     return out;
 }
 
-PartialMovie readMoviePartially(std::span<const std::uint8_t> file)
-{
+PartialMovie readMoviePartially(std::span<const std::uint8_t> file) {
     PartialMovie result;
     auto start = readFileStart(file);
     if (!start.ok()) {
@@ -81,9 +78,8 @@ PartialMovie readMoviePartially(std::span<const std::uint8_t> file)
         return result;
     }
     result.movie.header = start->header;
-    std::span<const std::uint8_t> data = start->header.compressed
-                                             ? std::span<const std::uint8_t>(start->inflated)
-                                             : file;
+    std::span<const std::uint8_t> data =
+        start->header.compressed ? std::span<const std::uint8_t>(start->inflated) : file;
     io::Reader in(data);
     in.take(headerPrefix);
     Header& header = result.movie.header;
@@ -95,8 +91,7 @@ PartialMovie readMoviePartially(std::span<const std::uint8_t> file)
         return result;
     }
     std::size_t tagsAt = in.position();
-    auto read = readTagList(data.subspan(tagsAt), header.version, tagsAt, false,
-                            result.movie.tags);
+    auto read = readTagList(data.subspan(tagsAt), header.version, tagsAt, false, result.movie.tags);
     if (!read.ok()) {
         result.error = read.error();
         return result;
@@ -106,8 +101,7 @@ PartialMovie readMoviePartially(std::span<const std::uint8_t> file)
     return result;
 }
 
-engine::Result<Movie> readMovie(std::span<const std::uint8_t> file)
-{
+engine::Result<Movie> readMovie(std::span<const std::uint8_t> file) {
     auto partial = readMoviePartially(file);
     if (partial.error) return *partial.error;
     return std::move(partial.movie);

@@ -2,13 +2,13 @@
 // Reading SWF files (versions 1 to 7, "FWS" or "CWS") into plain data. Every count and length is
 // checked against what is left; a tag whose body does not decode is kept as a RawBody.
 
+#include "engine/base/result.h"
+#include "engine/swf/movie.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
-
-#include "engine/base/result.h"
-#include "engine/swf/movie.h"
 
 namespace swf {
 
@@ -28,17 +28,16 @@ PartialMovie readMoviePartially(std::span<const std::uint8_t> file);
                                           std::uint8_t version);
 
 // Decodes one body; fails instead of falling back to RawBody.
-[[nodiscard]] engine::Result<TagBody> decodeTagBody(std::uint16_t code,
-                                                    std::span<const std::uint8_t> body,
-                                                    std::uint8_t version);
+[[nodiscard]] engine::Result<TagBody>
+decodeTagBody(std::uint16_t code, std::span<const std::uint8_t> body, std::uint8_t version);
 
 // Where each tag record sits, without decoding bodies (sprites are not entered).
 struct TagLocation {
     std::uint16_t code = 0;
     bool longHeader = false;
-    std::uint32_t offset = 0;     // of the record header
+    std::uint32_t offset = 0; // of the record header
     std::uint32_t bodyOffset = 0;
-    std::uint32_t length = 0;     // of the body
+    std::uint32_t length = 0; // of the body
 };
 [[nodiscard]] engine::Result<std::vector<TagLocation>>
 scanTags(std::span<const std::uint8_t> tagData, std::uint32_t baseOffset = 0);

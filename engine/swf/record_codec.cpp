@@ -5,21 +5,22 @@
 namespace swf::codec {
 namespace {
 
-unsigned widthFor(unsigned needed, unsigned stored, bool canonical)
-{
+unsigned widthFor(unsigned needed, unsigned stored, bool canonical) {
     return canonical ? needed : std::max(needed, stored);
 }
 
-bool hasAlpha(ShapeKind kind) { return kind == ShapeKind::Shape3 || kind == ShapeKind::Morph; }
+bool hasAlpha(ShapeKind kind) {
+    return kind == ShapeKind::Shape3 || kind == ShapeKind::Morph;
+}
 
-Rgba readColor(io::Reader& in, ShapeKind kind) { return hasAlpha(kind) ? readRgba(in) : readRgb(in); }
-void writeColor(io::Writer& out, const Rgba& color, ShapeKind kind)
-{
+Rgba readColor(io::Reader& in, ShapeKind kind) {
+    return hasAlpha(kind) ? readRgba(in) : readRgb(in);
+}
+void writeColor(io::Writer& out, const Rgba& color, ShapeKind kind) {
     hasAlpha(kind) ? writeRgba(out, color) : writeRgb(out, color);
 }
 
-Gradient readGradient(io::Reader& in, ShapeKind kind)
-{
+Gradient readGradient(io::Reader& in, ShapeKind kind) {
     Gradient gradient;
     gradient.spreadMode = static_cast<std::uint8_t>(in.ub(2));
     gradient.interpolationMode = static_cast<std::uint8_t>(in.ub(2));
@@ -33,8 +34,7 @@ Gradient readGradient(io::Reader& in, ShapeKind kind)
     return gradient;
 }
 
-void writeGradient(io::Writer& out, const Gradient& gradient, ShapeKind kind)
-{
+void writeGradient(io::Writer& out, const Gradient& gradient, ShapeKind kind) {
     if (gradient.records.size() > 15) out.fail("a gradient has more than 15 records");
     out.ub(2, gradient.spreadMode);
     out.ub(2, gradient.interpolationMode);
@@ -45,8 +45,7 @@ void writeGradient(io::Writer& out, const Gradient& gradient, ShapeKind kind)
     }
 }
 
-FillStyle readFillStyle(io::Reader& in, ShapeKind kind)
-{
+FillStyle readFillStyle(io::Reader& in, ShapeKind kind) {
     FillStyle style;
     std::uint8_t type = in.u8();
     style.type = static_cast<FillStyleType>(type);
@@ -64,8 +63,7 @@ FillStyle readFillStyle(io::Reader& in, ShapeKind kind)
     return style;
 }
 
-void writeFillStyle(io::Writer& out, const FillStyle& style, ShapeKind kind, bool canonical)
-{
+void writeFillStyle(io::Writer& out, const FillStyle& style, ShapeKind kind, bool canonical) {
     out.u8(static_cast<std::uint8_t>(style.type));
     if (style.type == FillStyleType::Solid) {
         writeColor(out, style.color, kind);
@@ -80,8 +78,7 @@ void writeFillStyle(io::Writer& out, const FillStyle& style, ShapeKind kind, boo
     }
 }
 
-void readStyles(io::Reader& in, ShapeKind kind, ShapeStyles& styles)
-{
+void readStyles(io::Reader& in, ShapeKind kind, ShapeStyles& styles) {
     bool extendedFills = kind != ShapeKind::Shape1;
     std::size_t fillCount = readStyleCount(in, extendedFills, styles.fillCountExtended);
     if (!in.fits(fillCount, 1, "fill style")) return;
@@ -98,11 +95,11 @@ void readStyles(io::Reader& in, ShapeKind kind, ShapeStyles& styles)
     }
 }
 
-void writeStyles(io::Writer& out, ShapeKind kind, const ShapeStyles& styles, bool canonical)
-{
+void writeStyles(io::Writer& out, ShapeKind kind, const ShapeStyles& styles, bool canonical) {
     writeStyleCount(out, styles.fills.size(), kind != ShapeKind::Shape1,
                     styles.fillCountExtended && !canonical);
-    for (const auto& fill : styles.fills) writeFillStyle(out, fill, kind, canonical);
+    for (const auto& fill : styles.fills)
+        writeFillStyle(out, fill, kind, canonical);
     writeStyleCount(out, styles.lines.size(), true, styles.lineCountExtended && !canonical);
     for (const auto& line : styles.lines) {
         out.u16(line.width);
@@ -112,8 +109,7 @@ void writeStyles(io::Writer& out, ShapeKind kind, const ShapeStyles& styles, boo
 
 } // namespace
 
-Rgba readRgb(io::Reader& in)
-{
+Rgba readRgb(io::Reader& in) {
     Rgba color;
     color.r = in.u8();
     color.g = in.u8();
@@ -121,28 +117,24 @@ Rgba readRgb(io::Reader& in)
     return color;
 }
 
-Rgba readRgba(io::Reader& in)
-{
+Rgba readRgba(io::Reader& in) {
     Rgba color = readRgb(in);
     color.a = in.u8();
     return color;
 }
 
-void writeRgb(io::Writer& out, const Rgba& color)
-{
+void writeRgb(io::Writer& out, const Rgba& color) {
     out.u8(color.r);
     out.u8(color.g);
     out.u8(color.b);
 }
 
-void writeRgba(io::Writer& out, const Rgba& color)
-{
+void writeRgba(io::Writer& out, const Rgba& color) {
     writeRgb(out, color);
     out.u8(color.a);
 }
 
-Rect readRect(io::Reader& in)
-{
+Rect readRect(io::Reader& in) {
     in.align();
     Rect rect;
     unsigned bits = in.ub(5);
@@ -155,8 +147,7 @@ Rect readRect(io::Reader& in)
     return rect;
 }
 
-void writeRect(io::Writer& out, const Rect& rect, bool canonical)
-{
+void writeRect(io::Writer& out, const Rect& rect, bool canonical) {
     out.align();
     unsigned needed = std::max({io::signedBits(rect.xMin), io::signedBits(rect.xMax),
                                 io::signedBits(rect.yMin), io::signedBits(rect.yMax)});
@@ -170,8 +161,7 @@ void writeRect(io::Writer& out, const Rect& rect, bool canonical)
     out.align();
 }
 
-Matrix readMatrix(io::Reader& in)
-{
+Matrix readMatrix(io::Reader& in) {
     in.align();
     Matrix matrix;
     matrix.hasScale = in.flag();
@@ -196,8 +186,7 @@ Matrix readMatrix(io::Reader& in)
     return matrix;
 }
 
-void writeMatrix(io::Writer& out, const Matrix& matrix, bool canonical)
-{
+void writeMatrix(io::Writer& out, const Matrix& matrix, bool canonical) {
     out.align();
     auto pair = [&](std::int32_t a, std::int32_t b, std::uint8_t stored) {
         unsigned bits = widthFor(std::max(io::signedBits(a), io::signedBits(b)), stored, canonical);
@@ -216,8 +205,7 @@ void writeMatrix(io::Writer& out, const Matrix& matrix, bool canonical)
     out.align();
 }
 
-ColorTransform readColorTransform(io::Reader& in, bool withAlpha)
-{
+ColorTransform readColorTransform(io::Reader& in, bool withAlpha) {
     in.align();
     ColorTransform cx;
     cx.hasAdd = in.flag();
@@ -240,8 +228,8 @@ ColorTransform readColorTransform(io::Reader& in, bool withAlpha)
     return cx;
 }
 
-void writeColorTransform(io::Writer& out, const ColorTransform& cx, bool withAlpha, bool canonical)
-{
+void writeColorTransform(io::Writer& out, const ColorTransform& cx, bool withAlpha,
+                         bool canonical) {
     out.align();
     bool hasMult = cx.hasMult || cx.redMult != 256 || cx.greenMult != 256 || cx.blueMult != 256 ||
                    (withAlpha && cx.alphaMult != 256);
@@ -273,8 +261,7 @@ void writeColorTransform(io::Writer& out, const ColorTransform& cx, bool withAlp
     out.align();
 }
 
-std::size_t readStyleCount(io::Reader& in, bool extendedAllowed, bool& extended)
-{
+std::size_t readStyleCount(io::Reader& in, bool extendedAllowed, bool& extended) {
     std::size_t count = in.u8();
     extended = false;
     if (count == 0xFF && extendedAllowed) {
@@ -284,8 +271,7 @@ std::size_t readStyleCount(io::Reader& in, bool extendedAllowed, bool& extended)
     return count;
 }
 
-void writeStyleCount(io::Writer& out, std::size_t count, bool extendedAllowed, bool extended)
-{
+void writeStyleCount(io::Writer& out, std::size_t count, bool extendedAllowed, bool extended) {
     if (count < 0xFF && !(extended && extendedAllowed)) {
         out.u8(static_cast<std::uint8_t>(count));
         return;
@@ -295,8 +281,7 @@ void writeStyleCount(io::Writer& out, std::size_t count, bool extendedAllowed, b
     out.count16(count, "styles");
 }
 
-void readShape(io::Reader& in, ShapeKind kind, Shape& shape)
-{
+void readShape(io::Reader& in, ShapeKind kind, Shape& shape) {
     bool withStyles = kind != ShapeKind::Glyph && kind != ShapeKind::Morph;
     if (withStyles) readStyles(in, kind, shape.styles);
     unsigned fillBits = in.ub(4);
@@ -341,9 +326,12 @@ void readShape(io::Reader& in, ShapeKind kind, Shape& shape)
                 record.x = in.sb(bits);
                 record.y = in.sb(bits);
             }
-            if (flags & FillStyle0Change) record.fillStyle0 = static_cast<std::uint16_t>(in.ub(fillBits));
-            if (flags & FillStyle1Change) record.fillStyle1 = static_cast<std::uint16_t>(in.ub(fillBits));
-            if (flags & LineStyleChange) record.lineStyle = static_cast<std::uint16_t>(in.ub(lineBits));
+            if (flags & FillStyle0Change)
+                record.fillStyle0 = static_cast<std::uint16_t>(in.ub(fillBits));
+            if (flags & FillStyle1Change)
+                record.fillStyle1 = static_cast<std::uint16_t>(in.ub(fillBits));
+            if (flags & LineStyleChange)
+                record.lineStyle = static_cast<std::uint16_t>(in.ub(lineBits));
             if (flags & NewStyles) {
                 if (kind == ShapeKind::Glyph || kind == ShapeKind::Morph) {
                     in.fail("new styles in a shape without style arrays");
@@ -369,26 +357,27 @@ namespace {
 
 // Bits for the style indices of the records from `from` up to the next new style set.
 void neededIndexBits(const std::vector<ShapeRecord>& records, std::size_t from,
-                     const ShapeStyles& styles, unsigned& fillBits, unsigned& lineBits)
-{
+                     const ShapeStyles& styles, unsigned& fillBits, unsigned& lineBits) {
     std::uint32_t maxFill = static_cast<std::uint32_t>(styles.fills.size());
     std::uint32_t maxLine = static_cast<std::uint32_t>(styles.lines.size());
     for (std::size_t i = from; i < records.size(); ++i) {
         const auto& record = records[i];
         if (record.type != ShapeRecordType::StyleChange) continue;
         if (i != from && record.has(NewStyles)) break;
-        if (record.has(FillStyle0Change)) maxFill = std::max<std::uint32_t>(maxFill, record.fillStyle0);
-        if (record.has(FillStyle1Change)) maxFill = std::max<std::uint32_t>(maxFill, record.fillStyle1);
-        if (record.has(LineStyleChange)) maxLine = std::max<std::uint32_t>(maxLine, record.lineStyle);
+        if (record.has(FillStyle0Change))
+            maxFill = std::max<std::uint32_t>(maxFill, record.fillStyle0);
+        if (record.has(FillStyle1Change))
+            maxFill = std::max<std::uint32_t>(maxFill, record.fillStyle1);
+        if (record.has(LineStyleChange))
+            maxLine = std::max<std::uint32_t>(maxLine, record.lineStyle);
     }
     fillBits = io::unsignedBits(maxFill);
     lineBits = io::unsignedBits(maxLine);
 }
 
 void writeIndexBits(io::Writer& out, ShapeKind kind, const std::vector<ShapeRecord>& records,
-                    std::size_t from, const ShapeStyles& styles, bool canonical,
-                    unsigned& fillBits, unsigned& lineBits)
-{
+                    std::size_t from, const ShapeStyles& styles, bool canonical, unsigned& fillBits,
+                    unsigned& lineBits) {
     neededIndexBits(records, from, styles, fillBits, lineBits);
     // Glyphs are filled with style 1 even when empty, and say so.
     if (kind == ShapeKind::Glyph) fillBits = std::max(fillBits, 1u);
@@ -401,8 +390,7 @@ void writeIndexBits(io::Writer& out, ShapeKind kind, const std::vector<ShapeReco
 
 } // namespace
 
-void writeShape(io::Writer& out, ShapeKind kind, const Shape& shape, bool canonical)
-{
+void writeShape(io::Writer& out, ShapeKind kind, const Shape& shape, bool canonical) {
     bool withStyles = kind != ShapeKind::Glyph && kind != ShapeKind::Morph;
     if (withStyles) writeStyles(out, kind, shape.styles, canonical);
     out.align();
@@ -421,8 +409,9 @@ void writeShape(io::Writer& out, ShapeKind kind, const Shape& shape, bool canoni
             out.flag(false);
             out.ub(5, record.flags);
             if (record.has(MoveTo)) {
-                unsigned bits = widthFor(std::max(io::signedBits(record.x), io::signedBits(record.y)),
-                                         record.numBits, canonical);
+                unsigned bits =
+                    widthFor(std::max(io::signedBits(record.x), io::signedBits(record.y)),
+                             record.numBits, canonical);
                 if (bits > 31) out.fail("move-to out of range");
                 out.ub(5, bits & 31);
                 out.sb(bits, record.x);
@@ -447,9 +436,10 @@ void writeShape(io::Writer& out, ShapeKind kind, const Shape& shape, bool canoni
             auto form = record.edgeForm();
             if (form == EdgeForm::Horizontal && record.y != 0) form = EdgeForm::General;
             if (form == EdgeForm::Vertical && record.x != 0) form = EdgeForm::General;
-            unsigned needed = form == EdgeForm::General
-                                  ? std::max(io::signedBits(record.x), io::signedBits(record.y))
-                                  : io::signedBits(form == EdgeForm::Vertical ? record.y : record.x);
+            unsigned needed =
+                form == EdgeForm::General
+                    ? std::max(io::signedBits(record.x), io::signedBits(record.y))
+                    : io::signedBits(form == EdgeForm::Vertical ? record.y : record.x);
             unsigned width = widthFor(std::max(needed, 2u), record.numBits + 2u, canonical);
             if (width > 17) out.fail("edge delta out of range");
             out.flag(true);
@@ -466,9 +456,9 @@ void writeShape(io::Writer& out, ShapeKind kind, const Shape& shape, bool canoni
             break;
         }
         case ShapeRecordType::CurvedEdge: {
-            unsigned needed = std::max({io::signedBits(record.x), io::signedBits(record.y),
-                                        io::signedBits(record.anchorX),
-                                        io::signedBits(record.anchorY), 2u});
+            unsigned needed =
+                std::max({io::signedBits(record.x), io::signedBits(record.y),
+                          io::signedBits(record.anchorX), io::signedBits(record.anchorY), 2u});
             unsigned width = widthFor(needed, record.numBits + 2u, canonical);
             if (width > 17) out.fail("curve delta out of range");
             out.flag(true);

@@ -1,39 +1,35 @@
-#include <cmath>
-
 #include "engine/swf/records.h"
+
 #include "engine/swf/shape.h"
+
+#include <cmath>
 
 namespace swf {
 
-Matrix Matrix::translation(std::int32_t x, std::int32_t y)
-{
+Matrix Matrix::translation(std::int32_t x, std::int32_t y) {
     Matrix matrix;
     matrix.translateX = x;
     matrix.translateY = y;
     return matrix;
 }
 
-Matrix Matrix::scaling(double sx, double sy, std::int32_t x, std::int32_t y)
-{
+Matrix Matrix::scaling(double sx, double sy, std::int32_t x, std::int32_t y) {
     Matrix matrix = translation(x, y);
     matrix.scaleX = static_cast<std::int32_t>(std::lround(sx * one));
     matrix.scaleY = static_cast<std::int32_t>(std::lround(sy * one));
     return matrix;
 }
 
-bool isGradient(FillStyleType type)
-{
+bool isGradient(FillStyleType type) {
     return type == FillStyleType::LinearGradient || type == FillStyleType::RadialGradient;
 }
 
-bool isBitmap(FillStyleType type)
-{
+bool isBitmap(FillStyleType type) {
     auto value = static_cast<std::uint8_t>(type);
     return value >= 0x40 && value <= 0x43;
 }
 
-ShapeRecord ShapeRecord::moveTo(std::int32_t x, std::int32_t y)
-{
+ShapeRecord ShapeRecord::moveTo(std::int32_t x, std::int32_t y) {
     ShapeRecord record;
     record.type = ShapeRecordType::StyleChange;
     record.flags = MoveTo;
@@ -42,11 +38,12 @@ ShapeRecord ShapeRecord::moveTo(std::int32_t x, std::int32_t y)
     return record;
 }
 
-ShapeRecord ShapeRecord::line(std::int32_t dx, std::int32_t dy)
-{
+ShapeRecord ShapeRecord::line(std::int32_t dx, std::int32_t dy) {
     ShapeRecord record;
     record.type = ShapeRecordType::StraightEdge;
-    EdgeForm form = dy == 0 ? EdgeForm::Horizontal : dx == 0 ? EdgeForm::Vertical : EdgeForm::General;
+    EdgeForm form = dy == 0   ? EdgeForm::Horizontal
+                    : dx == 0 ? EdgeForm::Vertical
+                              : EdgeForm::General;
     record.flags = static_cast<std::uint8_t>(form);
     record.x = dx;
     record.y = dy;
@@ -54,8 +51,7 @@ ShapeRecord ShapeRecord::line(std::int32_t dx, std::int32_t dy)
 }
 
 ShapeRecord ShapeRecord::curve(std::int32_t controlDx, std::int32_t controlDy,
-                               std::int32_t anchorDx, std::int32_t anchorDy)
-{
+                               std::int32_t anchorDx, std::int32_t anchorDy) {
     ShapeRecord record;
     record.type = ShapeRecordType::CurvedEdge;
     record.x = controlDx;

@@ -19,8 +19,7 @@ struct Rect {
     std::int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     std::uint8_t bits = 0;
 
-    friend bool operator==(const Rect& a, const Rect& b)
-    {
+    friend bool operator==(const Rect& a, const Rect& b) {
         return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax;
     }
 };
@@ -45,8 +44,7 @@ struct Matrix {
     double c() const { return rotateSkew1 / 65536.0; }
     double d() const { return scaleY / 65536.0; }
 
-    friend bool operator==(const Matrix& l, const Matrix& r)
-    {
+    friend bool operator==(const Matrix& l, const Matrix& r) {
         return l.scaleX == r.scaleX && l.scaleY == r.scaleY && l.rotateSkew0 == r.rotateSkew0 &&
                l.rotateSkew1 == r.rotateSkew1 && l.translateX == r.translateX &&
                l.translateY == r.translateY && l.writesScale() == r.writesScale() &&
@@ -68,8 +66,7 @@ struct ColorTransform {
     bool hasAdd = false;
     std::uint8_t bits = 0; // width as read; 0 = smallest
 
-    friend bool operator==(const ColorTransform& l, const ColorTransform& r)
-    {
+    friend bool operator==(const ColorTransform& l, const ColorTransform& r) {
         return l.redMult == r.redMult && l.greenMult == r.greenMult && l.blueMult == r.blueMult &&
                l.alphaMult == r.alphaMult && l.redAdd == r.redAdd && l.greenAdd == r.greenAdd &&
                l.blueAdd == r.blueAdd && l.alphaAdd == r.alphaAdd &&
@@ -78,12 +75,10 @@ struct ColorTransform {
 
     // Whether the multiply and add terms appear in the file (the alpha terms count only where
     // the tag has them, which is why the writer decides for itself).
-    bool writesMult() const
-    {
+    bool writesMult() const {
         return hasMult || redMult != 256 || greenMult != 256 || blueMult != 256 || alphaMult != 256;
     }
-    bool writesAdd() const
-    {
+    bool writesAdd() const {
         return hasAdd || redAdd != 0 || greenAdd != 0 || blueAdd != 0 || alphaAdd != 0;
     }
 };

@@ -2,10 +2,10 @@
 // Shapes as the file describes them: style arrays, then a list of records (style changes, straight
 // and curved edges). Glyph outlines and morph shapes use the same records.
 
+#include "engine/swf/records.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "engine/swf/records.h"
 
 namespace swf {
 
@@ -31,8 +31,8 @@ struct GradientRecord {
 
 // Maps the square -16384..16384 (both axes) into shape coordinates through the fill's matrix.
 struct Gradient {
-    std::uint8_t spreadMode = 0;        // 0 before version 8
-    std::uint8_t interpolationMode = 0; // 0 before version 8
+    std::uint8_t spreadMode = 0;         // 0 before version 8
+    std::uint8_t interpolationMode = 0;  // 0 before version 8
     std::vector<GradientRecord> records; // 1..15, ratios ascending
 
     friend bool operator==(const Gradient&, const Gradient&) = default;
@@ -40,9 +40,9 @@ struct Gradient {
 
 struct FillStyle {
     FillStyleType type = FillStyleType::Solid;
-    Rgba color;             // Solid
-    Matrix matrix;          // gradients and bitmaps
-    Gradient gradient;      // gradients
+    Rgba color;                 // Solid
+    Matrix matrix;              // gradients and bitmaps
+    Gradient gradient;          // gradients
     std::uint16_t bitmapId = 0; // bitmaps
 
     friend bool operator==(const FillStyle&, const FillStyle&) = default;
@@ -65,8 +65,7 @@ struct ShapeStyles {
     bool fillCountExtended = false; // 0xFF + UI16 count even though the count is below 255
     bool lineCountExtended = false;
 
-    friend bool operator==(const ShapeStyles& a, const ShapeStyles& b)
-    {
+    friend bool operator==(const ShapeStyles& a, const ShapeStyles& b) {
         return a.fills == b.fills && a.lines == b.lines;
     }
 };
@@ -98,8 +97,9 @@ struct ShapeRecord {
     std::int32_t anchorY : 17 = 0;
     std::uint32_t fillStyle1 : 15 = 0;
     ShapeRecordType type : 2 = ShapeRecordType::StyleChange;
-    std::uint32_t flags : 5 = 0;   // StyleChangeFlag bits, or an EdgeForm
-    std::uint32_t numBits : 5 = 0; // MoveBits, or an edge's NumBits field (delta width - 2), as read
+    std::uint32_t flags : 5 = 0; // StyleChangeFlag bits, or an EdgeForm
+    std::uint32_t numBits : 5 =
+        0; // MoveBits, or an edge's NumBits field (delta width - 2), as read
     std::uint32_t lineStyle : 15 = 0;
 
     bool has(StyleChangeFlag flag) const { return (flags & flag) != 0; }
@@ -110,12 +110,10 @@ struct ShapeRecord {
     static ShapeRecord curve(std::int32_t controlDx, std::int32_t controlDy, std::int32_t anchorDx,
                              std::int32_t anchorDy);
 
-    friend bool operator==(const ShapeRecord& a, const ShapeRecord& b)
-    {
+    friend bool operator==(const ShapeRecord& a, const ShapeRecord& b) {
         return a.type == b.type && a.flags == b.flags && a.x == b.x && a.y == b.y &&
-               a.anchorX == b.anchorX && a.anchorY == b.anchorY &&
-               a.fillStyle0 == b.fillStyle0 && a.fillStyle1 == b.fillStyle1 &&
-               a.lineStyle == b.lineStyle;
+               a.anchorX == b.anchorX && a.anchorY == b.anchorY && a.fillStyle0 == b.fillStyle0 &&
+               a.fillStyle1 == b.fillStyle1 && a.lineStyle == b.lineStyle;
     }
 };
 static_assert(sizeof(ShapeRecord) == 20);

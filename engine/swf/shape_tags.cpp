@@ -6,17 +6,18 @@
 namespace swf::codec {
 namespace {
 
-ShapeKind shapeKind(std::uint16_t code)
-{
+ShapeKind shapeKind(std::uint16_t code) {
     switch (static_cast<TagCode>(code)) {
-    case TagCode::DefineShape: return ShapeKind::Shape1;
-    case TagCode::DefineShape2: return ShapeKind::Shape2;
-    default: return ShapeKind::Shape3;
+    case TagCode::DefineShape:
+        return ShapeKind::Shape1;
+    case TagCode::DefineShape2:
+        return ShapeKind::Shape2;
+    default:
+        return ShapeKind::Shape3;
     }
 }
 
-MorphFillStyle readMorphFill(io::Reader& in)
-{
+MorphFillStyle readMorphFill(io::Reader& in) {
     MorphFillStyle style;
     std::uint8_t type = in.u8();
     style.type = static_cast<FillStyleType>(type);
@@ -48,8 +49,7 @@ MorphFillStyle readMorphFill(io::Reader& in)
     return style;
 }
 
-void writeMorphFill(io::Writer& out, const MorphFillStyle& style, bool canonical)
-{
+void writeMorphFill(io::Writer& out, const MorphFillStyle& style, bool canonical) {
     out.u8(static_cast<std::uint8_t>(style.type));
     if (style.type == FillStyleType::Solid) {
         writeRgba(out, style.startColor);
@@ -77,21 +77,18 @@ void writeMorphFill(io::Writer& out, const MorphFillStyle& style, bool canonical
 
 } // namespace
 
-void decode(io::Reader& in, const TagContext& context, DefineShape& tag)
-{
+void decode(io::Reader& in, const TagContext& context, DefineShape& tag) {
     tag.id = in.u16();
     tag.bounds = readRect(in);
     readShape(in, shapeKind(context.code), tag.shape);
 }
-void encode(io::Writer& out, const TagContext& context, const DefineShape& tag)
-{
+void encode(io::Writer& out, const TagContext& context, const DefineShape& tag) {
     out.u16(tag.id);
     writeRect(out, tag.bounds, context.canonical);
     writeShape(out, shapeKind(context.code), tag.shape, context.canonical);
 }
 
-void decode(io::Reader& in, const TagContext&, DefineMorphShape& tag)
-{
+void decode(io::Reader& in, const TagContext&, DefineMorphShape& tag) {
     tag.id = in.u16();
     tag.startBounds = readRect(in);
     tag.endBounds = readRect(in);
@@ -100,7 +97,8 @@ void decode(io::Reader& in, const TagContext&, DefineMorphShape& tag)
     std::size_t fillCount = readStyleCount(in, true, tag.fillCountExtended);
     if (!in.fits(fillCount, 9, "morph fill style")) return;
     tag.fills.reserve(fillCount);
-    for (std::size_t i = 0; i < fillCount && in.ok(); ++i) tag.fills.push_back(readMorphFill(in));
+    for (std::size_t i = 0; i < fillCount && in.ok(); ++i)
+        tag.fills.push_back(readMorphFill(in));
     std::size_t lineCount = readStyleCount(in, true, tag.lineCountExtended);
     if (!in.fits(lineCount, 12, "morph line style")) return;
     tag.lines.resize(lineCount);
@@ -115,8 +113,7 @@ void decode(io::Reader& in, const TagContext&, DefineMorphShape& tag)
         in.fail("morph shape end-edges offset does not match the start edges");
     readShape(in, ShapeKind::Morph, tag.endEdges);
 }
-void encode(io::Writer& out, const TagContext& context, const DefineMorphShape& tag)
-{
+void encode(io::Writer& out, const TagContext& context, const DefineMorphShape& tag) {
     out.u16(tag.id);
     writeRect(out, tag.startBounds, context.canonical);
     writeRect(out, tag.endBounds, context.canonical);
@@ -124,7 +121,8 @@ void encode(io::Writer& out, const TagContext& context, const DefineMorphShape& 
     out.u32(0);
     std::size_t stylesStart = out.size();
     writeStyleCount(out, tag.fills.size(), true, tag.fillCountExtended && !context.canonical);
-    for (const auto& fill : tag.fills) writeMorphFill(out, fill, context.canonical);
+    for (const auto& fill : tag.fills)
+        writeMorphFill(out, fill, context.canonical);
     writeStyleCount(out, tag.lines.size(), true, tag.lineCountExtended && !context.canonical);
     for (const auto& line : tag.lines) {
         out.u16(line.startWidth);
@@ -135,7 +133,8 @@ void encode(io::Writer& out, const TagContext& context, const DefineMorphShape& 
     writeShape(out, ShapeKind::Morph, tag.startEdges, context.canonical);
     auto offset = static_cast<std::uint32_t>(out.size() - stylesStart);
     auto& bytes = out.buffer();
-    for (int i = 0; i < 4; ++i) bytes[offsetAt + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[offsetAt + i] = static_cast<std::uint8_t>(offset >> (8 * i));
     writeShape(out, ShapeKind::Morph, tag.endEdges, context.canonical);
 }
 

@@ -15,12 +15,13 @@ enum SoundInfoFlag : std::uint8_t {
 };
 
 // Formats up to version 7 (4 and 5 are Nellymoser variants that later players also accept).
-bool knownSoundFormat(unsigned format) { return format <= 6; }
+bool knownSoundFormat(unsigned format) {
+    return format <= 6;
+}
 
 } // namespace
 
-SoundInfo readSoundInfo(io::Reader& in)
-{
+SoundInfo readSoundInfo(io::Reader& in) {
     SoundInfo info;
     info.flags = in.u8();
     if (info.flags & ReservedSoundInfoBits) in.fail("sound info has reserved bits set");
@@ -41,8 +42,7 @@ SoundInfo readSoundInfo(io::Reader& in)
     return info;
 }
 
-void writeSoundInfo(io::Writer& out, const SoundInfo& info)
-{
+void writeSoundInfo(io::Writer& out, const SoundInfo& info) {
     std::uint8_t flags = (info.flags & 0x30) | (info.inPoint ? HasInPoint : 0) |
                          (info.outPoint ? HasOutPoint : 0) | (info.loopCount ? HasLoops : 0) |
                          (info.envelope ? HasEnvelope : 0);
@@ -61,19 +61,18 @@ void writeSoundInfo(io::Writer& out, const SoundInfo& info)
     }
 }
 
-void decode(io::Reader& in, const TagContext&, DefineSound& tag)
-{
+void decode(io::Reader& in, const TagContext&, DefineSound& tag) {
     tag.id = in.u16();
     tag.format = static_cast<std::uint8_t>(in.ub(4));
     tag.rate = static_cast<std::uint8_t>(in.ub(2));
     tag.is16Bit = in.flag();
     tag.stereo = in.flag();
-    if (!knownSoundFormat(tag.format)) in.fail("unknown sound format " + std::to_string(tag.format));
+    if (!knownSoundFormat(tag.format))
+        in.fail("unknown sound format " + std::to_string(tag.format));
     tag.sampleCount = in.u32();
     tag.data = in.rest();
 }
-void encode(io::Writer& out, const TagContext&, const DefineSound& tag)
-{
+void encode(io::Writer& out, const TagContext&, const DefineSound& tag) {
     out.u16(tag.id);
     out.ub(4, tag.format & 15);
     out.ub(2, tag.rate & 3);
@@ -83,19 +82,16 @@ void encode(io::Writer& out, const TagContext&, const DefineSound& tag)
     out.bytes(tag.data);
 }
 
-void decode(io::Reader& in, const TagContext&, StartSound& tag)
-{
+void decode(io::Reader& in, const TagContext&, StartSound& tag) {
     tag.soundId = in.u16();
     tag.info = readSoundInfo(in);
 }
-void encode(io::Writer& out, const TagContext&, const StartSound& tag)
-{
+void encode(io::Writer& out, const TagContext&, const StartSound& tag) {
     out.u16(tag.soundId);
     writeSoundInfo(out, tag.info);
 }
 
-void decode(io::Reader& in, const TagContext&, SoundStreamHead& tag)
-{
+void decode(io::Reader& in, const TagContext&, SoundStreamHead& tag) {
     tag.playbackFormat = in.u8();
     tag.streamFormat = in.u8();
     tag.sampleCount = in.u16();
@@ -103,22 +99,21 @@ void decode(io::Reader& in, const TagContext&, SoundStreamHead& tag)
         in.fail("unknown stream compression " + std::to_string(tag.compression()));
     if (tag.compression() == 2 && !in.atEnd()) tag.latencySeek = in.s16();
 }
-void encode(io::Writer& out, const TagContext&, const SoundStreamHead& tag)
-{
+void encode(io::Writer& out, const TagContext&, const SoundStreamHead& tag) {
     out.u8(tag.playbackFormat);
     out.u8(tag.streamFormat);
     out.u16(tag.sampleCount);
     if (tag.latencySeek) out.s16(*tag.latencySeek);
 }
 
-void decode(io::Reader& in, const TagContext&, SoundStreamBlock& tag) { tag.data = in.rest(); }
-void encode(io::Writer& out, const TagContext&, const SoundStreamBlock& tag)
-{
+void decode(io::Reader& in, const TagContext&, SoundStreamBlock& tag) {
+    tag.data = in.rest();
+}
+void encode(io::Writer& out, const TagContext&, const SoundStreamBlock& tag) {
     out.bytes(tag.data);
 }
 
-void decode(io::Reader& in, const TagContext&, DefineVideoStream& tag)
-{
+void decode(io::Reader& in, const TagContext&, DefineVideoStream& tag) {
     tag.id = in.u16();
     tag.numFrames = in.u16();
     tag.width = in.u16();
@@ -127,8 +122,7 @@ void decode(io::Reader& in, const TagContext&, DefineVideoStream& tag)
     tag.codecId = in.u8();
     if (tag.flags & 0xF0) in.fail("video stream has reserved bits set");
 }
-void encode(io::Writer& out, const TagContext&, const DefineVideoStream& tag)
-{
+void encode(io::Writer& out, const TagContext&, const DefineVideoStream& tag) {
     out.u16(tag.id);
     out.u16(tag.numFrames);
     out.u16(tag.width);
@@ -137,14 +131,12 @@ void encode(io::Writer& out, const TagContext&, const DefineVideoStream& tag)
     out.u8(tag.codecId);
 }
 
-void decode(io::Reader& in, const TagContext&, VideoFrame& tag)
-{
+void decode(io::Reader& in, const TagContext&, VideoFrame& tag) {
     tag.streamId = in.u16();
     tag.frameNum = in.u16();
     tag.data = in.rest();
 }
-void encode(io::Writer& out, const TagContext&, const VideoFrame& tag)
-{
+void encode(io::Writer& out, const TagContext&, const VideoFrame& tag) {
     out.u16(tag.streamId);
     out.u16(tag.frameNum);
     out.bytes(tag.data);

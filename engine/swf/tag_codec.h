@@ -2,10 +2,10 @@
 // Body codecs of the individual tags (internal to the SWF library). Each tag type has a decode
 // and an encode overload; tag_body.cpp picks the type for a code and checks what is left.
 
-#include <cstdint>
-
 #include "engine/swf/bit_io.h"
 #include "engine/swf/tags.h"
+
+#include <cstdint>
 
 namespace swf::codec {
 

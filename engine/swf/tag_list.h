@@ -1,12 +1,12 @@
 #pragma once
 // The tag loop shared by the movie and its sprites (internal to the SWF library).
 
+#include "engine/base/result.h"
+#include "engine/swf/tags.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
-
-#include "engine/base/result.h"
-#include "engine/swf/tags.h"
 
 namespace swf {
 

@@ -3,15 +3,15 @@
 // with, and one of the bodies below; tags the reader does not know, and known tags whose body is
 // malformed, keep their bytes as a `RawBody`.
 
+#include "engine/swf/records.h"
+#include "engine/swf/shape.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "engine/swf/records.h"
-#include "engine/swf/shape.h"
 
 namespace swf {
 
@@ -92,7 +92,7 @@ struct Protect {
     friend bool operator==(const Protect&, const Protect&) = default;
 };
 
-struct EnableDebugger { // code 58, and 64 (which has the reserved word first)
+struct EnableDebugger {         // code 58, and 64 (which has the reserved word first)
     std::uint16_t reserved = 0; // EnableDebugger2 only
     std::string password;
     friend bool operator==(const EnableDebugger&, const EnableDebugger&) = default;
@@ -176,9 +176,9 @@ enum ClipEvent : std::uint32_t {
 };
 
 struct ClipActionRecord {
-    std::uint32_t events = 0;   // ClipEvent bits
-    std::uint8_t keyCode = 0;   // only with ClipEventKeyPress
-    Bytes actions;              // end flag included
+    std::uint32_t events = 0; // ClipEvent bits
+    std::uint8_t keyCode = 0; // only with ClipEventKeyPress
+    Bytes actions;            // end flag included
     friend bool operator==(const ClipActionRecord&, const ClipActionRecord&) = default;
 };
 
@@ -232,8 +232,7 @@ struct DefineMorphShape {
     bool lineCountExtended = false;
     Shape startEdges; // SHAPE: only bit widths and records
     Shape endEdges;
-    friend bool operator==(const DefineMorphShape& a, const DefineMorphShape& b)
-    {
+    friend bool operator==(const DefineMorphShape& a, const DefineMorphShape& b) {
         return a.id == b.id && a.startBounds == b.startBounds && a.endBounds == b.endBounds &&
                a.fills == b.fills && a.lines == b.lines && a.startEdges == b.startEdges &&
                a.endEdges == b.endEdges;
@@ -306,8 +305,8 @@ enum FontInfoFlag : std::uint8_t {
 // `language`). `flags` is the byte as in the file.
 struct DefineFontInfo {
     std::uint16_t fontId = 0;
-    std::string name;            // without the zero byte some writers end it with
-    bool nameTerminated = false; // the name in the file ends with a zero byte
+    std::string name;                       // without the zero byte some writers end it with
+    bool nameTerminated = false;            // the name in the file ends with a zero byte
     std::uint8_t flags = FontInfoWideCodes; // FontInfoFlag bits
     std::uint8_t language = 0;
     std::vector<std::uint16_t> codes;
@@ -342,8 +341,7 @@ struct DefineFont2 {
     std::optional<FontLayout> layout;
     bool codeTableOffsetOmitted = false; // some writers leave it out of glyph-less fonts
     // The layout and offset-width flags follow the data.
-    friend bool operator==(const DefineFont2& a, const DefineFont2& b)
-    {
+    friend bool operator==(const DefineFont2& a, const DefineFont2& b) {
         constexpr std::uint8_t derived = FontHasLayout | FontWideOffsets;
         return a.id == b.id && (a.flags & ~derived) == (b.flags & ~derived) &&
                a.language == b.language && a.name == b.name && a.glyphs == b.glyphs &&
@@ -371,11 +369,10 @@ struct DefineText {
     std::uint16_t id = 0;
     Rect bounds;
     Matrix matrix;
-    std::uint8_t glyphBits = 0;   // as read; the writer never goes below what fits
+    std::uint8_t glyphBits = 0; // as read; the writer never goes below what fits
     std::uint8_t advanceBits = 0;
     std::vector<TextRecord> records;
-    friend bool operator==(const DefineText& a, const DefineText& b)
-    {
+    friend bool operator==(const DefineText& a, const DefineText& b) {
         return a.id == b.id && a.bounds == b.bounds && a.matrix == b.matrix &&
                a.records == b.records;
     }
@@ -415,7 +412,7 @@ struct EditTextLayout {
 struct DefineEditText {
     std::uint16_t id = 0;
     Rect bounds;
-    std::uint16_t flags = 0; // EditTextFlag bits
+    std::uint16_t flags = 0;              // EditTextFlag bits
     std::optional<std::uint16_t> fontId;  // with fontHeight
     std::optional<std::string> fontClass; // later versions only
     std::uint16_t fontHeight = 0;         // twips
@@ -427,8 +424,7 @@ struct DefineEditText {
 
     bool has(EditTextFlag flag) const { return (flags & flag) != 0; }
     // The presence flags follow the fields.
-    friend bool operator==(const DefineEditText& a, const DefineEditText& b)
-    {
+    friend bool operator==(const DefineEditText& a, const DefineEditText& b) {
         constexpr std::uint16_t derived = EditHasText | EditHasTextColor | EditHasMaxLength |
                                           EditHasFont | EditHasFontClass | EditHasLayout;
         return a.id == b.id && a.bounds == b.bounds &&
@@ -514,8 +510,7 @@ struct SoundInfo {
     std::optional<std::uint16_t> loopCount;
     std::optional<std::vector<EnvelopePoint>> envelope;
     // The presence flags follow the fields.
-    friend bool operator==(const SoundInfo& a, const SoundInfo& b)
-    {
+    friend bool operator==(const SoundInfo& a, const SoundInfo& b) {
         return (a.flags & 0x30) == (b.flags & 0x30) && a.inPoint == b.inPoint &&
                a.outPoint == b.outPoint && a.loopCount == b.loopCount && a.envelope == b.envelope;
     }
@@ -600,15 +595,14 @@ struct DefineSprite {
     friend bool operator==(const DefineSprite&, const DefineSprite&);
 };
 
-using TagBody = std::variant<RawBody, Empty, SetBackgroundColor, FrameLabel, Protect,
-                             EnableDebugger, ExportAssets, ImportAssets, ScriptLimits, SetTabIndex,
-                             DoAction, DoInitAction, PlaceObject, PlaceObject2, RemoveObject,
-                             RemoveObject2, DefineShape, DefineMorphShape, DefineBits, JPEGTables,
-                             DefineBitsJPEG3, DefineBitsLossless, DefineFont, DefineFontInfo,
-                             DefineFont2, DefineText, DefineEditText, DefineButton, DefineButton2,
-                             DefineButtonCxform, DefineButtonSound, DefineSound, StartSound,
-                             SoundStreamHead, SoundStreamBlock, DefineVideoStream, VideoFrame,
-                             DefineSprite>;
+using TagBody =
+    std::variant<RawBody, Empty, SetBackgroundColor, FrameLabel, Protect, EnableDebugger,
+                 ExportAssets, ImportAssets, ScriptLimits, SetTabIndex, DoAction, DoInitAction,
+                 PlaceObject, PlaceObject2, RemoveObject, RemoveObject2, DefineShape,
+                 DefineMorphShape, DefineBits, JPEGTables, DefineBitsJPEG3, DefineBitsLossless,
+                 DefineFont, DefineFontInfo, DefineFont2, DefineText, DefineEditText, DefineButton,
+                 DefineButton2, DefineButtonCxform, DefineButtonSound, DefineSound, StartSound,
+                 SoundStreamHead, SoundStreamBlock, DefineVideoStream, VideoFrame, DefineSprite>;
 
 // The record header form. Auto is the writers' rule: short below 63 body bytes, except for the
 // bitmap tags and SoundStreamBlock, which are always long. Short and Long are how a tag was read
@@ -625,14 +619,12 @@ struct Tag {
     template <class T> const T* as() const { return std::get_if<T>(&body); }
     template <class T> T* as() { return std::get_if<T>(&body); }
 
-    friend bool operator==(const Tag& a, const Tag& b)
-    {
+    friend bool operator==(const Tag& a, const Tag& b) {
         return a.code == b.code && a.body == b.body;
     }
 };
 
-inline bool operator==(const DefineSprite& a, const DefineSprite& b)
-{
+inline bool operator==(const DefineSprite& a, const DefineSprite& b) {
     return a.id == b.id && a.frameCount == b.frameCount && a.tags == b.tags;
 }
 

@@ -1,9 +1,9 @@
 // DefineText (1 and 2) and DefineEditText.
 
-#include <algorithm>
-
 #include "engine/swf/record_codec.h"
 #include "engine/swf/tag_codec.h"
+
+#include <algorithm>
 
 namespace swf::codec {
 namespace {
@@ -16,15 +16,13 @@ enum TextStyleFlag : std::uint8_t {
     TextRecordType = 0x80,
 };
 
-bool isText2(const TagContext& context)
-{
+bool isText2(const TagContext& context) {
     return context.code == static_cast<std::uint16_t>(TagCode::DefineText2);
 }
 
 } // namespace
 
-void decode(io::Reader& in, const TagContext& context, DefineText& tag)
-{
+void decode(io::Reader& in, const TagContext& context, DefineText& tag) {
     tag.id = in.u16();
     tag.bounds = readRect(in);
     tag.matrix = readMatrix(in);
@@ -59,8 +57,7 @@ void decode(io::Reader& in, const TagContext& context, DefineText& tag)
     }
 }
 
-void encode(io::Writer& out, const TagContext& context, const DefineText& tag)
-{
+void encode(io::Writer& out, const TagContext& context, const DefineText& tag) {
     unsigned glyphBits = 0, advanceBits = 0;
     for (const auto& record : tag.records)
         for (const auto& glyph : record.glyphs) {
@@ -77,13 +74,13 @@ void encode(io::Writer& out, const TagContext& context, const DefineText& tag)
     out.u8(static_cast<std::uint8_t>(glyphBits));
     out.u8(static_cast<std::uint8_t>(advanceBits));
     for (const auto& record : tag.records) {
-        std::uint8_t flags = TextRecordType | (record.fontId ? TextHasFont : 0) |
-                             (record.color ? TextHasColor : 0) |
-                             (record.xOffset ? TextHasXOffset : 0) |
-                             (record.yOffset ? TextHasYOffset : 0);
+        std::uint8_t flags =
+            TextRecordType | (record.fontId ? TextHasFont : 0) | (record.color ? TextHasColor : 0) |
+            (record.xOffset ? TextHasXOffset : 0) | (record.yOffset ? TextHasYOffset : 0);
         out.u8(flags);
         if (record.fontId) out.u16(*record.fontId);
-        if (record.color) isText2(context) ? writeRgba(out, *record.color) : writeRgb(out, *record.color);
+        if (record.color)
+            isText2(context) ? writeRgba(out, *record.color) : writeRgb(out, *record.color);
         if (record.xOffset) out.s16(*record.xOffset);
         if (record.yOffset) out.s16(*record.yOffset);
         if (record.fontId) out.u16(record.height);
@@ -98,8 +95,7 @@ void encode(io::Writer& out, const TagContext& context, const DefineText& tag)
     out.u8(0);
 }
 
-void decode(io::Reader& in, const TagContext&, DefineEditText& tag)
-{
+void decode(io::Reader& in, const TagContext&, DefineEditText& tag) {
     tag.id = in.u16();
     tag.bounds = readRect(in);
     tag.flags = static_cast<std::uint16_t>(in.u8() << 8);
@@ -124,8 +120,7 @@ void decode(io::Reader& in, const TagContext&, DefineEditText& tag)
     if (tag.has(EditHasText)) tag.initialText = in.string();
 }
 
-void encode(io::Writer& out, const TagContext& context, const DefineEditText& tag)
-{
+void encode(io::Writer& out, const TagContext& context, const DefineEditText& tag) {
     std::uint16_t derived = EditHasText | EditHasTextColor | EditHasMaxLength | EditHasFont |
                             EditHasFontClass | EditHasLayout;
     std::uint16_t flags = tag.flags & ~derived;

@@ -1,15 +1,14 @@
 #include "engine/swf/writer.h"
 
-#include <zlib.h>
-
 #include "engine/swf/bit_io.h"
 #include "engine/swf/record_codec.h"
+
+#include <zlib.h>
 
 namespace swf {
 namespace {
 
-engine::Result<std::vector<std::uint8_t>> compress(std::vector<std::uint8_t> file)
-{
+engine::Result<std::vector<std::uint8_t>> compress(std::vector<std::uint8_t> file) {
     constexpr std::size_t prefix = 8;
     uLongf bound = compressBound(static_cast<uLong>(file.size() - prefix));
     std::vector<std::uint8_t> out(prefix + bound);
@@ -24,8 +23,7 @@ engine::Result<std::vector<std::uint8_t>> compress(std::vector<std::uint8_t> fil
 
 } // namespace
 
-engine::Result<std::vector<std::uint8_t>> writeMovie(const Movie& movie, WriteOptions options)
-{
+engine::Result<std::vector<std::uint8_t>> writeMovie(const Movie& movie, WriteOptions options) {
     const Header& header = movie.header;
     if (header.compressed && header.version < 6)
         return engine::makeError("compressed files need version 6");
@@ -35,10 +33,12 @@ engine::Result<std::vector<std::uint8_t>> writeMovie(const Movie& movie, WriteOp
     out.u16(header.frameRate);
     out.u16(header.frameCount);
     if (!out.ok()) return engine::makeError("header: " + out.error().message);
-    for (const auto& tag : movie.tags) ENGINE_TRY(writeTag(tag, header.version, file, options));
+    for (const auto& tag : movie.tags)
+        ENGINE_TRY(writeTag(tag, header.version, file, options));
     if (file.size() > 0xFFFFFFFFu) return engine::makeError("movie longer than 4 GB");
     auto length = static_cast<std::uint32_t>(file.size());
-    for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        file[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
     if (header.compressed) return compress(std::move(file));
     return file;
 }

@@ -3,11 +3,11 @@
 // and header forms recorded by the reader are kept; anything built in code gets the smallest
 // encoding.
 
-#include <cstdint>
-#include <vector>
-
 #include "engine/base/result.h"
 #include "engine/swf/movie.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace swf {
 

@@ -1,22 +1,22 @@
 // Feeds arbitrary bytes to the SWF reader, decodes every action block it finds, and checks that
 // what reads whole also writes and reads back the same.
 
-#include <cstdint>
-#include <cstdlib>
-#include <span>
-
 #include "engine/swf/bitmap.h"
 #include "engine/swf/instruction.h"
 #include "engine/swf/reader.h"
 #include "engine/swf/writer.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
 namespace {
 
-void decodeBlock(std::span<const std::uint8_t> block)
-{
+void decodeBlock(std::span<const std::uint8_t> block) {
     auto decoded = swf::decodeActions(block);
     if (decoded.ok()) {
-        for (const auto& instruction : *decoded) (void)swf::formatInstruction(instruction);
+        for (const auto& instruction : *decoded)
+            (void)swf::formatInstruction(instruction);
         auto encoded = swf::encodeActions(*decoded);
         if (!encoded.ok()) std::abort(); // whatever decodes must encode
     }
@@ -25,16 +25,17 @@ void decodeBlock(std::span<const std::uint8_t> block)
         (void)swf::decodeInstruction(block, offset);
 }
 
-void visit(const std::vector<swf::Tag>& tags)
-{
+void visit(const std::vector<swf::Tag>& tags) {
     for (const auto& tag : tags) {
         if (auto* action = tag.as<swf::DoAction>()) decodeBlock(action->actions);
         if (auto* init = tag.as<swf::DoInitAction>()) decodeBlock(init->actions);
         if (auto* place = tag.as<swf::PlaceObject2>(); place && place->clipActions)
-            for (const auto& record : place->clipActions->records) decodeBlock(record.actions);
+            for (const auto& record : place->clipActions->records)
+                decodeBlock(record.actions);
         if (auto* button = tag.as<swf::DefineButton>()) decodeBlock(button->actions);
         if (auto* button = tag.as<swf::DefineButton2>())
-            for (const auto& action : button->actions) decodeBlock(action.actions);
+            for (const auto& action : button->actions)
+                decodeBlock(action.actions);
         if (auto* bitmap = tag.as<swf::DefineBitsLossless>())
             (void)swf::decodeLossless(*bitmap, tag.code == 36);
         if (auto* sprite = tag.as<swf::DefineSprite>()) visit(sprite->tags);
@@ -43,8 +44,7 @@ void visit(const std::vector<swf::Tag>& tags)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> input(data, size);
     auto partial = swf::readMoviePartially(input);
     visit(partial.movie.tags);

@@ -1,10 +1,10 @@
 // The action codec: the table itself, push values, branch targets, bodies that follow their
 // record, and the assembler that lays out jumps and bodies.
 
-#include <gtest/gtest.h>
-
 #include "engine/swf/action_assembler.h"
 #include "engine/swf/instruction.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -13,8 +13,7 @@ using swf::ActionCode;
 using swf::PushType;
 using swf::PushValue;
 
-TEST(SwfActionTable, LayoutsAgreeWithTheLengthRule)
-{
+TEST(SwfActionTable, LayoutsAgreeWithTheLengthRule) {
     int known = 0;
     for (int code = 0; code < 256; ++code) {
         auto info = swf::actionInfo(static_cast<std::uint8_t>(code));
@@ -35,22 +34,21 @@ TEST(SwfActionTable, LayoutsAgreeWithTheLengthRule)
     EXPECT_EQ(swf::actionInfo(0x8E)->version, 7);
 }
 
-TEST(SwfActions, PushDecodesEveryValueType)
-{
+TEST(SwfActions, PushDecodesEveryValueType) {
     const Bytes block{
-        0x96, 0x2B, 0x00,                         // Push, 43 bytes
-        0x00, 'h', 'i', 0x00,                     // string
-        0x01, 0x00, 0x00, 0xC0, 0x3F,             // float 1.5
-        0x02,                                     // null
-        0x03,                                     // undefined
-        0x04, 0x03,                               // register 3
-        0x05, 0x01,                               // true
+        0x96, 0x2B, 0x00,                                     // Push, 43 bytes
+        0x00, 'h',  'i',  0x00,                               // string
+        0x01, 0x00, 0x00, 0xC0, 0x3F,                         // float 1.5
+        0x02,                                                 // null
+        0x03,                                                 // undefined
+        0x04, 0x03,                                           // register 3
+        0x05, 0x01,                                           // true
         0x06, 0x00, 0x00, 0xF0, 0x3F, 0x00, 0x00, 0x00, 0x00, // double 1.0, high word first
-        0x07, 0xFF, 0xFF, 0xFF, 0xFF,             // integer -1
-        0x08, 0x07,                               // constant 7
-        0x09, 0x00, 0x01,                         // constant 256
+        0x07, 0xFF, 0xFF, 0xFF, 0xFF,                         // integer -1
+        0x08, 0x07,                                           // constant 7
+        0x09, 0x00, 0x01,                                     // constant 256
         0x06, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, // double 4.9e-324: low word is 1
-        0x00,                                     // End
+        0x00,                                                 // End
     };
     auto decoded = swf::decodeActions(block);
     ASSERT_TRUE(decoded.ok()) << decoded.error().describe();
@@ -78,15 +76,14 @@ TEST(SwfActions, PushDecodesEveryValueType)
     EXPECT_EQ(*encoded, block);
 }
 
-TEST(SwfActions, BranchTargetsCountFromTheNextAction)
-{
+TEST(SwfActions, BranchTargetsCountFromTheNextAction) {
     const Bytes block{
-        0x07,                   // 0: Stop
+        0x07,                         // 0: Stop
         0x99, 0x02, 0x00, 0x01, 0x00, // 1: Jump +1 -> 7
-        0x06,                   // 6: Play (jumped over)
+        0x06,                         // 6: Play (jumped over)
         0x9D, 0x02, 0x00, 0xF4, 0xFF, // 7: If -12 -> 0
         0x99, 0x02, 0x00, 0x00, 0x00, // 12: Jump 0 falls through to 17
-        0x00,                   // 17: End
+        0x00,                         // 17: End
     };
     auto decoded = swf::decodeActions(block);
     ASSERT_TRUE(decoded.ok());
@@ -105,24 +102,23 @@ TEST(SwfActions, BranchTargetsCountFromTheNextAction)
     EXPECT_EQ(*swf::encodeActions(*decoded), block);
 }
 
-TEST(SwfActions, FunctionAndTryBodiesFollowTheirRecords)
-{
+TEST(SwfActions, FunctionAndTryBodiesFollowTheirRecords) {
     const Bytes block{
-        0x8E, 0x0C, 0x00,             // DefineFunction2, 12 bytes
-        'f', 0x00,                    // name
-        0x01, 0x00,                   // 1 parameter
-        0x04,                         // 4 registers
-        0xE1, 0x01,                   // PreloadParent|PreloadRoot|SuppressSuper|PreloadThis, PreloadGlobal
-        0x03, 'x', 0x00,              // x in register 3
-        0x05, 0x00,                   // body of 5 bytes
+        0x8E, 0x0C, 0x00, // DefineFunction2, 12 bytes
+        'f',  0x00,       // name
+        0x01, 0x00,       // 1 parameter
+        0x04,             // 4 registers
+        0xE1, 0x01,       // PreloadParent|PreloadRoot|SuppressSuper|PreloadThis, PreloadGlobal
+        0x03, 'x',  0x00, // x in register 3
+        0x05, 0x00,       // body of 5 bytes
         0x96, 0x02, 0x00, 0x04, 0x03, // Push r:3
         0x8F, 0x0B, 0x00,             // Try, 11 bytes
         0x05,                         // catch in register, catch block
         0x01, 0x00, 0x01, 0x00, 0x00, 0x00,
-        0x02,                         // register 2
-        0x00, 0x00, 0x00,             // padding in the payload: kept raw
-        0x07,                         // try block
-        0x06,                         // catch block
+        0x02,             // register 2
+        0x00, 0x00, 0x00, // padding in the payload: kept raw
+        0x07,             // try block
+        0x06,             // catch block
         0x00,
     };
     auto decoded = swf::decodeActions(block);
@@ -142,8 +138,8 @@ TEST(SwfActions, FunctionAndTryBodiesFollowTheirRecords)
         << "a payload longer than its layout is kept as bytes";
     EXPECT_EQ(*swf::encodeActions(*decoded), block);
 
-    const Bytes tryBlock{0x8F, 0x08, 0x00, 0x05, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02,
-                         0x07, 0x06, 0x00};
+    const Bytes tryBlock{0x8F, 0x08, 0x00, 0x05, 0x01, 0x00, 0x01,
+                         0x00, 0x00, 0x00, 0x02, 0x07, 0x06, 0x00};
     auto tried = swf::decodeInstruction(tryBlock, 0);
     ASSERT_TRUE(tried.ok());
     auto* operands = tried->as<swf::TryOperands>();
@@ -154,8 +150,7 @@ TEST(SwfActions, FunctionAndTryBodiesFollowTheirRecords)
     EXPECT_EQ(operands->bodyOffset, 11u);
 }
 
-TEST(SwfActions, DamagedBlocksFailWithTheirOffset)
-{
+TEST(SwfActions, DamagedBlocksFailWithTheirOffset) {
     struct Case {
         Bytes block;
         std::size_t offset;
@@ -178,8 +173,7 @@ TEST(SwfActions, DamagedBlocksFailWithTheirOffset)
     EXPECT_EQ(*swf::encodeActions(*decoded), unknown);
 }
 
-TEST(SwfActions, EncodingRefusesOperandsOfAnotherAction)
-{
+TEST(SwfActions, EncodingRefusesOperandsOfAnotherAction) {
     swf::Instruction wrong;
     wrong.code = static_cast<std::uint8_t>(ActionCode::Jump);
     wrong.operands = swf::StringOperand{"x"};
@@ -194,8 +188,7 @@ TEST(SwfActions, EncodingRefusesOperandsOfAnotherAction)
     EXPECT_TRUE(out.empty());
 }
 
-TEST(SwfActionAssembler, PatchesJumpsAndBodySizes)
-{
+TEST(SwfActionAssembler, PatchesJumpsAndBodySizes) {
     swf::ActionAssembler a;
     auto loop = a.newLabel();
     auto done = a.newLabel();
@@ -230,8 +223,7 @@ TEST(SwfActionAssembler, PatchesJumpsAndBodySizes)
     EXPECT_EQ(code[9].action(), ActionCode::End);
 }
 
-TEST(SwfActionAssembler, ReportsMistakes)
-{
+TEST(SwfActionAssembler, ReportsMistakes) {
     {
         swf::ActionAssembler a;
         a.jump(a.newLabel());
@@ -246,7 +238,8 @@ TEST(SwfActionAssembler, ReportsMistakes)
         swf::ActionAssembler a;
         auto far = a.newLabel();
         a.jump(far);
-        for (int i = 0; i < 40000; ++i) a.action(ActionCode::Stop);
+        for (int i = 0; i < 40000; ++i)
+            a.action(ActionCode::Stop);
         a.bind(far);
         EXPECT_FALSE(a.finish().ok()) << "beyond a 16-bit offset";
     }

@@ -1,19 +1,18 @@
 // Bit-level reading and writing: field widths, sign extension, fixed point, alignment, and the
 // record header forms.
 
-#include <gtest/gtest.h>
-
 #include "engine/swf/bit_io.h"
 #include "engine/swf/reader.h"
 #include "engine/swf/record_codec.h"
 #include "engine/swf/writer.h"
 
+#include <gtest/gtest.h>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(SwfBitFields, StageRectangleOfFifteenBitFields)
-{
+TEST(SwfBitFields, StageRectangleOfFifteenBitFields) {
     const Bytes stage{0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, 0xAB};
     swf::io::Reader in(stage);
     auto rect = swf::codec::readRect(in);
@@ -27,16 +26,15 @@ TEST(SwfBitFields, StageRectangleOfFifteenBitFields)
     EXPECT_EQ(out, Bytes(stage.begin(), stage.end() - 1));
 }
 
-TEST(SwfBitFields, SignedFieldsExtendTheirFirstBit)
-{
+TEST(SwfBitFields, SignedFieldsExtendTheirFirstBit) {
     struct Case {
         Bytes bytes;
         unsigned width;
         std::int32_t value;
     };
     const Case cases[] = {
-        {{0b0100'0110}, 7, 35},           // positive values need a leading 0
-        {{0b1000'0000}, 3, -4},           // smallest 3-bit value
+        {{0b0100'0110}, 7, 35}, // positive values need a leading 0
+        {{0b1000'0000}, 3, -4}, // smallest 3-bit value
         {{0b1111'1111}, 8, -1},
         {{0b0111'1111, 0xFF}, 16, 32767}, // crosses a byte
         {{0xFF, 0xFF, 0xFF, 0xFF}, 32, -1},
@@ -58,8 +56,7 @@ TEST(SwfBitFields, SignedFieldsExtendTheirFirstBit)
     EXPECT_EQ(swf::io::signedBits(-5), 4u);
 }
 
-TEST(SwfBitFields, ByteReadsSkipTheRestOfAPartlyReadByte)
-{
+TEST(SwfBitFields, ByteReadsSkipTheRestOfAPartlyReadByte) {
     const Bytes data{0b1010'0000, 0x34, 0x12};
     swf::io::Reader in(data);
     EXPECT_EQ(in.ub(3), 0b101u);
@@ -69,11 +66,10 @@ TEST(SwfBitFields, ByteReadsSkipTheRestOfAPartlyReadByte)
     EXPECT_FALSE(in.ok()) << "reading past the end fails";
 }
 
-TEST(SwfBitFields, MatrixScaleAndSkewAreSixteenDotSixteen)
-{
+TEST(SwfBitFields, MatrixScaleAndSkewAreSixteenDotSixteen) {
     swf::Matrix rotation;
-    rotation.scaleX = rotation.scaleY = 46341;      // cos 45 degrees
-    rotation.rotateSkew0 = 46341;                   // sin
+    rotation.scaleX = rotation.scaleY = 46341; // cos 45 degrees
+    rotation.rotateSkew0 = 46341;              // sin
     rotation.rotateSkew1 = -46341;
     rotation.translateX = -200;
     rotation.translateY = 35;
@@ -94,8 +90,7 @@ TEST(SwfBitFields, MatrixScaleAndSkewAreSixteenDotSixteen)
     EXPECT_EQ(out, Bytes{0x00});
 }
 
-TEST(SwfBitFields, ColorTransformFlagsComeAddFirst)
-{
+TEST(SwfBitFields, ColorTransformFlagsComeAddFirst) {
     // HasAdd=1 HasMult=0 Nbits=9: add terms 175, 65, -15 (the layout of a PlaceObject fixture).
     swf::ColorTransform add;
     add.redAdd = 175, add.greenAdd = 65, add.blueAdd = -15;
@@ -112,17 +107,16 @@ TEST(SwfBitFields, ColorTransformFlagsComeAddFirst)
     EXPECT_EQ(back.redMult, 256) << "missing multipliers are 1.0";
 }
 
-TEST(SwfBitFields, ShortAndLongTagHeaders)
-{
+TEST(SwfBitFields, ShortAndLongTagHeaders) {
     struct Case {
         Bytes record;
         std::uint16_t code;
         swf::HeaderForm form;
     };
     const Case cases[] = {
-        {{0x40, 0x00}, 1, swf::HeaderForm::Short},                    // ShowFrame
+        {{0x40, 0x00}, 1, swf::HeaderForm::Short},                        // ShowFrame
         {{0x7F, 0x00, 0x00, 0x00, 0x00, 0x00}, 1, swf::HeaderForm::Long}, // long for an empty body
-        {{0x43, 0x02, 0xFF, 0xFF, 0xFF}, 9, swf::HeaderForm::Short},  // word 0x0243, not bytes
+        {{0x43, 0x02, 0xFF, 0xFF, 0xFF}, 9, swf::HeaderForm::Short},      // word 0x0243, not bytes
     };
     for (const auto& c : cases) {
         auto tag = swf::readTag(c.record, 7);
@@ -161,8 +155,7 @@ const Bytes workedExample{
     0x00, 0x01, 0x25, 0xC9, 0x92, 0x0D, 0x21, 0xED, 0x48, 0x87, 0x65, 0x30, 0x3B, 0x6D, 0xE1, 0xD8,
     0xB4, 0x00, 0x00, 0x86, 0x06, 0x06, 0x01, 0x00, 0x01, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00};
 
-TEST(SwfBitFields, WorkedExampleMovieDecodesAndWritesBack)
-{
+TEST(SwfBitFields, WorkedExampleMovieDecodesAndWritesBack) {
     auto movie = swf::readMovie(workedExample);
     ASSERT_TRUE(movie.ok()) << movie.error().describe();
     EXPECT_EQ(movie->header.version, 3);
@@ -207,11 +200,10 @@ TEST(SwfBitFields, WorkedExampleMovieDecodesAndWritesBack)
     EXPECT_EQ(canonical->size(), workedExample.size() - 4) << "the shape gets a short header";
 }
 
-TEST(SwfBitFields, ExtendedStyleCountsDependOnTheShapeGeneration)
-{
+TEST(SwfBitFields, ExtendedStyleCountsDependOnTheShapeGeneration) {
     // DefineShape2 may write a count below 255 in the extended form; it must come back that way.
-    const Bytes shape2{0x01, 0x00, 0x00, 0xFF, 0x01, 0x00, 0x00, 0x10, 0x20, 0x30,
-                       0x00, 0x10, 0x00};
+    const Bytes shape2{0x01, 0x00, 0x00, 0xFF, 0x01, 0x00, 0x00,
+                       0x10, 0x20, 0x30, 0x00, 0x10, 0x00};
     auto decoded = swf::decodeTagBody(22, shape2, 7);
     ASSERT_TRUE(decoded.ok()) << decoded.error().describe();
     auto& shape = std::get<swf::DefineShape>(*decoded);
@@ -224,15 +216,15 @@ TEST(SwfBitFields, ExtendedStyleCountsDependOnTheShapeGeneration)
 
     // In DefineShape a fill count of 0xFF is just 255 styles.
     Bytes shape1{0x01, 0x00, 0x00, 0xFF};
-    for (int i = 0; i < 255; ++i) shape1.insert(shape1.end(), {0x00, 0x11, 0x22, 0x33});
+    for (int i = 0; i < 255; ++i)
+        shape1.insert(shape1.end(), {0x00, 0x11, 0x22, 0x33});
     shape1.insert(shape1.end(), {0x00, 0x80, 0x00});
     auto many = swf::decodeTagBody(2, shape1, 7);
     ASSERT_TRUE(many.ok()) << many.error().describe();
     EXPECT_EQ(std::get<swf::DefineShape>(*many).shape.styles.fills.size(), 255u);
 }
 
-TEST(SwfBitFields, EveryStyleChangeFlagRoundTrips)
-{
+TEST(SwfBitFields, EveryStyleChangeFlagRoundTrips) {
     swf::DefineShape shape;
     shape.id = 1;
     shape.shape.styles.fills = {swf::FillStyle{}, swf::FillStyle{}};
@@ -248,9 +240,10 @@ TEST(SwfBitFields, EveryStyleChangeFlagRoundTrips)
     swf::ShapeStyles next;
     next.fills.resize(3);
     shape.shape.newStyles.push_back(next);
-    shape.shape.records = {swf::ShapeRecord::moveTo(1, 1), change,
-                           swf::ShapeRecord::line(0, 10), swf::ShapeRecord::line(10, 0),
-                           swf::ShapeRecord::line(-3, 4), swf::ShapeRecord::curve(1, -1, 65535, -65536)};
+    shape.shape.records = {
+        swf::ShapeRecord::moveTo(1, 1), change,
+        swf::ShapeRecord::line(0, 10),  swf::ShapeRecord::line(10, 0),
+        swf::ShapeRecord::line(-3, 4),  swf::ShapeRecord::curve(1, -1, 65535, -65536)};
     for (std::uint8_t flag : {swf::FillStyle0Change, swf::FillStyle1Change, swf::LineStyleChange}) {
         swf::ShapeRecord only;
         only.flags = flag;

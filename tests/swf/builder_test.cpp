@@ -1,6 +1,9 @@
 // A movie assembled with the builder reads back to the same structure, and swfdump describes it.
 
-#include <gtest/gtest.h>
+#include "engine/swf/action_assembler.h"
+#include "engine/swf/bitmap.h"
+#include "engine/swf/builder.h"
+#include "engine/swf/reader.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -8,26 +11,20 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include "engine/swf/action_assembler.h"
-#include "engine/swf/bitmap.h"
-#include "engine/swf/builder.h"
-#include "engine/swf/reader.h"
+#include <gtest/gtest.h>
 
 namespace {
 
 using swf::ActionCode;
 using swf::PushValue;
 
-std::vector<std::uint8_t> script(const std::string& trace)
-{
+std::vector<std::uint8_t> script(const std::string& trace) {
     swf::ActionAssembler a;
     a.push({PushValue::ofString(trace)}).action(ActionCode::Trace);
     return a.finish().value();
 }
 
-swf::Glyph box(std::uint16_t code, std::int16_t advance)
-{
+swf::Glyph box(std::uint16_t code, std::int16_t advance) {
     swf::ShapeBuilder outline;
     outline.setFill0(1).rectangle(50, -700, advance - 100, 700);
     return swf::Glyph{code, outline.shape(), advance, {50, std::int32_t(advance - 50), -700, 0}};
@@ -37,8 +34,7 @@ struct Sample {
     swf::MovieBuilder movie{7, {0, 11000, 0, 8000}, 24};
     std::uint16_t shape = 0, font = 0, text = 0, field = 0, sprite = 0, button = 0, bitmap = 0;
 
-    Sample()
-    {
+    Sample() {
         movie.setBackgroundColor({0xEE, 0xEE, 0xEE});
         swf::ShapeBuilder fill;
         auto gradient = fill.addLinearGradient(swf::ShapeBuilder::gradientBox({0, 2000, 0, 1000}),
@@ -47,7 +43,8 @@ struct Sample {
         fill.rectangle(0, 0, 2000, 1000).moveTo(0, 0).curveTo(1000, -500, 2000, 0);
         shape = movie.defineShape(fill);
 
-        font = movie.defineFont({"Box", false, false, 800, 200, 0, {box('B', 600), box('A', 500)}, {}});
+        font = movie.defineFont(
+            {"Box", false, false, 800, 200, 0, {box('B', 600), box('A', 500)}, {}});
         text = movie.defineText({{font, 480, {0, 0, 0}, 100, 400, u"AB?A"}});
 
         swf::DefineEditText edit;
@@ -69,11 +66,12 @@ struct Sample {
         bitmap = movie.defineBitmap(2, 1, {{255, 0, 0, 255}, {0, 0, 255, 128}});
 
         movie.exportAssets(sprite, "Clip").doInitAction(sprite, script("init"));
-        movie.place({.depth = 1,
-                     .characterId = sprite,
-                     .name = "clip",
-                     .matrix = swf::Matrix::translation(200, 300),
-                     .clipActions = {{swf::ClipEventLoad | swf::ClipEventConstruct, 0, script("load")}}});
+        movie.place(
+            {.depth = 1,
+             .characterId = sprite,
+             .name = "clip",
+             .matrix = swf::Matrix::translation(200, 300),
+             .clipActions = {{swf::ClipEventLoad | swf::ClipEventConstruct, 0, script("load")}}});
         movie.place({.depth = 2, .characterId = text});
         movie.place({.depth = 3, .characterId = field, .name = "input"});
         movie.place({.depth = 4, .characterId = button});
@@ -83,8 +81,7 @@ struct Sample {
     }
 };
 
-TEST(SwfBuilder, BuiltMovieReadsBackToTheSameStructure)
-{
+TEST(SwfBuilder, BuiltMovieReadsBackToTheSameStructure) {
     Sample sample;
     auto built = sample.movie.build();
     EXPECT_EQ(built.header.frameCount, 2);
@@ -94,7 +91,8 @@ TEST(SwfBuilder, BuiltMovieReadsBackToTheSameStructure)
     auto read = swf::readMovie(*bytes);
     ASSERT_TRUE(read.ok()) << read.error().describe();
     EXPECT_EQ(read->tags, built.tags);
-    for (const auto& tag : read->tags) EXPECT_FALSE(tag.as<swf::RawBody>()) << swf::tagName(tag.code);
+    for (const auto& tag : read->tags)
+        EXPECT_FALSE(tag.as<swf::RawBody>()) << swf::tagName(tag.code);
 
     EXPECT_EQ(sample.shape, 1);
     EXPECT_EQ(sample.bitmap, 7);
@@ -102,8 +100,7 @@ TEST(SwfBuilder, BuiltMovieReadsBackToTheSameStructure)
         << "the gradient has alpha";
 }
 
-TEST(SwfBuilder, ShapesAndTextAreLaidOut)
-{
+TEST(SwfBuilder, ShapesAndTextAreLaidOut) {
     Sample sample;
     auto movie = sample.movie.build();
     auto find = [&](std::uint16_t code) -> const swf::Tag& {
@@ -140,8 +137,7 @@ TEST(SwfBuilder, ShapesAndTextAreLaidOut)
         << "premultiplied";
 }
 
-TEST(SwfBuilder, SwfdumpDescribesTheMovie)
-{
+TEST(SwfBuilder, SwfdumpDescribesTheMovie) {
     Sample sample;
     QTemporaryDir dir;
     QString path = dir.filePath("sample.swf");
@@ -171,8 +167,9 @@ TEST(SwfBuilder, SwfdumpDescribesTheMovie)
     auto place = tags[10].toObject();
     EXPECT_EQ(place["name"].toString(), "PlaceObject2");
     EXPECT_EQ(place["instanceName"].toString(), "clip");
-    EXPECT_EQ(place["clipActions"].toArray()[0].toObject()["actions"].toArray()[0].toObject()["text"],
-              "Push \"load\"");
+    EXPECT_EQ(
+        place["clipActions"].toArray()[0].toObject()["actions"].toArray()[0].toObject()["text"],
+        "Push \"load\"");
     auto sprite = tags[5].toObject();
     EXPECT_EQ(sprite["name"].toString(), "DefineSprite");
     EXPECT_EQ(sprite["tags"].toArray().size(), 5);
@@ -191,7 +188,10 @@ TEST(SwfBuilder, SwfdumpDescribesTheMovie)
     ASSERT_TRUE(damaged.waitForFinished(30000));
     EXPECT_EQ(damaged.exitCode(), 1);
     EXPECT_FALSE(damaged.readAllStandardError().isEmpty());
-    EXPECT_FALSE(QJsonDocument::fromJson(damaged.readAllStandardOutput()).object()["tags"].toArray().isEmpty());
+    EXPECT_FALSE(QJsonDocument::fromJson(damaged.readAllStandardOutput())
+                     .object()["tags"]
+                     .toArray()
+                     .isEmpty());
 }
 
 } // namespace

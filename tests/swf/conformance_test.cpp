@@ -2,33 +2,31 @@
 // ones stay undecoded, version-7 kinds decode to the documented values, write back to the same
 // bytes, and to the canonical bytes where those are given.
 
-#include <gtest/gtest.h>
+#include "engine/swf/reader.h"
+#include "engine/swf/writer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include "engine/swf/reader.h"
-#include "engine/swf/writer.h"
+#include <gtest/gtest.h>
 
 namespace {
 
 const QString tagsDir = QStringLiteral(MOVIEHOST_SHARED_DIR "/conformance/tags");
 
-std::vector<std::uint8_t> readBytes(const QString& path)
-{
+std::vector<std::uint8_t> readBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     QByteArray data = file.readAll();
     return {data.begin(), data.end()};
 }
 
-QJsonValue at(const QJsonObject& root, const QString& path)
-{
+QJsonValue at(const QJsonObject& root, const QString& path) {
     QJsonValue value = root;
-    for (const auto& key : path.split('.')) value = value.toObject().value(key);
+    for (const auto& key : path.split('.'))
+        value = value.toObject().value(key);
     return value;
 }
 
@@ -36,16 +34,14 @@ QJsonValue at(const QJsonObject& root, const QString& path)
 // compared by value; "n[]" facts are array lengths.
 using Facts = std::vector<std::pair<QString, QJsonValue>>;
 
-void addRect(Facts& facts, const QString& name, const swf::Rect& r)
-{
+void addRect(Facts& facts, const QString& name, const swf::Rect& r) {
     facts.push_back({name + ".x_min", r.xMin});
     facts.push_back({name + ".x_max", r.xMax});
     facts.push_back({name + ".y_min", r.yMin});
     facts.push_back({name + ".y_max", r.yMax});
 }
 
-void addMatrix(Facts& facts, const QString& name, const swf::Matrix& m)
-{
+void addMatrix(Facts& facts, const QString& name, const swf::Matrix& m) {
     facts.push_back({name + ".scale_x", m.scaleX});
     facts.push_back({name + ".scale_y", m.scaleY});
     facts.push_back({name + ".rotate_skew0", m.rotateSkew0});
@@ -54,15 +50,13 @@ void addMatrix(Facts& facts, const QString& name, const swf::Matrix& m)
     facts.push_back({name + ".translate_y", m.translateY});
 }
 
-QString hex(const std::vector<std::uint8_t>& bytes)
-{
+QString hex(const std::vector<std::uint8_t>& bytes) {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                           static_cast<qsizetype>(bytes.size()))
                                    .toHex());
 }
 
-Facts factsOf(const swf::Tag& tag)
-{
+Facts factsOf(const swf::Tag& tag) {
     Facts f;
     auto count = [&](const QString& name, std::size_t n) { f.push_back({name + "[]", qint64(n)}); };
     if (auto* t = tag.as<swf::DefineShape>()) {
@@ -169,8 +163,7 @@ struct Case {
     QJsonObject value;
 };
 
-std::vector<Case> loadCases()
-{
+std::vector<Case> loadCases() {
     std::vector<Case> cases;
     QDir root(tagsDir);
     for (const auto& kind : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
@@ -190,12 +183,15 @@ std::vector<Case> loadCases()
 }
 
 // Cases name the file version only when it is not a recent one.
-std::uint8_t versionOf(const Case& c) { return c.name.contains("swf5") ? 5 : 7; }
+std::uint8_t versionOf(const Case& c) {
+    return c.name.contains("swf5") ? 5 : 7;
+}
 
-TEST(SwfConformance, CasesArePresent) { ASSERT_GT(loadCases().size(), 50u); }
+TEST(SwfConformance, CasesArePresent) {
+    ASSERT_GT(loadCases().size(), 50u);
+}
 
-TEST(SwfConformance, MalformedTagsStayUndecoded)
-{
+TEST(SwfConformance, MalformedTagsStayUndecoded) {
     for (const auto& c : loadCases()) {
         if (!c.name.startsWith("raw-body/")) continue;
         SCOPED_TRACE(c.name.toStdString());
@@ -209,8 +205,7 @@ TEST(SwfConformance, MalformedTagsStayUndecoded)
     }
 }
 
-TEST(SwfConformance, WellFormedTagsDecodeToTheirValues)
-{
+TEST(SwfConformance, WellFormedTagsDecodeToTheirValues) {
     int checkedFacts = 0;
     for (const auto& c : loadCases()) {
         if (c.name.startsWith("raw-body/")) continue;
@@ -238,8 +233,7 @@ TEST(SwfConformance, WellFormedTagsDecodeToTheirValues)
     EXPECT_GT(checkedFacts, 100);
 }
 
-TEST(SwfConformance, WellFormedTagsWriteBackExactlyAndCanonically)
-{
+TEST(SwfConformance, WellFormedTagsWriteBackExactlyAndCanonically) {
     for (const auto& c : loadCases()) {
         if (c.name.startsWith("raw-body/")) continue;
         SCOPED_TRACE(c.name.toStdString());

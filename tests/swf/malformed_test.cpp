@@ -1,33 +1,47 @@
 // Damaged and hostile files: each gives a clear error with a byte offset, or a partial movie, and
 // never more memory than the input justifies.
 
-#include <gtest/gtest.h>
-#include <zlib.h>
-
 #include "engine/swf/reader.h"
 #include "engine/swf/writer.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes header(std::uint32_t length = 0)
-{
+Bytes header(std::uint32_t length = 0) {
     // FWS version 7, stage rect with zero bits (one byte), 12 fps, 1 frame.
-    return {'F', 'W', 'S', 7, std::uint8_t(length), std::uint8_t(length >> 8),
-            std::uint8_t(length >> 16), std::uint8_t(length >> 24), 0x00, 0x00, 0x0C, 0x01, 0x00};
+    return {'F',
+            'W',
+            'S',
+            7,
+            std::uint8_t(length),
+            std::uint8_t(length >> 8),
+            std::uint8_t(length >> 16),
+            std::uint8_t(length >> 24),
+            0x00,
+            0x00,
+            0x0C,
+            0x01,
+            0x00};
 }
 
-Bytes concat(Bytes a, const Bytes& b)
-{
+Bytes concat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-Bytes compressed(std::uint32_t declared, const Bytes& payload)
-{
-    Bytes out{'C', 'W', 'S', 7, std::uint8_t(declared), std::uint8_t(declared >> 8),
-              std::uint8_t(declared >> 16), std::uint8_t(declared >> 24)};
+Bytes compressed(std::uint32_t declared, const Bytes& payload) {
+    Bytes out{'C',
+              'W',
+              'S',
+              7,
+              std::uint8_t(declared),
+              std::uint8_t(declared >> 8),
+              std::uint8_t(declared >> 16),
+              std::uint8_t(declared >> 24)};
     uLongf size = compressBound(static_cast<uLong>(payload.size()));
     Bytes packed(size);
     compress2(packed.data(), &size, payload.data(), static_cast<uLong>(payload.size()), 9);
@@ -38,8 +52,7 @@ Bytes compressed(std::uint32_t declared, const Bytes& payload)
 const Bytes showFrame{0x40, 0x00};
 const Bytes end{0x00, 0x00};
 
-TEST(SwfMalformed, DamagedFilesNameWhatAndWhere)
-{
+TEST(SwfMalformed, DamagedFilesNameWhatAndWhere) {
     struct Case {
         const char* name;
         Bytes file;
@@ -51,16 +64,19 @@ TEST(SwfMalformed, DamagedFilesNameWhatAndWhere)
         {"not a SWF", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "signature", 0, 0},
         {"shorter than the header", {'F', 'W', 'S'}, "shorter", 0, 0},
         {"stage rectangle cut off", {'F', 'W', 'S', 7, 0, 0, 0, 0, 0xF8, 0x00}, "header", 8, 0},
-        {"tag longer than the file", concat(concat(header(), showFrame), {0xBF, 0x00, 0x64, 0, 0, 0, 1}),
+        {"tag longer than the file",
+         concat(concat(header(), showFrame), {0xBF, 0x00, 0x64, 0, 0, 0, 1}),
          "DefineShape (tag 2) runs past the end", 15, 1},
-        {"half a tag header", concat(concat(header(), showFrame), {0x40}), "truncated tag header", 15, 1},
+        {"half a tag header", concat(concat(header(), showFrame), {0x40}), "truncated tag header",
+         15, 1},
         {"no End tag", concat(header(), showFrame), "without an End tag", 15, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto strict = swf::readMovie(c.file);
         ASSERT_FALSE(strict.ok());
-        EXPECT_NE(strict.error().message.find(c.message), std::string::npos) << strict.error().message;
+        EXPECT_NE(strict.error().message.find(c.message), std::string::npos)
+            << strict.error().message;
         EXPECT_EQ(strict.error().offset, c.offset);
         auto partial = swf::readMoviePartially(c.file);
         ASSERT_TRUE(partial.error);
@@ -68,13 +84,13 @@ TEST(SwfMalformed, DamagedFilesNameWhatAndWhere)
     }
 }
 
-TEST(SwfMalformed, HostileBodiesStayRawAndTheRestReads)
-{
+TEST(SwfMalformed, HostileBodiesStayRawAndTheRestReads) {
     const Bytes bodies[] = {
-        {0xBF, 0x0E, 0x05, 0x00, 0x00, 0x00, 0xFF, 0xFF, 'a', 0x00, 0x00}, // 65535 exports, one there
-        {0xC5, 0x02, 0x01, 0x00, 0x00, 0x00, 0x28},                     // text with 40-bit glyphs
-        {0x84, 0x02, 0x01, 0x00, 0x03, 0x00},                           // DefineFont, odd offset
-        {0x08, 0x09, 0x01, 0x00, 0x01, 0x00, 0x08, 0x00, 0x00, 0x00},  // nested sprite in a sprite
+        {0xBF, 0x0E, 0x05, 0x00, 0x00, 0x00, 0xFF, 0xFF, 'a', 0x00,
+         0x00},                                                       // 65535 exports, one there
+        {0xC5, 0x02, 0x01, 0x00, 0x00, 0x00, 0x28},                   // text with 40-bit glyphs
+        {0x84, 0x02, 0x01, 0x00, 0x03, 0x00},                         // DefineFont, odd offset
+        {0x08, 0x09, 0x01, 0x00, 0x01, 0x00, 0x08, 0x00, 0x00, 0x00}, // nested sprite in a sprite
     };
     for (const auto& body : bodies) {
         auto file = concat(concat(concat(header(), body), showFrame), end);
@@ -93,8 +109,7 @@ TEST(SwfMalformed, HostileBodiesStayRawAndTheRestReads)
     }
 }
 
-TEST(SwfMalformed, NestedSpriteDefinitionIsKeptRawInsideItsSprite)
-{
+TEST(SwfMalformed, NestedSpriteDefinitionIsKeptRawInsideItsSprite) {
     // Sprite 1 holding a DefineSprite record (sprite 2 with just End) and End.
     const Bytes inner{0xC6, 0x09, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00};
     Bytes outer{0xCF, 0x09, 0x01, 0x00, 0x01, 0x00};
@@ -108,8 +123,7 @@ TEST(SwfMalformed, NestedSpriteDefinitionIsKeptRawInsideItsSprite)
     EXPECT_TRUE(outerSprite->tags[0].as<swf::RawBody>());
 }
 
-TEST(SwfMalformed, CompressionIsBoundedByTheDeclaredLength)
-{
+TEST(SwfMalformed, CompressionIsBoundedByTheDeclaredLength) {
     Bytes body = concat(concat(header(), showFrame), end);
     Bytes tail(8, 0);
     std::copy(body.begin() + 8, body.end(), tail.begin());
@@ -133,8 +147,7 @@ TEST(SwfMalformed, CompressionIsBoundedByTheDeclaredLength)
     EXPECT_FALSE(swf::readMovie(damaged).ok());
 }
 
-TEST(SwfMalformed, WriterRefusesWhatCannotBeEncoded)
-{
+TEST(SwfMalformed, WriterRefusesWhatCannotBeEncoded) {
     auto tagOf = [](swf::TagCode code, swf::TagBody body) {
         swf::Tag tag;
         tag.code = static_cast<std::uint16_t>(code);
@@ -147,8 +160,7 @@ TEST(SwfMalformed, WriterRefusesWhatCannotBeEncoded)
     tooMany.assets.resize(70000);
     const swf::Tag cases[] = {
         tagOf(swf::TagCode::FrameLabel, swf::FrameLabel{std::string("a\0b", 3), false}),
-        tagOf(swf::TagCode::DefineShape, hugeMove),
-        tagOf(swf::TagCode::ExportAssets, tooMany),
+        tagOf(swf::TagCode::DefineShape, hugeMove), tagOf(swf::TagCode::ExportAssets, tooMany),
         tagOf(swf::TagCode::DefineShape, swf::FrameLabel{}), // body of another tag
     };
     for (const auto& tag : cases) {

@@ -1,26 +1,24 @@
 // Every tag kind of versions 1 to 7 goes out and comes back the same, and its bytes are stable:
 // writing what was read gives the bytes that were read.
 
-#include <gtest/gtest.h>
-
 #include "engine/swf/reader.h"
 #include "engine/swf/writer.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using swf::TagCode;
 
-swf::Tag tagOf(TagCode code, swf::TagBody body)
-{
+swf::Tag tagOf(TagCode code, swf::TagBody body) {
     swf::Tag tag;
     tag.code = static_cast<std::uint16_t>(code);
     tag.body = std::move(body);
     return tag;
 }
 
-swf::Shape glyph()
-{
+swf::Shape glyph() {
     swf::Shape shape;
     auto start = swf::ShapeRecord::moveTo(0, -700);
     start.flags |= swf::FillStyle0Change;
@@ -30,8 +28,7 @@ swf::Shape glyph()
     return shape;
 }
 
-swf::Shape styledShape()
-{
+swf::Shape styledShape() {
     swf::Shape shape;
     swf::FillStyle solid;
     solid.color = {10, 20, 30, 128};
@@ -54,10 +51,11 @@ swf::Shape styledShape()
     return shape;
 }
 
-std::vector<std::uint8_t> actions(std::initializer_list<std::uint8_t> bytes) { return bytes; }
+std::vector<std::uint8_t> actions(std::initializer_list<std::uint8_t> bytes) {
+    return bytes;
+}
 
-std::vector<swf::Tag> everyKind()
-{
+std::vector<swf::Tag> everyKind() {
     std::vector<swf::Tag> tags;
     tags.push_back(tagOf(TagCode::SetBackgroundColor, swf::SetBackgroundColor{{1, 2, 3, 255}}));
     tags.push_back(tagOf(TagCode::FrameLabel, swf::FrameLabel{"start", true}));
@@ -101,9 +99,11 @@ std::vector<swf::Tag> everyKind()
 
     swf::DefineShape shape{10, {0, 2000, -20, 1500}, styledShape()};
     tags.push_back(tagOf(TagCode::DefineShape3, shape));
-    for (auto& fill : shape.shape.styles.fills) fill.color.a = 255;
     for (auto& fill : shape.shape.styles.fills)
-        for (auto& stop : fill.gradient.records) stop.color.a = 255;
+        fill.color.a = 255;
+    for (auto& fill : shape.shape.styles.fills)
+        for (auto& stop : fill.gradient.records)
+            stop.color.a = 255;
     tags.push_back(tagOf(TagCode::DefineShape, shape));
     shape.shape.newStyles.push_back(shape.shape.styles);
     swf::ShapeRecord change;
@@ -138,16 +138,19 @@ std::vector<swf::Tag> everyKind()
     tags.push_back(tagOf(TagCode::DefineBitsJPEG2, swf::DefineBits{21, jpeg}));
     tags.push_back(tagOf(TagCode::DefineBitsJPEG3, swf::DefineBitsJPEG3{22, jpeg, {0x78, 0x9C}}));
     tags.push_back(tagOf(TagCode::DefineBitsLossless,
-                         swf::DefineBitsLossless{23, swf::LosslessFormat::ColorMapped8, 4, 2, 15,
-                                                 {0x78, 0x9C, 0x01}}));
+                         swf::DefineBitsLossless{
+                             23, swf::LosslessFormat::ColorMapped8, 4, 2, 15, {0x78, 0x9C, 0x01}}));
     tags.push_back(tagOf(TagCode::DefineBitsLossless2,
                          swf::DefineBitsLossless{24, swf::LosslessFormat::Rgb32, 1, 1, 0, {0x78}}));
 
     tags.push_back(tagOf(TagCode::DefineFont, swf::DefineFont{30, {glyph(), glyph()}}));
-    tags.push_back(tagOf(TagCode::DefineFontInfo,
-                         swf::DefineFontInfo{30, "Serif", false, swf::FontInfoWideCodes, 0, {65, 0x263A}}));
-    tags.push_back(tagOf(TagCode::DefineFontInfo2,
-                         swf::DefineFontInfo{30, "Serif", true, swf::FontInfoWideCodes | swf::FontInfoBold, 1, {65, 66}}));
+    tags.push_back(
+        tagOf(TagCode::DefineFontInfo,
+              swf::DefineFontInfo{30, "Serif", false, swf::FontInfoWideCodes, 0, {65, 0x263A}}));
+    tags.push_back(
+        tagOf(TagCode::DefineFontInfo2,
+              swf::DefineFontInfo{
+                  30, "Serif", true, swf::FontInfoWideCodes | swf::FontInfoBold, 1, {65, 66}}));
     swf::DefineFont2 font;
     font.id = 31;
     font.flags = swf::FontWideCodes | swf::FontItalic;
@@ -155,7 +158,8 @@ std::vector<swf::Tag> everyKind()
     font.name = "Sans";
     font.glyphs = {glyph(), swf::Shape{}};
     font.codes = {65, 0x20AC};
-    font.layout = swf::FontLayout{900, 200, 10, {600, 300}, {{0, 500, -700, 0}, {}}, {{65, 0x20AC, -30}}};
+    font.layout =
+        swf::FontLayout{900, 200, 10, {600, 300}, {{0, 500, -700, 0}, {}}, {{65, 0x20AC, -30}}};
     tags.push_back(tagOf(TagCode::DefineFont2, font));
     swf::DefineFont2 deviceFont;
     deviceFont.id = 32;
@@ -196,12 +200,15 @@ std::vector<swf::Tag> everyKind()
     bare.flags = swf::EditReadOnly;
     tags.push_back(tagOf(TagCode::DefineEditText, bare));
 
-    swf::ButtonRecord up{swf::ButtonStateUp | swf::ButtonStateHitTest, 10, 1,
-                         swf::Matrix::translation(5, 5), {}};
+    swf::ButtonRecord up{
+        swf::ButtonStateUp | swf::ButtonStateHitTest, 10, 1, swf::Matrix::translation(5, 5), {}};
     swf::ButtonRecord over{swf::ButtonStateOver | swf::ButtonStateDown, 10, 2, {}, tint};
-    tags.push_back(tagOf(TagCode::DefineButton, swf::DefineButton{50, {up}, actions({0x06, 0x00})}));
+    tags.push_back(
+        tagOf(TagCode::DefineButton, swf::DefineButton{50, {up}, actions({0x06, 0x00})}));
     tags.push_back(tagOf(TagCode::DefineButton2,
-                         swf::DefineButton2{51, 1, {up, over},
+                         swf::DefineButton2{51,
+                                            1,
+                                            {up, over},
                                             {{swf::CondOverDownToOverUp, actions({0x07, 0x00})},
                                              {std::uint16_t(13 << 9), actions({0x06, 0x00})}}}));
     tags.push_back(tagOf(TagCode::DefineButton2, swf::DefineButton2{52, 0, {up}, {}}));
@@ -216,12 +223,14 @@ std::vector<swf::Tag> everyKind()
     buttonSound.sounds[1] = {60, info};
     tags.push_back(tagOf(TagCode::DefineButtonSound, buttonSound));
 
-    tags.push_back(tagOf(TagCode::DefineSound, swf::DefineSound{60, 2, 3, true, true, 4410, {1, 2, 3}}));
+    tags.push_back(
+        tagOf(TagCode::DefineSound, swf::DefineSound{60, 2, 3, true, true, 4410, {1, 2, 3}}));
     tags.push_back(tagOf(TagCode::StartSound, swf::StartSound{60, info}));
     tags.push_back(tagOf(TagCode::SoundStreamHead, swf::SoundStreamHead{0x0E, 0x2E, 1152, -10}));
     tags.push_back(tagOf(TagCode::SoundStreamHead2, swf::SoundStreamHead{0x02, 0x32, 441, {}}));
     tags.push_back(tagOf(TagCode::SoundStreamBlock, swf::SoundStreamBlock{{9, 8, 7}}));
-    tags.push_back(tagOf(TagCode::DefineVideoStream, swf::DefineVideoStream{70, 10, 320, 240, 0x03, 2}));
+    tags.push_back(
+        tagOf(TagCode::DefineVideoStream, swf::DefineVideoStream{70, 10, 320, 240, 0x03, 2}));
     tags.push_back(tagOf(TagCode::VideoFrame, swf::VideoFrame{70, 1, {0, 1, 2}}));
 
     swf::DefineSprite sprite;
@@ -237,8 +246,7 @@ std::vector<swf::Tag> everyKind()
     return tags;
 }
 
-TEST(SwfRoundTrip, EveryTagKindComesBackTheSame)
-{
+TEST(SwfRoundTrip, EveryTagKindComesBackTheSame) {
     for (const auto& tag : everyKind()) {
         SCOPED_TRACE(swf::tagName(tag.code));
         Bytes first;
@@ -256,8 +264,7 @@ TEST(SwfRoundTrip, EveryTagKindComesBackTheSame)
     }
 }
 
-TEST(SwfRoundTrip, WholeMovieInBothSignatures)
-{
+TEST(SwfRoundTrip, WholeMovieInBothSignatures) {
     swf::Movie movie;
     movie.header.frameSize = {0, 11000, 0, 8000};
     movie.header.frameCount = 1;
@@ -270,8 +277,8 @@ TEST(SwfRoundTrip, WholeMovieInBothSignatures)
         auto read = swf::readMovie(*bytes);
         ASSERT_TRUE(read.ok()) << read.error().describe();
         EXPECT_EQ(read->tags, movie.tags);
-        EXPECT_EQ(read->header.fileLength, compressed ? swf::inflateMovie(*bytes)->size()
-                                                      : bytes->size());
+        EXPECT_EQ(read->header.fileLength,
+                  compressed ? swf::inflateMovie(*bytes)->size() : bytes->size());
         auto again = swf::writeMovie(*read);
         ASSERT_TRUE(again.ok());
         if (compressed)
@@ -281,12 +288,11 @@ TEST(SwfRoundTrip, WholeMovieInBothSignatures)
     }
 }
 
-TEST(SwfRoundTrip, VersionFiveClipEventsAreTwoBytes)
-{
+TEST(SwfRoundTrip, VersionFiveClipEventsAreTwoBytes) {
     swf::PlaceObject2 place;
     place.depth = 1;
-    place.clipActions = swf::ClipActions{swf::ClipEventEnterFrame,
-                                         {{swf::ClipEventEnterFrame, 0, {0x07, 0x00}}}};
+    place.clipActions =
+        swf::ClipActions{swf::ClipEventEnterFrame, {{swf::ClipEventEnterFrame, 0, {0x07, 0x00}}}};
     auto tag = tagOf(TagCode::PlaceObject2, place);
     Bytes v5, v6;
     ASSERT_TRUE(swf::writeTag(tag, 5, v5).ok());

@@ -1,9 +1,9 @@
 #pragma once
 // The two views swfdump prints of a movie: a readable listing and one JSON object.
 
-#include <ostream>
-
 #include "engine/swf/movie.h"
+
+#include <ostream>
 
 namespace swfdump {
 

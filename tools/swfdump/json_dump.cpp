@@ -1,41 +1,38 @@
 // The JSON view: the header, then every top-level tag with its code, name, body length and
 // decoded fields (sprites with their own tags).
 
-#include <type_traits>
-
 #include "engine/swf/instruction.h"
 #include "engine/swf/writer.h"
 #include "tools/swfdump/describe.h"
 #include "tools/swfdump/json_writer.h"
 
+#include <type_traits>
+
 namespace swfdump {
 namespace {
 
-std::string hex(const std::vector<std::uint8_t>& bytes)
-{
+std::string hex(const std::vector<std::uint8_t>& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string text;
     text.reserve(bytes.size() * 2);
-    for (auto b : bytes) text += {digits[b >> 4], digits[b & 15]};
+    for (auto b : bytes)
+        text += {digits[b >> 4], digits[b & 15]};
     return text;
 }
 
-void writeRect(JsonWriter& json, std::string_view name, const swf::Rect& r)
-{
+void writeRect(JsonWriter& json, std::string_view name, const swf::Rect& r) {
     json.key(name).beginObject();
     json.field("xMin", r.xMin).field("xMax", r.xMax).field("yMin", r.yMin).field("yMax", r.yMax);
     json.endObject();
 }
 
-void writeColor(JsonWriter& json, std::string_view name, const swf::Rgba& c)
-{
+void writeColor(JsonWriter& json, std::string_view name, const swf::Rgba& c) {
     json.key(name).beginObject();
     json.field("r", c.r).field("g", c.g).field("b", c.b).field("a", c.a);
     json.endObject();
 }
 
-void writeMatrix(JsonWriter& json, std::string_view name, const swf::Matrix& m)
-{
+void writeMatrix(JsonWriter& json, std::string_view name, const swf::Matrix& m) {
     json.key(name).beginObject();
     json.field("scaleX", m.a()).field("scaleY", m.d());
     json.field("rotateSkew0", m.b()).field("rotateSkew1", m.c());
@@ -43,8 +40,7 @@ void writeMatrix(JsonWriter& json, std::string_view name, const swf::Matrix& m)
     json.endObject();
 }
 
-void writeColorTransform(JsonWriter& json, std::string_view name, const swf::ColorTransform& c)
-{
+void writeColorTransform(JsonWriter& json, std::string_view name, const swf::ColorTransform& c) {
     json.key(name).beginObject();
     json.field("redMult", c.redMult).field("greenMult", c.greenMult);
     json.field("blueMult", c.blueMult).field("alphaMult", c.alphaMult);
@@ -53,8 +49,7 @@ void writeColorTransform(JsonWriter& json, std::string_view name, const swf::Col
     json.endObject();
 }
 
-void writeActions(JsonWriter& json, std::string_view name, const std::vector<std::uint8_t>& bytes)
-{
+void writeActions(JsonWriter& json, std::string_view name, const std::vector<std::uint8_t>& bytes) {
     json.key(name).beginArray();
     auto decoded = swf::decodeActions(bytes);
     if (decoded.ok()) {
@@ -70,8 +65,7 @@ void writeActions(JsonWriter& json, std::string_view name, const std::vector<std
     if (!decoded.ok()) json.field(std::string(name) + "Error", decoded.error().describe());
 }
 
-void writeStyles(JsonWriter& json, const swf::ShapeStyles& styles)
-{
+void writeStyles(JsonWriter& json, const swf::ShapeStyles& styles) {
     json.key("fillStyles").beginArray();
     for (const auto& fill : styles.fills) {
         json.beginObject();
@@ -103,8 +97,7 @@ void writeStyles(JsonWriter& json, const swf::ShapeStyles& styles)
     json.endArray();
 }
 
-void writeShape(JsonWriter& json, std::string_view name, const swf::Shape& shape, bool withStyles)
-{
+void writeShape(JsonWriter& json, std::string_view name, const swf::Shape& shape, bool withStyles) {
     json.key(name).beginObject();
     if (withStyles) writeStyles(json, shape.styles);
     json.key("records").beginArray();
@@ -138,10 +131,10 @@ void writeShape(JsonWriter& json, std::string_view name, const swf::Shape& shape
     json.endObject();
 }
 
-void writeSoundInfo(JsonWriter& json, const swf::SoundInfo& info)
-{
+void writeSoundInfo(JsonWriter& json, const swf::SoundInfo& info) {
     json.key("soundInfo").beginObject();
-    json.field("syncStop", (info.flags & 0x20) != 0).field("syncNoMultiple", (info.flags & 0x10) != 0);
+    json.field("syncStop", (info.flags & 0x20) != 0)
+        .field("syncNoMultiple", (info.flags & 0x10) != 0);
     if (info.inPoint) json.field("inPoint", std::int64_t(*info.inPoint));
     if (info.outPoint) json.field("outPoint", std::int64_t(*info.outPoint));
     if (info.loopCount) json.field("loopCount", *info.loopCount);
@@ -149,8 +142,8 @@ void writeSoundInfo(JsonWriter& json, const swf::SoundInfo& info)
     json.endObject();
 }
 
-void writeButtonRecords(JsonWriter& json, const std::vector<swf::ButtonRecord>& records, bool alpha)
-{
+void writeButtonRecords(JsonWriter& json, const std::vector<swf::ButtonRecord>& records,
+                        bool alpha) {
     json.key("records").beginArray();
     for (const auto& record : records) {
         json.beginObject();
@@ -165,8 +158,7 @@ void writeButtonRecords(JsonWriter& json, const std::vector<swf::ButtonRecord>& 
 
 void writeTag(JsonWriter& json, const swf::Tag& tag, std::uint8_t version);
 
-void writeBody(JsonWriter& json, const swf::Tag& tag, std::uint8_t version)
-{
+void writeBody(JsonWriter& json, const swf::Tag& tag, std::uint8_t version) {
     std::visit(
         [&](const auto& body) {
             using T = std::decay_t<decltype(body)>;
@@ -204,12 +196,14 @@ void writeBody(JsonWriter& json, const swf::Tag& tag, std::uint8_t version)
             } else if constexpr (std::is_same_v<T, swf::PlaceObject>) {
                 json.field("characterId", body.characterId).field("depth", body.depth);
                 writeMatrix(json, "matrix", body.matrix);
-                if (body.colorTransform) writeColorTransform(json, "colorTransform", *body.colorTransform);
+                if (body.colorTransform)
+                    writeColorTransform(json, "colorTransform", *body.colorTransform);
             } else if constexpr (std::is_same_v<T, swf::PlaceObject2>) {
                 json.field("depth", body.depth).field("move", body.move);
                 if (body.characterId) json.field("characterId", *body.characterId);
                 if (body.matrix) writeMatrix(json, "matrix", *body.matrix);
-                if (body.colorTransform) writeColorTransform(json, "colorTransform", *body.colorTransform);
+                if (body.colorTransform)
+                    writeColorTransform(json, "colorTransform", *body.colorTransform);
                 if (body.ratio) json.field("ratio", *body.ratio);
                 if (body.name) json.field("instanceName", *body.name);
                 if (body.clipDepth) json.field("clipDepth", *body.clipDepth);
@@ -217,7 +211,8 @@ void writeBody(JsonWriter& json, const swf::Tag& tag, std::uint8_t version)
                     json.key("clipActions").beginArray();
                     for (const auto& record : body.clipActions->records) {
                         json.beginObject().field("events", std::int64_t(record.events));
-                        if (record.events & swf::ClipEventKeyPress) json.field("keyCode", record.keyCode);
+                        if (record.events & swf::ClipEventKeyPress)
+                            json.field("keyCode", record.keyCode);
                         writeActions(json, "actions", record.actions);
                         json.endObject();
                     }
@@ -255,17 +250,20 @@ void writeBody(JsonWriter& json, const swf::Tag& tag, std::uint8_t version)
                 json.field("fontId", body.fontId).field("fontName", body.name);
                 json.field("flags", body.flags).field("language", body.language);
                 json.key("codes").beginArray();
-                for (auto code : body.codes) json.value(code);
+                for (auto code : body.codes)
+                    json.value(code);
                 json.endArray();
             } else if constexpr (std::is_same_v<T, swf::DefineFont2>) {
                 json.field("id", body.id).field("fontName", body.name);
                 json.field("flags", body.flags).field("language", body.language);
                 json.field("glyphCount", std::int64_t(body.glyphs.size()));
                 json.key("codes").beginArray();
-                for (auto code : body.codes) json.value(code);
+                for (auto code : body.codes)
+                    json.value(code);
                 json.endArray();
                 if (body.layout) {
-                    json.field("ascent", body.layout->ascent).field("descent", body.layout->descent);
+                    json.field("ascent", body.layout->ascent)
+                        .field("descent", body.layout->descent);
                     json.field("leading", body.layout->leading);
                     json.field("kerningCount", std::int64_t(body.layout->kerning.size()));
                 }
@@ -276,13 +274,17 @@ void writeBody(JsonWriter& json, const swf::Tag& tag, std::uint8_t version)
                 json.key("records").beginArray();
                 for (const auto& record : body.records) {
                     json.beginObject();
-                    if (record.fontId) json.field("fontId", *record.fontId).field("height", record.height);
+                    if (record.fontId)
+                        json.field("fontId", *record.fontId).field("height", record.height);
                     if (record.color) writeColor(json, "color", *record.color);
                     if (record.xOffset) json.field("xOffset", *record.xOffset);
                     if (record.yOffset) json.field("yOffset", *record.yOffset);
                     json.key("glyphs").beginArray();
                     for (const auto& glyph : record.glyphs)
-                        json.beginArray().value(std::int64_t(glyph.index)).value(glyph.advance).endArray();
+                        json.beginArray()
+                            .value(std::int64_t(glyph.index))
+                            .value(glyph.advance)
+                            .endArray();
                     json.endArray();
                     json.endObject();
                 }
@@ -291,14 +293,16 @@ void writeBody(JsonWriter& json, const swf::Tag& tag, std::uint8_t version)
                 json.field("id", body.id);
                 writeRect(json, "bounds", body.bounds);
                 json.field("flags", body.flags);
-                if (body.fontId) json.field("fontId", *body.fontId).field("fontHeight", body.fontHeight);
+                if (body.fontId)
+                    json.field("fontId", *body.fontId).field("fontHeight", body.fontHeight);
                 if (body.textColor) writeColor(json, "textColor", *body.textColor);
                 if (body.maxLength) json.field("maxLength", *body.maxLength);
                 if (body.layout) {
                     json.field("align", static_cast<int>(body.layout->align));
                     json.field("leftMargin", body.layout->leftMargin);
                     json.field("rightMargin", body.layout->rightMargin);
-                    json.field("indent", body.layout->indent).field("leading", body.layout->leading);
+                    json.field("indent", body.layout->indent)
+                        .field("leading", body.layout->leading);
                 }
                 json.field("variableName", body.variableName);
                 if (body.initialText) json.field("initialText", *body.initialText);
@@ -322,7 +326,8 @@ void writeBody(JsonWriter& json, const swf::Tag& tag, std::uint8_t version)
             } else if constexpr (std::is_same_v<T, swf::DefineButtonSound>) {
                 json.field("buttonId", body.buttonId);
                 json.key("soundIds").beginArray();
-                for (const auto& sound : body.sounds) json.value(sound.soundId);
+                for (const auto& sound : body.sounds)
+                    json.value(sound.soundId);
                 json.endArray();
             } else if constexpr (std::is_same_v<T, swf::DefineSound>) {
                 json.field("id", body.id).field("format", body.format).field("rate", body.rate);
@@ -334,7 +339,8 @@ void writeBody(JsonWriter& json, const swf::Tag& tag, std::uint8_t version)
                 writeSoundInfo(json, body.info);
             } else if constexpr (std::is_same_v<T, swf::SoundStreamHead>) {
                 json.field("playbackFormat", body.playbackFormat);
-                json.field("streamFormat", body.streamFormat).field("sampleCount", body.sampleCount);
+                json.field("streamFormat", body.streamFormat)
+                    .field("sampleCount", body.sampleCount);
             } else if constexpr (std::is_same_v<T, swf::SoundStreamBlock>) {
                 json.field("dataLength", std::int64_t(body.data.size()));
             } else if constexpr (std::is_same_v<T, swf::DefineVideoStream>) {
@@ -347,15 +353,15 @@ void writeBody(JsonWriter& json, const swf::Tag& tag, std::uint8_t version)
             } else if constexpr (std::is_same_v<T, swf::DefineSprite>) {
                 json.field("id", body.id).field("frameCount", body.frameCount);
                 json.key("tags").beginArray();
-                for (const auto& nested : body.tags) writeTag(json, nested, version);
+                for (const auto& nested : body.tags)
+                    writeTag(json, nested, version);
                 json.endArray();
             }
         },
         tag.body);
 }
 
-void writeTag(JsonWriter& json, const swf::Tag& tag, std::uint8_t version)
-{
+void writeTag(JsonWriter& json, const swf::Tag& tag, std::uint8_t version) {
     json.beginObject();
     json.field("code", tag.code).field("name", swf::tagName(tag.code));
     auto body = swf::encodeTagBody(tag, version);
@@ -366,8 +372,7 @@ void writeTag(JsonWriter& json, const swf::Tag& tag, std::uint8_t version)
 
 } // namespace
 
-void writeJson(std::ostream& out, const swf::Movie& movie)
-{
+void writeJson(std::ostream& out, const swf::Movie& movie) {
     JsonWriter json(out);
     const auto& header = movie.header;
     json.beginObject();
@@ -380,7 +385,8 @@ void writeJson(std::ostream& out, const swf::Movie& movie)
     json.field("frameCount", header.frameCount);
     json.endObject();
     json.key("tags").beginArray();
-    for (const auto& tag : movie.tags) writeTag(json, tag, header.version);
+    for (const auto& tag : movie.tags)
+        writeTag(json, tag, header.version);
     json.endArray();
     json.endObject();
     out << '\n';

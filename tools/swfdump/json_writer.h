@@ -10,7 +10,8 @@ namespace swfdump {
 
 class JsonWriter {
 public:
-    explicit JsonWriter(std::ostream& out) : m_out(out) {}
+    explicit JsonWriter(std::ostream& out)
+        : m_out(out) {}
 
     JsonWriter& beginObject();
     JsonWriter& endObject();
@@ -27,8 +28,7 @@ public:
     JsonWriter& value(unsigned number) { return value(std::int64_t(number)); }
     JsonWriter& null();
 
-    template <class T> JsonWriter& field(std::string_view name, const T& v)
-    {
+    template <class T> JsonWriter& field(std::string_view name, const T& v) {
         key(name);
         return value(v);
     }

@@ -1,18 +1,17 @@
 // The readable listing: header, every tag, the dictionary, and per frame the display-list
 // operations and disassembled actions.
 
-#include <cstdio>
-#include <string>
-
 #include "engine/swf/instruction.h"
 #include "engine/swf/writer.h"
 #include "tools/swfdump/describe.h"
 
+#include <cstdio>
+#include <string>
+
 namespace swfdump {
 namespace {
 
-std::optional<std::uint16_t> definedId(const swf::Tag& tag)
-{
+std::optional<std::uint16_t> definedId(const swf::Tag& tag) {
     return std::visit(
         [](const auto& body) -> std::optional<std::uint16_t> {
             if constexpr (requires { body.id; }) return body.id;
@@ -21,8 +20,7 @@ std::optional<std::uint16_t> definedId(const swf::Tag& tag)
         tag.body);
 }
 
-void listActions(std::ostream& out, const std::vector<std::uint8_t>& bytes, const char* indent)
-{
+void listActions(std::ostream& out, const std::vector<std::uint8_t>& bytes, const char* indent) {
     auto decoded = swf::decodeActions(bytes);
     if (!decoded.ok()) {
         out << indent << "(damaged: " << decoded.error().describe() << ")\n";
@@ -36,8 +34,7 @@ void listActions(std::ostream& out, const std::vector<std::uint8_t>& bytes, cons
 }
 
 void listTags(std::ostream& out, const std::vector<swf::Tag>& tags, std::uint8_t version,
-              const std::string& indent)
-{
+              const std::string& indent) {
     for (const auto& tag : tags) {
         auto body = swf::encodeTagBody(tag, version);
         char line[128];
@@ -54,8 +51,7 @@ void listTags(std::ostream& out, const std::vector<swf::Tag>& tags, std::uint8_t
     }
 }
 
-void listFrames(std::ostream& out, const std::vector<swf::Tag>& tags, const std::string& indent)
-{
+void listFrames(std::ostream& out, const std::vector<swf::Tag>& tags, const std::string& indent) {
     int frame = 1;
     bool started = false;
     auto begin = [&] {
@@ -113,8 +109,7 @@ void listFrames(std::ostream& out, const std::vector<swf::Tag>& tags, const std:
 
 } // namespace
 
-void writeListing(std::ostream& out, const swf::Movie& movie)
-{
+void writeListing(std::ostream& out, const swf::Movie& movie) {
     const auto& h = movie.header;
     out << (h.compressed ? "CWS" : "FWS") << " version " << int(h.version) << ", " << h.fileLength
         << " bytes, stage " << h.frameSize.xMin << ".." << h.frameSize.xMax << " x "

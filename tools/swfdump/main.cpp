@@ -2,16 +2,15 @@
 // Exit status: 0 for a whole file, 1 for a damaged one (error on standard error, what could be
 // read on standard output), 2 for bad usage or an unreadable file.
 
+#include "engine/swf/reader.h"
+#include "tools/swfdump/describe.h"
+
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string_view>
 
-#include "engine/swf/reader.h"
-#include "tools/swfdump/describe.h"
-
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     bool json = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
