@@ -10,16 +10,13 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-
 #include <benchmark/benchmark.h>
-
 #include <fstream>
 #include <string>
 
 namespace {
 
-std::shared_ptr<const swf::Movie> busyStage()
-{
+std::shared_ptr<const swf::Movie> busyStage() {
     swf::MovieBuilder movie(7, {0, 11000, 0, 8000}, 12);
     movie.setBackgroundColor({255, 255, 255});
     std::uint16_t depth = 1;
@@ -27,15 +24,22 @@ std::shared_ptr<const swf::Movie> busyStage()
         swf::ShapeBuilder shape;
         const std::int32_t x = (i % 8) * 1300 + 200, y = (i / 8) * 1500 + 300;
         if (i % 3 == 0) {
-            shape.setFill0(shape.addLinearGradient(swf::ShapeBuilder::gradientBox({x, x + 1200, y, y + 1400}),
-                                                   {{0, {0xEE, 0xEE, 0xEE}}, {255, {0x33, 0x66, 0x99}}}));
+            shape.setFill0(
+                shape.addLinearGradient(swf::ShapeBuilder::gradientBox({x, x + 1200, y, y + 1400}),
+                                        {{0, {0xEE, 0xEE, 0xEE}}, {255, {0x33, 0x66, 0x99}}}));
         } else {
-            shape.setFill0(shape.addSolidFill({std::uint8_t(40 + i * 5), 120, std::uint8_t(200 - i * 4)}));
+            shape.setFill0(
+                shape.addSolidFill({std::uint8_t(40 + i * 5), 120, std::uint8_t(200 - i * 4)}));
         }
         shape.setLine(shape.addLineStyle(20, {0xC4, 0xCC, 0xCC}));
-        shape.moveTo(x + 100, y).lineTo(x + 1100, y).curveTo(x + 1200, y, x + 1200, y + 100)
-            .lineTo(x + 1200, y + 1300).curveTo(x + 1200, y + 1400, x + 1100, y + 1400)
-            .lineTo(x + 100, y + 1400).curveTo(x, y + 1400, x, y + 1300).lineTo(x, y + 100)
+        shape.moveTo(x + 100, y)
+            .lineTo(x + 1100, y)
+            .curveTo(x + 1200, y, x + 1200, y + 100)
+            .lineTo(x + 1200, y + 1300)
+            .curveTo(x + 1200, y + 1400, x + 1100, y + 1400)
+            .lineTo(x + 100, y + 1400)
+            .curveTo(x, y + 1400, x, y + 1300)
+            .lineTo(x, y + 100)
             .curveTo(x, y, x + 100, y);
         movie.place({.depth = depth++, .characterId = movie.defineShape(shape)});
     }
@@ -47,15 +51,17 @@ std::shared_ptr<const swf::Movie> busyStage()
         field.textColor = swf::Rgba{0, 0, 0, 255};
         field.initialText = "Field number " + std::to_string(i);
         const auto id = movie.defineEditText(field);
-        movie.place({.depth = depth++, .characterId = id, .name = "field" + std::to_string(i),
-                     .matrix = swf::Matrix::translation((i % 5) * 2150 + 100, (i / 5) * 2600 + 600)});
+        movie.place(
+            {.depth = depth++,
+             .characterId = id,
+             .name = "field" + std::to_string(i),
+             .matrix = swf::Matrix::translation((i % 5) * 2150 + 100, (i / 5) * 2600 + 600)});
     }
     movie.showFrame();
     return std::make_shared<const swf::Movie>(movie.build());
 }
 
-render::StageView productView()
-{
+render::StageView productView() {
     render::StageView view;
     view.scaleMode = render::ScaleMode::ShowAll;
     view.windowMode = render::WindowMode::Transparent;
@@ -63,8 +69,7 @@ render::StageView productView()
     return view;
 }
 
-long residentKilobytes()
-{
+long residentKilobytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
@@ -72,8 +77,7 @@ long residentKilobytes()
     return 0;
 }
 
-void drawStage(benchmark::State& state)
-{
+void drawStage(benchmark::State& state) {
     display::Player player;
     if (!player.load(busyStage()).ok()) state.SkipWithError("movie did not load");
     player.setQuality(display::Quality::High);
@@ -88,8 +92,7 @@ void drawStage(benchmark::State& state)
 }
 BENCHMARK(drawStage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void idleRepaint(benchmark::State& state)
-{
+void idleRepaint(benchmark::State& state) {
     display::Player player;
     if (!player.load(busyStage()).ok()) state.SkipWithError("movie did not load");
     render::FrameCache cache;
@@ -105,8 +108,7 @@ void idleRepaint(benchmark::State& state)
 }
 BENCHMARK(idleRepaint)->Unit(benchmark::kMicrosecond);
 
-void engineMemory(benchmark::State& state)
-{
+void engineMemory(benchmark::State& state) {
     for (auto _ : state) {
         const long before = residentKilobytes();
         auto player = std::make_unique<display::Player>();
@@ -122,8 +124,7 @@ BENCHMARK(engineMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QPainterPath>
-
 #include <cstdint>
 #include <map>
 #include <memory>

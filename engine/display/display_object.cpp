@@ -12,8 +12,7 @@ namespace display {
 namespace {
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 
-double normalisedDegrees(double degrees)
-{
+double normalisedDegrees(double degrees) {
     if (!std::isfinite(degrees)) return 0;
     double d = std::fmod(degrees, 360.0);
     if (d > 180) d -= 360;
@@ -23,28 +22,28 @@ double normalisedDegrees(double degrees)
 } // namespace
 
 DisplayObject::DisplayObject(ObjectKind kind, Player& player, std::uint16_t characterId)
-    : m_kind(kind), m_player(player), m_characterId(characterId)
-{}
+    : m_kind(kind)
+    , m_player(player)
+    , m_characterId(characterId) {}
 
 DisplayObject::~DisplayObject() = default;
 
-void DisplayObject::markDirty() const
-{
+void DisplayObject::markDirty() const {
     for (const DisplayObject* o = m_parent; o; o = o->m_parent)
         if (!o->m_visible) return;
     m_player.markDirty();
 }
 
-MovieClip* DisplayObject::parent() const
-{
+MovieClip* DisplayObject::parent() const {
     return m_parent && m_parent->m_kind == ObjectKind::MovieClip ? static_cast<MovieClip*>(m_parent)
                                                                  : nullptr;
 }
 
-void DisplayObject::setName(std::string name) { m_name = std::move(name); }
+void DisplayObject::setName(std::string name) {
+    m_name = std::move(name);
+}
 
-void DisplayObject::setMatrix(const Matrix& matrix)
-{
+void DisplayObject::setMatrix(const Matrix& matrix) {
     m_matrixFromScript = true;
     if (matrix == m_matrix) return;
     m_matrix = matrix;
@@ -52,29 +51,25 @@ void DisplayObject::setMatrix(const Matrix& matrix)
     if (m_visible) markDirty();
 }
 
-void DisplayObject::placeMatrix(const Matrix& matrix)
-{
+void DisplayObject::placeMatrix(const Matrix& matrix) {
     if (matrix == m_matrix) return;
     m_matrix = matrix;
     m_scaleCacheValid = false;
     if (m_visible) markDirty();
 }
 
-void DisplayObject::setColorTransform(const ColorTransform& transform)
-{
+void DisplayObject::setColorTransform(const ColorTransform& transform) {
     m_colorFromScript = true;
     placeColorTransform(transform);
 }
 
-void DisplayObject::placeColorTransform(const ColorTransform& transform)
-{
+void DisplayObject::placeColorTransform(const ColorTransform& transform) {
     if (transform == m_colorTransform) return;
     m_colorTransform = transform;
     if (m_visible) markDirty();
 }
 
-void DisplayObject::setX(double pixels)
-{
+void DisplayObject::setX(double pixels) {
     if (!std::isfinite(pixels)) return;
     Matrix m = m_matrix;
     m.tx = pixels * kTwipsPerPixel;
@@ -83,8 +78,7 @@ void DisplayObject::setX(double pixels)
     m_scaleCacheValid = keepCache;
 }
 
-void DisplayObject::setY(double pixels)
-{
+void DisplayObject::setY(double pixels) {
     if (!std::isfinite(pixels)) return;
     Matrix m = m_matrix;
     m.ty = pixels * kTwipsPerPixel;
@@ -93,8 +87,7 @@ void DisplayObject::setY(double pixels)
     m_scaleCacheValid = keepCache;
 }
 
-void DisplayObject::updateScaleCache() const
-{
+void DisplayObject::updateScaleCache() const {
     if (m_scaleCacheValid) return;
     const Matrix& m = m_matrix;
     m_xScale = std::hypot(m.a, m.b) * 100.0;
@@ -104,20 +97,17 @@ void DisplayObject::updateScaleCache() const
     m_scaleCacheValid = true;
 }
 
-double DisplayObject::xScale() const
-{
+double DisplayObject::xScale() const {
     updateScaleCache();
     return m_xScale;
 }
 
-double DisplayObject::yScale() const
-{
+double DisplayObject::yScale() const {
     updateScaleCache();
     return m_yScale;
 }
 
-double DisplayObject::rotation() const
-{
+double DisplayObject::rotation() const {
     updateScaleCache();
     return normalisedDegrees(m_rotation);
 }
@@ -125,8 +115,7 @@ double DisplayObject::rotation() const
 namespace {
 // Rebuilds a matrix from scales (percent) and rotation (degrees), keeping the skew between the
 // axes that `old` had.
-Matrix compose(const Matrix& old, double xScale, double yScale, double rotationDegrees)
-{
+Matrix compose(const Matrix& old, double xScale, double yScale, double rotationDegrees) {
     const double xAngle = (old.a == 0 && old.b == 0) ? 0 : std::atan2(old.b, old.a);
     double yAngle = (old.c == 0 && old.d == 0) ? xAngle : std::atan2(-old.c, old.d);
     if (old.a * old.d - old.b * old.c < 0) yAngle = std::atan2(old.c, -old.d);
@@ -141,8 +130,7 @@ Matrix compose(const Matrix& old, double xScale, double yScale, double rotationD
 }
 } // namespace
 
-void DisplayObject::setXScale(double percent)
-{
+void DisplayObject::setXScale(double percent) {
     if (!std::isfinite(percent)) return;
     updateScaleCache();
     const double y = m_yScale, r = m_rotation;
@@ -153,8 +141,7 @@ void DisplayObject::setXScale(double percent)
     m_scaleCacheValid = true;
 }
 
-void DisplayObject::setYScale(double percent)
-{
+void DisplayObject::setYScale(double percent) {
     if (!std::isfinite(percent)) return;
     updateScaleCache();
     const double x = m_xScale, r = m_rotation;
@@ -165,8 +152,7 @@ void DisplayObject::setYScale(double percent)
     m_scaleCacheValid = true;
 }
 
-void DisplayObject::setRotation(double degrees)
-{
+void DisplayObject::setRotation(double degrees) {
     if (!std::isfinite(degrees)) return;
     updateScaleCache();
     const double x = m_xScale, y = m_yScale, r = normalisedDegrees(degrees);
@@ -177,12 +163,15 @@ void DisplayObject::setRotation(double degrees)
     m_scaleCacheValid = true;
 }
 
-double DisplayObject::width() const { return boundsIn(m_parent).width() / kTwipsPerPixel; }
+double DisplayObject::width() const {
+    return boundsIn(m_parent).width() / kTwipsPerPixel;
+}
 
-double DisplayObject::height() const { return boundsIn(m_parent).height() / kTwipsPerPixel; }
+double DisplayObject::height() const {
+    return boundsIn(m_parent).height() / kTwipsPerPixel;
+}
 
-void DisplayObject::setWidth(double pixels)
-{
+void DisplayObject::setWidth(double pixels) {
     if (m_kind == ObjectKind::EditText) {
         // A text field's size is its box: resizing re-wraps the text instead of scaling it.
         if (!std::isfinite(pixels) || pixels < 0) return;
@@ -197,8 +186,7 @@ void DisplayObject::setWidth(double pixels)
     setXScale(xScale() * pixels / current);
 }
 
-void DisplayObject::setHeight(double pixels)
-{
+void DisplayObject::setHeight(double pixels) {
     if (m_kind == ObjectKind::EditText) {
         if (!std::isfinite(pixels) || pixels < 0) return;
         auto* field = static_cast<EditText*>(this);
@@ -212,23 +200,20 @@ void DisplayObject::setHeight(double pixels)
     setYScale(yScale() * pixels / current);
 }
 
-void DisplayObject::setAlpha(double percent)
-{
+void DisplayObject::setAlpha(double percent) {
     if (!std::isfinite(percent)) return;
     ColorTransform t = m_colorTransform;
     t.alphaMult = percent / 100.0;
     setColorTransform(t);
 }
 
-void DisplayObject::setVisible(bool visible)
-{
+void DisplayObject::setVisible(bool visible) {
     if (visible == m_visible) return;
     m_visible = visible;
     markDirty();
 }
 
-Rect DisplayObject::boundsIn(const DisplayObject* space) const
-{
+Rect DisplayObject::boundsIn(const DisplayObject* space) const {
     Matrix toSpace = worldMatrix();
     if (space) {
         Matrix inverse;
@@ -238,29 +223,27 @@ Rect DisplayObject::boundsIn(const DisplayObject* space) const
     return toSpace.map(localBounds());
 }
 
-Matrix DisplayObject::worldMatrix() const
-{
+Matrix DisplayObject::worldMatrix() const {
     Matrix m = m_matrix;
-    for (const DisplayObject* o = m_parent; o; o = o->m_parent) m = o->m_matrix * m;
+    for (const DisplayObject* o = m_parent; o; o = o->m_parent)
+        m = o->m_matrix * m;
     return m;
 }
 
-ColorTransform DisplayObject::worldColorTransform() const
-{
+ColorTransform DisplayObject::worldColorTransform() const {
     ColorTransform t = m_colorTransform;
-    for (const DisplayObject* o = m_parent; o; o = o->m_parent) t = o->m_colorTransform * t;
+    for (const DisplayObject* o = m_parent; o; o = o->m_parent)
+        t = o->m_colorTransform * t;
     return t;
 }
 
-bool DisplayObject::visibleOnStage() const
-{
+bool DisplayObject::visibleOnStage() const {
     for (const DisplayObject* o = this; o; o = o->m_parent)
         if (!o->m_visible) return false;
     return !m_removed;
 }
 
-bool DisplayObject::hitTest(Point stageTwips, bool shapeExact) const
-{
+bool DisplayObject::hitTest(Point stageTwips, bool shapeExact) const {
     if (!visibleOnStage()) return false;
     if (!shapeExact) return boundsIn(nullptr).contains(stageTwips);
     Matrix inverse;
@@ -268,10 +251,11 @@ bool DisplayObject::hitTest(Point stageTwips, bool shapeExact) const
     return hitTestLocal(inverse.map(stageTwips));
 }
 
-bool DisplayObject::hitTestLocal(Point local) const { return localBounds().contains(local); }
+bool DisplayObject::hitTestLocal(Point local) const {
+    return localBounds().contains(local);
+}
 
-std::string DisplayObject::targetPath() const
-{
+std::string DisplayObject::targetPath() const {
     if (!m_parent) {
         if (m_kind == ObjectKind::MovieClip)
             return "_level" + std::to_string(static_cast<const MovieClip*>(this)->level());
@@ -281,18 +265,17 @@ std::string DisplayObject::targetPath() const
     return m_parent->targetPath() + "." + m_name;
 }
 
-std::string DisplayObject::slashPath() const
-{
+std::string DisplayObject::slashPath() const {
     if (!m_parent) return "/";
     if (!parent()) return m_parent->slashPath();
     const std::string parentPath = m_parent->slashPath();
     return parentPath == "/" ? "/" + m_name : parentPath + "/" + m_name;
 }
 
-MovieClip* DisplayObject::root() const
-{
+MovieClip* DisplayObject::root() const {
     const DisplayObject* o = this;
-    while (o->m_parent) o = o->m_parent;
+    while (o->m_parent)
+        o = o->m_parent;
     return o->m_kind == ObjectKind::MovieClip
                ? const_cast<MovieClip*>(static_cast<const MovieClip*>(o))
                : nullptr;

@@ -76,8 +76,8 @@ public:
     ColorTransform worldColorTransform() const;
     // This object and every ancestor visible.
     bool visibleOnStage() const;
-    // Whether the stage point (twips) falls on this object. With `shapeExact` the drawn area counts,
-    // otherwise the bounding box. Hidden objects never hit.
+    // Whether the stage point (twips) falls on this object. With `shapeExact` the drawn area
+    // counts, otherwise the bounding box. Hidden objects never hit.
     bool hitTest(Point stageTwips, bool shapeExact) const;
 
     // "_level0.a.b"

@@ -4,7 +4,6 @@
 #include "engine/display/text_layout_builder.h"
 
 #include <QString>
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,32 +11,36 @@ namespace display {
 
 namespace {
 
-std::u16string utf16(std::string_view utf8)
-{
+std::u16string utf16(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toStdU16String();
 }
 
-std::string utf8(std::u16string_view text)
-{
+std::string utf8(std::u16string_view text) {
     return QString::fromUtf16(text.data(), qsizetype(text.size())).toStdString();
 }
 
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-bool isWordChar(char16_t c) { return QChar(c).isLetterOrNumber() || c == u'_'; }
+bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+bool isWordChar(char16_t c) {
+    return QChar(c).isLetterOrNumber() || c == u'_';
+}
 
 // Field text keeps '\r' for line breaks, as scripts see it.
-std::u16string normaliseBreaks(std::u16string text)
-{
+std::u16string normaliseBreaks(std::u16string text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') text.erase(i + 1, 1);
-        else if (text[i] == u'\n') text[i] = u'\r';
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            text.erase(i + 1, 1);
+        else if (text[i] == u'\n')
+            text[i] = u'\r';
     }
     return text;
 }
 
-TextFormat formatOf(const EditTextDefinition& def)
-{
+TextFormat formatOf(const EditTextDefinition& def) {
     TextFormat f;
     f.font = def.font && !def.font->name.empty() ? def.font->name : std::string("_sans");
     f.size = def.fontHeight / kTwipsPerPixel;
@@ -54,8 +57,7 @@ TextFormat formatOf(const EditTextDefinition& def)
     return f;
 }
 
-TextFormat scriptFieldFormat()
-{
+TextFormat scriptFieldFormat() {
     TextFormat f;
     f.font = "Times New Roman";
     f.size = 12;
@@ -68,8 +70,7 @@ TextFormat scriptFieldFormat()
 }
 
 // restrict: characters and ranges ("a-z"), '^' switches to excluding, '\' escapes.
-bool allowedByRestrict(const std::u16string& restrict, char16_t c)
-{
+bool allowedByRestrict(const std::u16string& restrict, char16_t c) {
     if (restrict.empty()) return true;
     bool including = true;
     bool anyInclude = false;
@@ -83,7 +84,7 @@ bool allowedByRestrict(const std::u16string& restrict, char16_t c)
         }
         if (first == u'\\' && i + 1 < restrict.size()) first = restrict[++i];
         char16_t last = first;
-        if (i + 2 < restrict.size() && restrict[i + 1] == u'-') {
+        if (i + 2 < restrict.size()&& restrict[i + 1] == u'-') {
             last = restrict[i + 2];
             if (last == u'\\' && i + 3 < restrict.size()) {
                 last = restrict[i + 3];
@@ -106,8 +107,8 @@ bool allowedByRestrict(const std::u16string& restrict, char16_t c)
 
 EditText::EditText(Player& player, std::uint16_t characterId,
                    std::shared_ptr<const EditTextDefinition> definition)
-    : DisplayObject(ObjectKind::EditText, player, characterId), m_definition(std::move(definition))
-{
+    : DisplayObject(ObjectKind::EditText, player, characterId)
+    , m_definition(std::move(definition)) {
     const EditTextDefinition& def = *m_definition;
     m_box = def.bounds;
     m_html = def.html;
@@ -123,39 +124,41 @@ EditText::EditText(Player& player, std::uint16_t characterId,
     m_variableName = def.variableName;
     m_defaultFormat = formatOf(def);
     m_formats = {{0, m_defaultFormat}};
-    if (m_html) setHtmlText(def.initialText);
-    else setText(def.initialText);
+    if (m_html)
+        setHtmlText(def.initialText);
+    else
+        setText(def.initialText);
 }
 
 EditText::EditText(Player& player, Rect bounds)
-    : DisplayObject(ObjectKind::EditText, player, 0), m_box(bounds)
-{
+    : DisplayObject(ObjectKind::EditText, player, 0)
+    , m_box(bounds) {
     m_defaultFormat = scriptFieldFormat();
     m_formats = {{0, m_defaultFormat}};
 }
 
 EditText::~EditText() = default;
 
-std::string EditText::text() const { return utf8(m_text); }
+std::string EditText::text() const {
+    return utf8(m_text);
+}
 
-void EditText::setText(std::string_view text)
-{
+void EditText::setText(std::string_view text) {
     std::u16string converted = normaliseBreaks(utf16(text));
-    if (converted == m_text && m_formats.size() == 1 && m_formats[0].second == m_defaultFormat) return;
+    if (converted == m_text && m_formats.size() == 1 && m_formats[0].second == m_defaultFormat)
+        return;
     m_text = std::move(converted);
     m_formats = {{0, m_defaultFormat}};
     m_caret = m_anchor = int(m_text.size());
     textChanged();
 }
 
-std::string EditText::htmlText() const
-{
+std::string EditText::htmlText() const {
     if (!m_html) return text();
     return toHtml(StyledText{m_text, m_formats});
 }
 
-void EditText::setHtmlText(std::string_view html)
-{
+void EditText::setHtmlText(std::string_view html) {
     if (!m_html) {
         setText(html);
         return;
@@ -167,102 +170,94 @@ void EditText::setHtmlText(std::string_view html)
     textChanged();
 }
 
-int EditText::length() const { return int(m_text.size()); }
+int EditText::length() const {
+    return int(m_text.size());
+}
 
-void EditText::setHtml(bool html)
-{
+void EditText::setHtml(bool html) {
     if (html == m_html) return;
     m_html = html;
     layoutChanged();
 }
 
-void EditText::setPassword(bool password)
-{
+void EditText::setPassword(bool password) {
     if (password == m_password) return;
     m_password = password;
     layoutChanged();
 }
 
-void EditText::setMultiline(bool multiline)
-{
+void EditText::setMultiline(bool multiline) {
     if (multiline == m_multiline) return;
     m_multiline = multiline;
     layoutChanged();
 }
 
-void EditText::setWordWrap(bool wrap)
-{
+void EditText::setWordWrap(bool wrap) {
     if (wrap == m_wordWrap) return;
     m_wordWrap = wrap;
     layoutChanged();
 }
 
-void EditText::setEditable(bool editable)
-{
+void EditText::setEditable(bool editable) {
     m_readOnly = !editable;
 }
 
-void EditText::setSelectable(bool selectable) { m_selectable = selectable; }
+void EditText::setSelectable(bool selectable) {
+    m_selectable = selectable;
+}
 
-void EditText::setBorder(bool border)
-{
+void EditText::setBorder(bool border) {
     if (border == m_border) return;
     m_border = border;
     if (visible()) markDirty();
 }
 
-void EditText::setBorderColor(Rgba color)
-{
+void EditText::setBorderColor(Rgba color) {
     if (color == m_borderColor) return;
     m_borderColor = color;
     if (m_border && visible()) markDirty();
 }
 
-void EditText::setBackground(bool background)
-{
+void EditText::setBackground(bool background) {
     if (background == m_background) return;
     m_background = background;
     if (visible()) markDirty();
 }
 
-void EditText::setBackgroundColor(Rgba color)
-{
+void EditText::setBackgroundColor(Rgba color) {
     if (color == m_backgroundColor) return;
     m_backgroundColor = color;
     if (m_background && visible()) markDirty();
 }
 
-Rgba EditText::textColor() const { return m_formats.front().second.color.value_or(Rgba{0, 0, 0, 255}); }
+Rgba EditText::textColor() const {
+    return m_formats.front().second.color.value_or(Rgba{0, 0, 0, 255});
+}
 
-void EditText::setTextColor(Rgba color)
-{
+void EditText::setTextColor(Rgba color) {
     TextFormat f;
     f.color = color;
     m_defaultFormat = m_defaultFormat.mergedWith(f);
     setTextFormat(f);
 }
 
-void EditText::setMaxChars(std::optional<int> maxChars)
-{
+void EditText::setMaxChars(std::optional<int> maxChars) {
     if (maxChars && *maxChars <= 0) maxChars.reset();
     m_maxChars = maxChars;
 }
 
-void EditText::setAutoSize(AutoSize autoSize)
-{
+void EditText::setAutoSize(AutoSize autoSize) {
     m_autoSize = autoSize;
     applyAutoSize();
 }
 
-void EditText::setEmbedFonts(bool embed)
-{
+void EditText::setEmbedFonts(bool embed) {
     if (embed == m_embedFonts) return;
     m_embedFonts = embed;
     layoutChanged();
 }
 
-TextFormat EditText::textFormat() const
-{
+TextFormat EditText::textFormat() const {
     TextFormat common = m_formats.front().second;
     for (std::size_t i = 1; i < m_formats.size(); ++i) {
         const TextFormat& f = m_formats[i].second;
@@ -282,56 +277,58 @@ TextFormat EditText::textFormat() const
     return common;
 }
 
-void EditText::setTextFormat(const TextFormat& format)
-{
-    for (auto& [start, f] : m_formats) f = f.mergedWith(format);
+void EditText::setTextFormat(const TextFormat& format) {
+    for (auto& [start, f] : m_formats)
+        f = f.mergedWith(format);
     // An empty field takes the format for what is typed into it.
     if (m_text.empty()) m_defaultFormat = m_defaultFormat.mergedWith(format);
     layoutChanged();
 }
 
-void EditText::setBox(const Rect& box)
-{
+void EditText::setBox(const Rect& box) {
     if (box == m_box) return;
     m_box = box;
     layoutChanged();
 }
 
-const TextLayout& EditText::layout() const
-{
+const TextLayout& EditText::layout() const {
     if (!m_layout) {
         TextLayoutInput input;
         input.text = displayedText();
         input.formats = m_formats;
         input.width = m_box.width() / kTwipsPerPixel;
         input.wordWrap = m_wordWrap && m_autoSize == AutoSize::None ? true : m_wordWrap;
-        if (m_embedFonts && m_definition && m_definition->font && !m_definition->font->glyphs.empty())
+        if (m_embedFonts && m_definition && m_definition->font &&
+            !m_definition->font->glyphs.empty())
             input.embeddedFont = m_definition->font;
         m_layout = std::make_unique<TextLayout>(buildTextLayout(input));
     }
     return *m_layout;
 }
 
-double EditText::textWidth() const { return layout().textWidth; }
+double EditText::textWidth() const {
+    return layout().textWidth;
+}
 
-double EditText::textHeight() const { return layout().textHeight; }
+double EditText::textHeight() const {
+    return layout().textHeight;
+}
 
 namespace {
-int visibleLineCount(const TextLayout& layout, double boxHeight)
-{
+int visibleLineCount(const TextLayout& layout, double boxHeight) {
     int count = 0;
     const double bottom = boxHeight - kTextGutter;
     const double firstTop = layout.lines.empty() ? 0 : layout.lines.front().top;
     for (const auto& line : layout.lines) {
-        if (count > 0 && line.top - firstTop + line.ascent + line.descent > bottom - kTextGutter) break;
+        if (count > 0 && line.top - firstTop + line.ascent + line.descent > bottom - kTextGutter)
+            break;
         ++count;
     }
     return std::max(1, count);
 }
 } // namespace
 
-int EditText::maxScroll() const
-{
+int EditText::maxScroll() const {
     const TextLayout& l = layout();
     const int total = int(l.lines.size());
     // The last lines that fit in the box, counted from the bottom.
@@ -339,7 +336,8 @@ int EditText::maxScroll() const
     double used = 0;
     const double room = m_box.height() / kTwipsPerPixel - 2 * kTextGutter;
     for (int i = total - 1; i >= 0; --i) {
-        const double h = l.lines[i].ascent + l.lines[i].descent + (fit > 0 ? l.lines[i].leading : 0);
+        const double h =
+            l.lines[i].ascent + l.lines[i].descent + (fit > 0 ? l.lines[i].leading : 0);
         if (fit > 0 && used + h > room) break;
         used += h;
         ++fit;
@@ -347,55 +345,52 @@ int EditText::maxScroll() const
     return std::max(1, total - std::max(1, fit) + 1);
 }
 
-int EditText::bottomScroll() const
-{
+int EditText::bottomScroll() const {
     const TextLayout& l = layout();
     const int first = std::clamp(m_scroll, 1, std::max(1, int(l.lines.size())));
     TextLayout shifted;
     shifted.lines.assign(l.lines.begin() + (first - 1), l.lines.end());
-    return std::min(int(l.lines.size()), first - 1 + visibleLineCount(shifted, m_box.height() / kTwipsPerPixel));
+    return std::min(int(l.lines.size()),
+                    first - 1 + visibleLineCount(shifted, m_box.height() / kTwipsPerPixel));
 }
 
-void EditText::setScroll(int line)
-{
+void EditText::setScroll(int line) {
     line = std::clamp(line, 1, maxScroll());
     if (line == m_scroll) return;
     m_scroll = line;
     if (visible()) markDirty();
 }
 
-int EditText::maxHscroll() const
-{
+int EditText::maxHscroll() const {
     const double room = m_box.width() / kTwipsPerPixel - 2 * kTextGutter;
     return std::max(0, int(std::ceil(layout().textWidth - room)));
 }
 
-void EditText::setHscroll(int pixels)
-{
+void EditText::setHscroll(int pixels) {
     pixels = std::clamp(pixels, 0, maxHscroll());
     if (pixels == m_hscroll) return;
     m_hscroll = pixels;
     if (visible()) markDirty();
 }
 
-void EditText::setSelection(int begin, int end)
-{
+void EditText::setSelection(int begin, int end) {
     const int n = length();
     m_anchor = std::clamp(begin, 0, n);
     m_caret = std::clamp(end, 0, n);
     if (visible()) markDirty();
 }
 
-void EditText::selectAll() { setSelection(0, length()); }
-
-std::string EditText::selectedTextForCopy() const
-{
-    if (m_password) return {};
-    return utf8(std::u16string_view(m_text).substr(selectionBegin(), selectionEnd() - selectionBegin()));
+void EditText::selectAll() {
+    setSelection(0, length());
 }
 
-std::u16string EditText::filterTyped(std::u16string_view typed) const
-{
+std::string EditText::selectedTextForCopy() const {
+    if (m_password) return {};
+    return utf8(
+        std::u16string_view(m_text).substr(selectionBegin(), selectionEnd() - selectionBegin()));
+}
+
+std::u16string EditText::filterTyped(std::u16string_view typed) const {
     const std::u16string restrict = utf16(m_restrict);
     std::u16string out;
     for (std::size_t i = 0; i < typed.size(); ++i) {
@@ -415,13 +410,13 @@ std::u16string EditText::filterTyped(std::u16string_view typed) const
     return out;
 }
 
-bool EditText::typeText(std::string_view text)
-{
+bool EditText::typeText(std::string_view text) {
     if (m_readOnly) return false;
     std::u16string typed = filterTyped(utf16(text));
     if (m_maxChars) {
         const int room = *m_maxChars - (length() - (selectionEnd() - selectionBegin()));
-        if (room <= 0) typed.clear();
+        if (room <= 0)
+            typed.clear();
         else if (int(typed.size()) > room) {
             typed.resize(room);
             if (!typed.empty() && isHighSurrogate(typed.back())) typed.pop_back();
@@ -433,8 +428,7 @@ bool EditText::typeText(std::string_view text)
     return true;
 }
 
-void EditText::replaceSelection(std::string_view text)
-{
+void EditText::replaceSelection(std::string_view text) {
     const std::u16string inserted = normaliseBreaks(utf16(text));
     const int begin = selectionBegin();
     const int end = selectionEnd();
@@ -446,17 +440,19 @@ void EditText::replaceSelection(std::string_view text)
         if (start > begin) start = std::max(begin, start + delta);
     std::vector<std::pair<int, TextFormat>> cleaned;
     for (auto& entry : m_formats) {
-        if (!cleaned.empty() && cleaned.back().first == entry.first) cleaned.back() = entry;
-        else cleaned.push_back(entry);
+        if (!cleaned.empty() && cleaned.back().first == entry.first)
+            cleaned.back() = entry;
+        else
+            cleaned.push_back(entry);
     }
     m_formats = std::move(cleaned);
-    if (m_formats.empty() || m_formats.front().first != 0) m_formats.insert(m_formats.begin(), {0, m_defaultFormat});
+    if (m_formats.empty() || m_formats.front().first != 0)
+        m_formats.insert(m_formats.begin(), {0, m_defaultFormat});
     m_caret = m_anchor = begin + int(inserted.size());
     textChanged();
 }
 
-bool EditText::deleteBackward()
-{
+bool EditText::deleteBackward() {
     if (m_readOnly) return false;
     if (selectionBegin() != selectionEnd()) {
         replaceSelection({});
@@ -470,8 +466,7 @@ bool EditText::deleteBackward()
     return true;
 }
 
-bool EditText::deleteForward()
-{
+bool EditText::deleteForward() {
     if (m_readOnly) return false;
     if (selectionBegin() != selectionEnd()) {
         replaceSelection({});
@@ -485,55 +480,70 @@ bool EditText::deleteForward()
     return true;
 }
 
-void EditText::moveCaret(CaretMove move, bool extendSelection)
-{
+void EditText::moveCaret(CaretMove move, bool extendSelection) {
     const int n = length();
     int to = m_caret;
     const bool collapsing = !extendSelection && selectionBegin() != selectionEnd();
     switch (move) {
     case CaretMove::Left:
-        if (collapsing) to = selectionBegin();
+        if (collapsing)
+            to = selectionBegin();
         else if (to > 0) {
             --to;
             if (to > 0 && isLowSurrogate(m_text[to]) && isHighSurrogate(m_text[to - 1])) --to;
         }
         break;
     case CaretMove::Right:
-        if (collapsing) to = selectionEnd();
+        if (collapsing)
+            to = selectionEnd();
         else if (to < n) {
             ++to;
             if (to < n && isLowSurrogate(m_text[to]) && isHighSurrogate(m_text[to - 1])) ++to;
         }
         break;
     case CaretMove::WordLeft:
-        while (to > 0 && !isWordChar(m_text[to - 1])) --to;
-        while (to > 0 && isWordChar(m_text[to - 1])) --to;
+        while (to > 0 && !isWordChar(m_text[to - 1]))
+            --to;
+        while (to > 0 && isWordChar(m_text[to - 1]))
+            --to;
         break;
     case CaretMove::WordRight:
-        while (to < n && isWordChar(m_text[to])) ++to;
-        while (to < n && !isWordChar(m_text[to])) ++to;
+        while (to < n && isWordChar(m_text[to]))
+            ++to;
+        while (to < n && !isWordChar(m_text[to]))
+            ++to;
         break;
     case CaretMove::Up:
     case CaretMove::Down: {
         const TextLayout& l = layout();
         const int line = l.lineOf(to) + (move == CaretMove::Up ? -1 : 1);
-        if (line < 0) to = 0;
-        else if (line >= int(l.lines.size())) to = n;
-        else to = l.indexAt(l.caretX(m_caret), l.lines[line].top);
+        if (line < 0)
+            to = 0;
+        else if (line >= int(l.lines.size()))
+            to = n;
+        else
+            to = l.indexAt(l.caretX(m_caret), l.lines[line].top);
         break;
     }
-    case CaretMove::LineStart: to = layout().lines[layout().lineOf(to)].start; break;
-    case CaretMove::LineEnd: to = layout().lines[layout().lineOf(to)].end; break;
-    case CaretMove::Start: to = 0; break;
-    case CaretMove::End: to = n; break;
+    case CaretMove::LineStart:
+        to = layout().lines[layout().lineOf(to)].start;
+        break;
+    case CaretMove::LineEnd:
+        to = layout().lines[layout().lineOf(to)].end;
+        break;
+    case CaretMove::Start:
+        to = 0;
+        break;
+    case CaretMove::End:
+        to = n;
+        break;
     }
     m_caret = std::clamp(to, 0, n);
     if (!extendSelection) m_anchor = m_caret;
     if (visible()) markDirty();
 }
 
-int EditText::indexAtPoint(Point local) const
-{
+int EditText::indexAtPoint(Point local) const {
     const double x = (local.x - m_box.xMin) / kTwipsPerPixel + m_hscroll;
     const TextLayout& l = layout();
     const int first = std::clamp(m_scroll, 1, std::max(1, int(l.lines.size())));
@@ -542,15 +552,13 @@ int EditText::indexAtPoint(Point local) const
     return l.indexAt(x, y);
 }
 
-void EditText::setCaretVisible(bool visible)
-{
+void EditText::setCaretVisible(bool visible) {
     if (visible == m_caretVisible) return;
     m_caretVisible = visible;
     if (this->visible()) markDirty();
 }
 
-std::u16string EditText::displayedText() const
-{
+std::u16string EditText::displayedText() const {
     if (!m_password) return m_text;
     std::u16string masked;
     for (std::size_t i = 0; i < m_text.size(); ++i) {
@@ -564,10 +572,11 @@ std::u16string EditText::displayedText() const
     return masked;
 }
 
-bool EditText::hitTestLocal(Point local) const { return m_box.contains(local); }
+bool EditText::hitTestLocal(Point local) const {
+    return m_box.contains(local);
+}
 
-void EditText::textChanged()
-{
+void EditText::textChanged() {
     m_caret = std::clamp(m_caret, 0, length());
     m_anchor = std::clamp(m_anchor, 0, length());
     layoutChanged();
@@ -575,23 +584,24 @@ void EditText::textChanged()
     m_hscroll = std::clamp(m_hscroll, 0, maxHscroll());
 }
 
-void EditText::layoutChanged() const
-{
+void EditText::layoutChanged() const {
     m_layout.reset();
     const_cast<EditText*>(this)->applyAutoSize();
     if (visible()) markDirty();
 }
 
-void EditText::applyAutoSize()
-{
+void EditText::applyAutoSize() {
     if (m_autoSize == AutoSize::None) return;
     const TextLayout& l = layout();
-    const double width = (m_wordWrap ? m_box.width() : (l.textWidth + 2 * kTextGutter) * kTwipsPerPixel);
+    const double width =
+        (m_wordWrap ? m_box.width() : (l.textWidth + 2 * kTextGutter) * kTwipsPerPixel);
     const double height = (l.textHeight + 2 * kTextGutter) * kTwipsPerPixel;
     Rect box = m_box;
     if (!m_wordWrap) {
-        if (m_autoSize == AutoSize::Left) box.xMax = box.xMin + width;
-        else if (m_autoSize == AutoSize::Right) box.xMin = box.xMax - width;
+        if (m_autoSize == AutoSize::Left)
+            box.xMax = box.xMin + width;
+        else if (m_autoSize == AutoSize::Right)
+            box.xMin = box.xMax - width;
         else {
             const double centre = (box.xMin + box.xMax) / 2;
             box.xMin = centre - width / 2;

@@ -78,7 +78,9 @@ public:
     TextFormat textFormat() const;
     void setTextFormat(const TextFormat& format);
     TextFormat newTextFormat() const { return m_defaultFormat; }
-    void setNewTextFormat(const TextFormat& format) { m_defaultFormat = m_defaultFormat.mergedWith(format); }
+    void setNewTextFormat(const TextFormat& format) {
+        m_defaultFormat = m_defaultFormat.mergedWith(format);
+    }
 
     // The field's box in its own coordinates (twips). Resizing (`_width`, autoSize) changes it.
     Rect box() const { return m_box; }

@@ -4,8 +4,7 @@
 
 namespace display {
 
-Rect Matrix::map(const Rect& r) const
-{
+Rect Matrix::map(const Rect& r) const {
     if (r.empty()) return r;
     const Point corners[] = {map(Point{r.xMin, r.yMin}), map(Point{r.xMax, r.yMin}),
                              map(Point{r.xMin, r.yMax}), map(Point{r.xMax, r.yMax})};
@@ -19,8 +18,7 @@ Rect Matrix::map(const Rect& r) const
     return out;
 }
 
-Matrix Matrix::operator*(const Matrix& inner) const
-{
+Matrix Matrix::operator*(const Matrix& inner) const {
     Matrix m;
     m.a = a * inner.a + c * inner.b;
     m.b = b * inner.a + d * inner.b;
@@ -31,8 +29,7 @@ Matrix Matrix::operator*(const Matrix& inner) const
     return m;
 }
 
-bool Matrix::invert(Matrix& out) const
-{
+bool Matrix::invert(Matrix& out) const {
     const double det = a * d - b * c;
     if (!std::isfinite(det) || std::abs(det) < 1e-12) return false;
     out.a = d / det;
@@ -45,22 +42,19 @@ bool Matrix::invert(Matrix& out) const
 }
 
 namespace {
-std::uint8_t channel(double value, double mult, double add)
-{
+std::uint8_t channel(double value, double mult, double add) {
     const double v = std::floor(value * mult + add);
     if (!(v > 0)) return 0; // NaN included
     return v >= 255 ? 255 : static_cast<std::uint8_t>(v);
 }
 } // namespace
 
-Rgba ColorTransform::apply(Rgba c) const
-{
+Rgba ColorTransform::apply(Rgba c) const {
     return {channel(c.r, redMult, redAdd), channel(c.g, greenMult, greenAdd),
             channel(c.b, blueMult, blueAdd), channel(c.a, alphaMult, alphaAdd)};
 }
 
-ColorTransform ColorTransform::operator*(const ColorTransform& inner) const
-{
+ColorTransform ColorTransform::operator*(const ColorTransform& inner) const {
     ColorTransform t;
     t.redMult = redMult * inner.redMult;
     t.greenMult = greenMult * inner.greenMult;

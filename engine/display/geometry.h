@@ -24,19 +24,16 @@ struct Rect {
     bool empty() const { return xMin > xMax || yMin > yMax; }
     double width() const { return empty() ? 0 : xMax - xMin; }
     double height() const { return empty() ? 0 : yMax - yMin; }
-    bool contains(Point p) const
-    {
+    bool contains(Point p) const {
         return !empty() && p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax;
     }
-    Rect united(const Rect& other) const
-    {
+    Rect united(const Rect& other) const {
         if (empty()) return other;
         if (other.empty()) return *this;
-        return {std::min(xMin, other.xMin), std::min(yMin, other.yMin),
-                std::max(xMax, other.xMax), std::max(yMax, other.yMax)};
+        return {std::min(xMin, other.xMin), std::min(yMin, other.yMin), std::max(xMax, other.xMax),
+                std::max(yMax, other.yMax)};
     }
-    bool intersects(const Rect& other) const
-    {
+    bool intersects(const Rect& other) const {
         return !empty() && !other.empty() && xMin <= other.xMax && other.xMin <= xMax &&
                yMin <= other.yMax && other.yMin <= yMax;
     }

@@ -6,11 +6,12 @@
 namespace display {
 
 namespace {
-double twips(double pixels) { return std::isfinite(pixels) ? std::clamp(pixels, -1e7, 1e7) * kTwipsPerPixel : 0; }
+double twips(double pixels) {
+    return std::isfinite(pixels) ? std::clamp(pixels, -1e7, 1e7) * kTwipsPerPixel : 0;
+}
 } // namespace
 
-void Graphics::clear()
-{
+void Graphics::clear() {
     m_layers.clear();
     m_fill.reset();
     m_fillPath = QPainterPath();
@@ -21,8 +22,7 @@ void Graphics::clear()
     m_changed();
 }
 
-void Graphics::flushStroke()
-{
+void Graphics::flushStroke() {
     if (m_line && !m_stroke.isEmpty()) {
         if (m_layers.empty()) m_layers.emplace_back();
         m_layers.back().strokes.push_back({*m_line, m_stroke});
@@ -30,8 +30,7 @@ void Graphics::flushStroke()
     m_stroke = QPainterPath();
 }
 
-void Graphics::flushFill()
-{
+void Graphics::flushFill() {
     if (m_fill && !m_fillPath.isEmpty()) {
         m_fillPath.closeSubpath();
         m_fillPath.setFillRule(Qt::OddEvenFill);
@@ -43,8 +42,7 @@ void Graphics::flushFill()
     m_fillPath = QPainterPath();
 }
 
-void Graphics::lineStyle(std::optional<double> widthPixels, Rgba color)
-{
+void Graphics::lineStyle(std::optional<double> widthPixels, Rgba color) {
     flushStroke();
     if (!widthPixels) {
         m_line.reset();
@@ -54,8 +52,7 @@ void Graphics::lineStyle(std::optional<double> widthPixels, Rgba color)
     m_stroke.moveTo(m_pen.x, m_pen.y);
 }
 
-void Graphics::beginFill(Rgba color)
-{
+void Graphics::beginFill(Rgba color) {
     endFill();
     FillStyle fill;
     fill.color = color;
@@ -63,8 +60,8 @@ void Graphics::beginFill(Rgba color)
     m_fillPath.moveTo(m_pen.x, m_pen.y);
 }
 
-void Graphics::beginGradientFill(FillStyle::Kind kind, std::vector<GradientStop> stops, Matrix matrix)
-{
+void Graphics::beginGradientFill(FillStyle::Kind kind, std::vector<GradientStop> stops,
+                                 Matrix matrix) {
     endFill();
     if (stops.empty()) return;
     FillStyle fill;
@@ -75,8 +72,7 @@ void Graphics::beginGradientFill(FillStyle::Kind kind, std::vector<GradientStop>
     m_fillPath.moveTo(m_pen.x, m_pen.y);
 }
 
-void Graphics::endFill()
-{
+void Graphics::endFill() {
     flushStroke();
     flushFill();
     m_fill.reset();
@@ -85,15 +81,13 @@ void Graphics::endFill()
     m_changed();
 }
 
-void Graphics::moveTo(double x, double y)
-{
+void Graphics::moveTo(double x, double y) {
     m_pen = {twips(x), twips(y)};
     if (m_fill) m_fillPath.moveTo(m_pen.x, m_pen.y);
     if (m_line) m_stroke.moveTo(m_pen.x, m_pen.y);
 }
 
-void Graphics::lineTo(double x, double y)
-{
+void Graphics::lineTo(double x, double y) {
     m_pen = {twips(x), twips(y)};
     if (m_fill) m_fillPath.lineTo(m_pen.x, m_pen.y);
     if (m_line) m_stroke.lineTo(m_pen.x, m_pen.y);
@@ -101,8 +95,7 @@ void Graphics::lineTo(double x, double y)
     m_changed();
 }
 
-void Graphics::curveTo(double controlX, double controlY, double anchorX, double anchorY)
-{
+void Graphics::curveTo(double controlX, double controlY, double anchorX, double anchorY) {
     const Point control{twips(controlX), twips(controlY)};
     m_pen = {twips(anchorX), twips(anchorY)};
     if (m_fill) m_fillPath.quadTo(control.x, control.y, m_pen.x, m_pen.y);
@@ -111,8 +104,7 @@ void Graphics::curveTo(double controlX, double controlY, double anchorX, double 
     m_changed();
 }
 
-const ShapeDefinition& Graphics::shape() const
-{
+const ShapeDefinition& Graphics::shape() const {
     if (m_shapeValid) return m_shape;
     m_shape.layers = m_layers;
     // What is still open shows as drawn so far.
@@ -134,7 +126,8 @@ const ShapeDefinition& Graphics::shape() const
         for (const auto& stroke : layer.strokes) {
             const QRectF r = stroke.path.boundingRect();
             const double half = stroke.style.width / 2;
-            bounds = bounds.united({r.left() - half, r.top() - half, r.right() + half, r.bottom() + half});
+            bounds = bounds.united(
+                {r.left() - half, r.top() - half, r.right() + half, r.bottom() + half});
         }
     }
     m_shape.bounds = bounds;

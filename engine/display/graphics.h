@@ -5,7 +5,6 @@
 #include "engine/display/characters.h"
 
 #include <QPainterPath>
-
 #include <functional>
 #include <optional>
 #include <vector>
@@ -14,7 +13,8 @@ namespace display {
 
 class Graphics {
 public:
-    explicit Graphics(std::function<void()> changed) : m_changed(std::move(changed)) {}
+    explicit Graphics(std::function<void()> changed)
+        : m_changed(std::move(changed)) {}
 
     void clear();
     // A width of 0 is a hairline; no arguments (nullopt) turns strokes off.

@@ -13,7 +13,7 @@
 namespace display {
 
 struct StyledText {
-    std::u16string text; // paragraphs separated by '\r'
+    std::u16string text;                             // paragraphs separated by '\r'
     std::vector<std::pair<int, TextFormat>> formats; // (start, format), first at 0
 };
 

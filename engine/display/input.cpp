@@ -15,46 +15,58 @@ namespace display {
 
 namespace {
 
-Point toTwips(Point pixels)
-{
+Point toTwips(Point pixels) {
     auto clean = [](double v) { return std::isfinite(v) ? std::clamp(v, -1e7, 1e7) : 0.0; };
     return {clean(pixels.x) * kTwipsPerPixel, clean(pixels.y) * kTwipsPerPixel};
 }
 
-template <class F> void forEachClip(MovieClip& clip, F&& visit)
-{
+template <class F> void forEachClip(MovieClip& clip, F&& visit) {
     visit(clip);
     for (DisplayObject* child : clip.children())
-        if (child->kind() == ObjectKind::MovieClip) forEachClip(static_cast<MovieClip&>(*child), visit);
+        if (child->kind() == ObjectKind::MovieClip)
+            forEachClip(static_cast<MovieClip&>(*child), visit);
 }
 
 // Button key codes (DefineButton2 CondKeyPress) from a key event.
-int buttonKeyCode(const KeyEvent& e)
-{
+int buttonKeyCode(const KeyEvent& e) {
     switch (e.code) {
-    case key::kLeft: return 1;
-    case key::kRight: return 2;
-    case key::kHome: return 3;
-    case key::kEnd: return 4;
-    case key::kInsert: return 5;
-    case key::kDelete: return 6;
-    case key::kBackspace: return 8;
-    case key::kEnter: return 13;
-    case key::kUp: return 14;
-    case key::kDown: return 15;
-    case key::kPageUp: return 16;
-    case key::kPageDown: return 17;
-    case key::kTab: return 18;
-    case key::kEscape: return 19;
-    default: break;
+    case key::kLeft:
+        return 1;
+    case key::kRight:
+        return 2;
+    case key::kHome:
+        return 3;
+    case key::kEnd:
+        return 4;
+    case key::kInsert:
+        return 5;
+    case key::kDelete:
+        return 6;
+    case key::kBackspace:
+        return 8;
+    case key::kEnter:
+        return 13;
+    case key::kUp:
+        return 14;
+    case key::kDown:
+        return 15;
+    case key::kPageUp:
+        return 16;
+    case key::kPageDown:
+        return 17;
+    case key::kTab:
+        return 18;
+    case key::kEscape:
+        return 19;
+    default:
+        break;
     }
     return e.character >= 32 && e.character <= 126 ? int(e.character) : 0;
 }
 
 } // namespace
 
-bool PlayerImpl::actsAsButton(const DisplayObject& object) const
-{
+bool PlayerImpl::actsAsButton(const DisplayObject& object) const {
     if (object.kind() == ObjectKind::Button) return static_cast<const Button&>(object).enabled();
     if (object.kind() != ObjectKind::MovieClip) return false;
     const auto& clip = static_cast<const MovieClip&>(object);
@@ -71,9 +83,9 @@ namespace {
 
 // The topmost object under `p` that `accept` takes, searching the children of `clip` from the
 // front; masks hide what they do not cover.
-DisplayObject* topmostIn(const MovieClip& clip, Point p, const std::function<bool(const DisplayObject&)>& accept,
-                         bool descendIntoAccepted)
-{
+DisplayObject* topmostIn(const MovieClip& clip, Point p,
+                         const std::function<bool(const DisplayObject&)>& accept,
+                         bool descendIntoAccepted) {
     const auto& children = clip.children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         DisplayObject* child = *it;
@@ -93,7 +105,8 @@ DisplayObject* topmostIn(const MovieClip& clip, Point p, const std::function<boo
             if (!descendIntoAccepted) continue;
         }
         if (child->kind() == ObjectKind::MovieClip)
-            if (DisplayObject* found = topmostIn(static_cast<MovieClip&>(*child), p, accept, descendIntoAccepted))
+            if (DisplayObject* found =
+                    topmostIn(static_cast<MovieClip&>(*child), p, accept, descendIntoAccepted))
                 return found;
     }
     return nullptr;
@@ -101,8 +114,7 @@ DisplayObject* topmostIn(const MovieClip& clip, Point p, const std::function<boo
 
 } // namespace
 
-DisplayObject* PlayerImpl::buttonAt(Point p) const
-{
+DisplayObject* PlayerImpl::buttonAt(Point p) const {
     for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
         if (!it->second.root || !it->second.root->visible()) continue;
         auto accept = [this](const DisplayObject& o) {
@@ -119,13 +131,13 @@ DisplayObject* PlayerImpl::buttonAt(Point p) const
 }
 
 void PlayerImpl::buttonTransition(DisplayObject& object, std::uint16_t condition, ObjectEvent event,
-                                  std::uint32_t clipEvent)
-{
+                                  std::uint32_t clipEvent) {
     if (object.kind() == ObjectKind::Button) {
         auto& button = static_cast<Button&>(object);
         if (MovieClip* parent = button.parent())
             for (const ButtonAction& action : button.definition().actions)
-                if (action.conditions & condition) queueActions(*parent, action.actions, ActionOrigin::Button);
+                if (action.conditions & condition)
+                    queueActions(*parent, action.actions, ActionOrigin::Button);
         queueEvent(object, event);
     } else {
         queueClipEvent(object, clipEvent, event);
@@ -133,14 +145,13 @@ void PlayerImpl::buttonTransition(DisplayObject& object, std::uint16_t condition
 }
 
 namespace {
-void showState(DisplayObject* object, ButtonState state)
-{
-    if (object && object->kind() == ObjectKind::Button) static_cast<Button*>(object)->setState(state);
+void showState(DisplayObject* object, ButtonState state) {
+    if (object && object->kind() == ObjectKind::Button)
+        static_cast<Button*>(object)->setState(state);
 }
 } // namespace
 
-void PlayerImpl::updateHover(bool)
-{
+void PlayerImpl::updateHover(bool) {
     DisplayObject* under = mouseInside ? buttonAt(mouse) : nullptr;
     if (under && !actsAsButton(*under)) under = nullptr; // text fields take no roll-overs
     if (!pressed) {
@@ -153,7 +164,8 @@ void PlayerImpl::updateHover(bool)
         hovered = under;
         if (under) {
             showState(under, ButtonState::Over);
-            buttonTransition(*under, 0x0001 /* IdleToOverUp */, ObjectEvent::RollOver, kClipRollOver);
+            buttonTransition(*under, 0x0001 /* IdleToOverUp */, ObjectEvent::RollOver,
+                             kClipRollOver);
         }
         return;
     }
@@ -162,33 +174,34 @@ void PlayerImpl::updateHover(bool)
     if (overPressed && !wasOver) {
         hovered = pressed;
         showState(pressed, ButtonState::Down);
-        buttonTransition(*pressed, 0x0020 /* OutDownToOverDown */, ObjectEvent::DragOver, kClipDragOver);
+        buttonTransition(*pressed, 0x0020 /* OutDownToOverDown */, ObjectEvent::DragOver,
+                         kClipDragOver);
     } else if (!overPressed && wasOver) {
         hovered = nullptr;
         showState(pressed, ButtonState::Over);
-        buttonTransition(*pressed, 0x0010 /* OverDownToOutDown */, ObjectEvent::DragOut, kClipDragOut);
+        buttonTransition(*pressed, 0x0010 /* OverDownToOutDown */, ObjectEvent::DragOut,
+                         kClipDragOut);
     }
 }
 
-EditText* PlayerImpl::focusedField() const
-{
+EditText* PlayerImpl::focusedField() const {
     return focus && focus->kind() == ObjectKind::EditText ? static_cast<EditText*>(focus) : nullptr;
 }
 
-bool PlayerImpl::canTakeFocus(const DisplayObject& object) const
-{
+bool PlayerImpl::canTakeFocus(const DisplayObject& object) const {
     if (object.removed() || !object.visibleOnStage()) return false;
     if (object.kind() == ObjectKind::EditText) {
         const auto& field = static_cast<const EditText&>(object);
         return field.editable() || field.selectable();
     }
     if (object.tabEnabled().value_or(false)) return true;
-    if (object.kind() == ObjectKind::MovieClip && static_cast<const MovieClip&>(object).focusEnabled()) return true;
+    if (object.kind() == ObjectKind::MovieClip &&
+        static_cast<const MovieClip&>(object).focusEnabled())
+        return true;
     return actsAsButton(object);
 }
 
-std::vector<DisplayObject*> PlayerImpl::tabOrder() const
-{
+std::vector<DisplayObject*> PlayerImpl::tabOrder() const {
     std::vector<DisplayObject*> candidates;
     std::function<void(MovieClip&)> collect = [&](MovieClip& clip) {
         for (DisplayObject* child : clip.children()) {
@@ -219,8 +232,7 @@ std::vector<DisplayObject*> PlayerImpl::tabOrder() const
     return candidates;
 }
 
-void PlayerImpl::changeFocus(DisplayObject* object, bool byKeyboard)
-{
+void PlayerImpl::changeFocus(DisplayObject* object, bool byKeyboard) {
     if (object == focus) {
         if (focusByKeyboard != byKeyboard) dirty = true;
         focusByKeyboard = byKeyboard;
@@ -241,8 +253,7 @@ void PlayerImpl::changeFocus(DisplayObject* object, bool byKeyboard)
 
 // --- Player's input entry points --------------------------------------------------------------
 
-void Player::mouseMove(Point stagePixels)
-{
+void Player::mouseMove(Point stagePixels) {
     PlayerImpl& impl = *m_impl;
     impl.mouse = toTwips(stagePixels);
     impl.mouseInside = true;
@@ -250,7 +261,8 @@ void Player::mouseMove(Point stagePixels)
         DisplayObject& dragged = *impl.dragged;
         Matrix toParent;
         bool ok = true;
-        if (DisplayObject* container = dragged.container()) ok = container->worldMatrix().invert(toParent);
+        if (DisplayObject* container = dragged.container())
+            ok = container->worldMatrix().invert(toParent);
         if (ok) {
             Point local = toParent.map(impl.mouse);
             double x = local.x / kTwipsPerPixel + impl.dragOffset.x;
@@ -267,13 +279,17 @@ void Player::mouseMove(Point stagePixels)
     if (EditText* field = impl.selectingField) {
         Matrix inverse;
         if (field->worldMatrix().invert(inverse)) {
-            const int anchor = field->selectionBegin() == field->caretIndex() ? field->selectionEnd() : field->selectionBegin();
+            const int anchor = field->selectionBegin() == field->caretIndex()
+                                   ? field->selectionEnd()
+                                   : field->selectionBegin();
             field->setSelection(anchor, field->indexAtPoint(inverse.map(impl.mouse)));
         }
     }
     impl.updateHover(true);
     for (MovieClip* root : levels())
-        forEachClip(*root, [&](MovieClip& clip) { impl.queueClipEvent(clip, kClipMouseMove, ObjectEvent::MouseMove); });
+        forEachClip(*root, [&](MovieClip& clip) {
+            impl.queueClipEvent(clip, kClipMouseMove, ObjectEvent::MouseMove);
+        });
     if (impl.scriptHost) {
         ++impl.scriptNesting;
         impl.scriptHost->broadcast(BroadcastEvent::MouseMove, 0);
@@ -282,8 +298,7 @@ void Player::mouseMove(Point stagePixels)
     impl.settle();
 }
 
-void Player::mouseDown(Point stagePixels)
-{
+void Player::mouseDown(Point stagePixels) {
     PlayerImpl& impl = *m_impl;
     impl.mouse = toTwips(stagePixels);
     impl.mouseInside = true;
@@ -305,11 +320,14 @@ void Player::mouseDown(Point stagePixels)
             impl.pressed = under;
             impl.hovered = under;
             showState(under, ButtonState::Down);
-            impl.buttonTransition(*under, 0x0004 /* OverUpToOverDown */, ObjectEvent::Press, kClipPress);
+            impl.buttonTransition(*under, 0x0004 /* OverUpToOverDown */, ObjectEvent::Press,
+                                  kClipPress);
         }
     }
     for (MovieClip* root : levels())
-        forEachClip(*root, [&](MovieClip& clip) { impl.queueClipEvent(clip, kClipMouseDown, ObjectEvent::MouseDown); });
+        forEachClip(*root, [&](MovieClip& clip) {
+            impl.queueClipEvent(clip, kClipMouseDown, ObjectEvent::MouseDown);
+        });
     if (impl.scriptHost) {
         ++impl.scriptNesting;
         impl.scriptHost->broadcast(BroadcastEvent::MouseDown, 0);
@@ -318,8 +336,7 @@ void Player::mouseDown(Point stagePixels)
     impl.settle();
 }
 
-void Player::mouseUp(Point stagePixels)
-{
+void Player::mouseUp(Point stagePixels) {
     PlayerImpl& impl = *m_impl;
     impl.mouse = toTwips(stagePixels);
     impl.mouseIsDown = false;
@@ -328,7 +345,8 @@ void Player::mouseUp(Point stagePixels)
         impl.pressed = nullptr;
         if (impl.hovered == pressed) {
             showState(pressed, ButtonState::Over);
-            impl.buttonTransition(*pressed, 0x0008 /* OverDownToOverUp */, ObjectEvent::Release, kClipRelease);
+            impl.buttonTransition(*pressed, 0x0008 /* OverDownToOverUp */, ObjectEvent::Release,
+                                  kClipRelease);
         } else {
             impl.hovered = nullptr;
             showState(pressed, ButtonState::Up);
@@ -338,7 +356,9 @@ void Player::mouseUp(Point stagePixels)
     }
     impl.updateHover(false);
     for (MovieClip* root : levels())
-        forEachClip(*root, [&](MovieClip& clip) { impl.queueClipEvent(clip, kClipMouseUp, ObjectEvent::MouseUp); });
+        forEachClip(*root, [&](MovieClip& clip) {
+            impl.queueClipEvent(clip, kClipMouseUp, ObjectEvent::MouseUp);
+        });
     if (impl.scriptHost) {
         ++impl.scriptNesting;
         impl.scriptHost->broadcast(BroadcastEvent::MouseUp, 0);
@@ -347,18 +367,17 @@ void Player::mouseUp(Point stagePixels)
     impl.settle();
 }
 
-void Player::mouseLeave()
-{
+void Player::mouseLeave() {
     m_impl->mouseInside = false;
     m_impl->updateHover(false);
     m_impl->settle();
 }
 
-void Player::mouseWheel(int steps)
-{
+void Player::mouseWheel(int steps) {
     PlayerImpl& impl = *m_impl;
     EditText* field = nullptr;
-    if (DisplayObject* under = impl.buttonAt(impl.mouse); under && under->kind() == ObjectKind::EditText)
+    if (DisplayObject* under = impl.buttonAt(impl.mouse);
+        under && under->kind() == ObjectKind::EditText)
         field = static_cast<EditText*>(under);
     if (!field) field = impl.focusedField();
     if (field && steps != 0) {
@@ -374,21 +393,36 @@ void Player::mouseWheel(int steps)
     impl.settle();
 }
 
-void Player::keyDown(const KeyEvent& event)
-{
+void Player::keyDown(const KeyEvent& event) {
     PlayerImpl& impl = *m_impl;
     if (EditText* field = impl.focusedField()) {
         bool changed = false;
         const bool shift = event.shift;
         switch (event.code) {
-        case key::kBackspace: changed = field->deleteBackward(); break;
-        case key::kDelete: changed = field->deleteForward(); break;
-        case key::kLeft: field->moveCaret(event.control ? CaretMove::WordLeft : CaretMove::Left, shift); break;
-        case key::kRight: field->moveCaret(event.control ? CaretMove::WordRight : CaretMove::Right, shift); break;
-        case key::kUp: field->moveCaret(CaretMove::Up, shift); break;
-        case key::kDown: field->moveCaret(CaretMove::Down, shift); break;
-        case key::kHome: field->moveCaret(event.control ? CaretMove::Start : CaretMove::LineStart, shift); break;
-        case key::kEnd: field->moveCaret(event.control ? CaretMove::End : CaretMove::LineEnd, shift); break;
+        case key::kBackspace:
+            changed = field->deleteBackward();
+            break;
+        case key::kDelete:
+            changed = field->deleteForward();
+            break;
+        case key::kLeft:
+            field->moveCaret(event.control ? CaretMove::WordLeft : CaretMove::Left, shift);
+            break;
+        case key::kRight:
+            field->moveCaret(event.control ? CaretMove::WordRight : CaretMove::Right, shift);
+            break;
+        case key::kUp:
+            field->moveCaret(CaretMove::Up, shift);
+            break;
+        case key::kDown:
+            field->moveCaret(CaretMove::Down, shift);
+            break;
+        case key::kHome:
+            field->moveCaret(event.control ? CaretMove::Start : CaretMove::LineStart, shift);
+            break;
+        case key::kEnd:
+            field->moveCaret(event.control ? CaretMove::End : CaretMove::LineEnd, shift);
+            break;
         case key::kEnter:
             if (field->multiline()) changed = field->typeText("\r");
             break;
@@ -400,11 +434,13 @@ void Player::keyDown(const KeyEvent& event)
             impl.queueEvent(*field, ObjectEvent::Changed);
             if (!field->variableName().empty() && impl.scriptHost && field->parent()) {
                 ++impl.scriptNesting;
-                impl.scriptHost->writeVariable(*field->parent(), field->variableName(), field->text());
+                impl.scriptHost->writeVariable(*field->parent(), field->variableName(),
+                                               field->text());
                 --impl.scriptNesting;
             }
         }
-    } else if (impl.focus && impl.focusByKeyboard && (event.code == key::kEnter || event.code == key::kSpace) &&
+    } else if (impl.focus && impl.focusByKeyboard &&
+               (event.code == key::kEnter || event.code == key::kSpace) &&
                impl.actsAsButton(*impl.focus)) {
         DisplayObject& target = *impl.focus;
         impl.buttonTransition(target, 0x0004, ObjectEvent::Press, kClipPress);
@@ -417,7 +453,8 @@ void Player::keyDown(const KeyEvent& event)
                 if (child->kind() == ObjectKind::Button) {
                     auto* button = static_cast<Button*>(child);
                     for (const ButtonAction& action : button->definition().actions)
-                        if (action.keyCode == code) impl.queueActions(clip, action.actions, ActionOrigin::Button);
+                        if (action.keyCode == code)
+                            impl.queueActions(clip, action.actions, ActionOrigin::Button);
                 } else if (child->kind() == ObjectKind::MovieClip) {
                     auto& inner = static_cast<MovieClip&>(*child);
                     if (inner.m_clipActions)
@@ -428,11 +465,13 @@ void Player::keyDown(const KeyEvent& event)
                 }
             }
         };
-        for (MovieClip* root : levels()) visit(*root);
+        for (MovieClip* root : levels())
+            visit(*root);
     }
     // onClipEvent(keyDown) blocks hear every key; an onKeyDown handler only on the focused object.
     for (MovieClip* root : levels())
-        forEachClip(*root, [&](MovieClip& clip) { impl.queueClipEvent(clip, kClipKeyDown, std::nullopt); });
+        forEachClip(
+            *root, [&](MovieClip& clip) { impl.queueClipEvent(clip, kClipKeyDown, std::nullopt); });
     if (impl.focus) impl.queueEvent(*impl.focus, ObjectEvent::KeyDown);
     if (impl.scriptHost) {
         ++impl.scriptNesting;
@@ -442,11 +481,11 @@ void Player::keyDown(const KeyEvent& event)
     impl.settle();
 }
 
-void Player::keyUp(const KeyEvent& event)
-{
+void Player::keyUp(const KeyEvent& event) {
     PlayerImpl& impl = *m_impl;
     for (MovieClip* root : levels())
-        forEachClip(*root, [&](MovieClip& clip) { impl.queueClipEvent(clip, kClipKeyUp, std::nullopt); });
+        forEachClip(*root,
+                    [&](MovieClip& clip) { impl.queueClipEvent(clip, kClipKeyUp, std::nullopt); });
     if (impl.focus) impl.queueEvent(*impl.focus, ObjectEvent::KeyUp);
     if (impl.scriptHost) {
         ++impl.scriptNesting;
@@ -456,8 +495,7 @@ void Player::keyUp(const KeyEvent& event)
     impl.settle();
 }
 
-void Player::textInput(std::string_view utf8)
-{
+void Player::textInput(std::string_view utf8) {
     PlayerImpl& impl = *m_impl;
     EditText* field = impl.focusedField();
     if (!field || utf8.empty()) return;
@@ -472,28 +510,27 @@ void Player::textInput(std::string_view utf8)
     impl.settle();
 }
 
-void Player::focusIn()
-{
+void Player::focusIn() {
     m_impl->playerHasFocus = true;
     if (EditText* field = m_impl->focusedField()) field->setCaretVisible(true);
     m_impl->dirty = true;
 }
 
-void Player::focusOut()
-{
+void Player::focusOut() {
     m_impl->playerHasFocus = false;
     if (EditText* field = m_impl->focusedField()) field->setCaretVisible(false);
     m_impl->dirty = true;
 }
 
-bool Player::tabFocus(bool backwards)
-{
+bool Player::tabFocus(bool backwards) {
     PlayerImpl& impl = *m_impl;
     const std::vector<DisplayObject*> order = impl.tabOrder();
     auto at = std::find(order.begin(), order.end(), impl.focus);
     std::ptrdiff_t next;
-    if (at == order.end()) next = backwards ? std::ptrdiff_t(order.size()) - 1 : 0;
-    else next = (at - order.begin()) + (backwards ? -1 : 1);
+    if (at == order.end())
+        next = backwards ? std::ptrdiff_t(order.size()) - 1 : 0;
+    else
+        next = (at - order.begin()) + (backwards ? -1 : 1);
     if (order.empty() || next < 0 || next >= std::ptrdiff_t(order.size())) {
         impl.changeFocus(nullptr, true);
         impl.settle();
@@ -506,18 +543,17 @@ bool Player::tabFocus(bool backwards)
     return true;
 }
 
-std::string Player::copySelection() const
-{
+std::string Player::copySelection() const {
     EditText* field = m_impl->focusedField();
     return field ? field->selectedTextForCopy() : std::string();
 }
 
-std::string Player::cutSelection()
-{
+std::string Player::cutSelection() {
     EditText* field = m_impl->focusedField();
     if (!field) return {};
     std::string text = field->selectedTextForCopy();
-    if (field->editable() && field->selectionBegin() != field->selectionEnd() && !field->password()) {
+    if (field->editable() && field->selectionBegin() != field->selectionEnd() &&
+        !field->password()) {
         field->replaceSelection({});
         m_impl->queueEvent(*field, ObjectEvent::Changed);
         m_impl->settle();
@@ -525,26 +561,29 @@ std::string Player::cutSelection()
     return text;
 }
 
-void Player::paste(std::string_view utf8) { textInput(utf8); }
+void Player::paste(std::string_view utf8) {
+    textInput(utf8);
+}
 
-void Player::selectAll()
-{
+void Player::selectAll() {
     if (EditText* field = m_impl->focusedField()) field->selectAll();
 }
 
-Point Player::mousePosition() const
-{
+Point Player::mousePosition() const {
     return {m_impl->mouse.x / kTwipsPerPixel, m_impl->mouse.y / kTwipsPerPixel};
 }
 
-bool Player::mouseButtonDown() const { return m_impl->mouseIsDown; }
+bool Player::mouseButtonDown() const {
+    return m_impl->mouseIsDown;
+}
 
-Cursor Player::cursor() const
-{
+Cursor Player::cursor() const {
     if (DisplayObject* hovered = m_impl->hovered) {
         bool hand = true;
-        if (hovered->kind() == ObjectKind::Button) hand = static_cast<Button*>(hovered)->useHandCursor();
-        else if (hovered->kind() == ObjectKind::MovieClip) hand = static_cast<MovieClip*>(hovered)->useHandCursor();
+        if (hovered->kind() == ObjectKind::Button)
+            hand = static_cast<Button*>(hovered)->useHandCursor();
+        else if (hovered->kind() == ObjectKind::MovieClip)
+            hand = static_cast<MovieClip*>(hovered)->useHandCursor();
         return hand ? Cursor::Hand : Cursor::Arrow;
     }
     if (m_impl->mouseInside) {
@@ -554,12 +593,15 @@ Cursor Player::cursor() const
     return Cursor::Arrow;
 }
 
-DisplayObject* Player::hoveredButton() const { return m_impl->hovered; }
+DisplayObject* Player::hoveredButton() const {
+    return m_impl->hovered;
+}
 
-DisplayObject* Player::focus() const { return m_impl->focus; }
+DisplayObject* Player::focus() const {
+    return m_impl->focus;
+}
 
-bool Player::setFocus(DisplayObject* object)
-{
+bool Player::setFocus(DisplayObject* object) {
     if (!object) {
         m_impl->changeFocus(nullptr, false);
         return true;
@@ -569,24 +611,23 @@ bool Player::setFocus(DisplayObject* object)
     return true;
 }
 
-bool Player::focusRectVisible() const
-{
+bool Player::focusRectVisible() const {
     const DisplayObject* f = m_impl->focus;
-    return f && m_impl->focusByKeyboard && m_impl->focusRectEnabled && f->kind() != ObjectKind::EditText &&
-           f->visibleOnStage();
+    return f && m_impl->focusByKeyboard && m_impl->focusRectEnabled &&
+           f->kind() != ObjectKind::EditText && f->visibleOnStage();
 }
 
-bool Player::focusRectEnabled() const { return m_impl->focusRectEnabled; }
+bool Player::focusRectEnabled() const {
+    return m_impl->focusRectEnabled;
+}
 
-void Player::setFocusRectEnabled(bool enabled)
-{
+void Player::setFocusRectEnabled(bool enabled) {
     if (enabled == m_impl->focusRectEnabled) return;
     m_impl->focusRectEnabled = enabled;
     if (m_impl->focus) m_impl->dirty = true;
 }
 
-void Player::startDrag(DisplayObject& object, bool lockCenter, std::optional<Rect> constraint)
-{
+void Player::startDrag(DisplayObject& object, bool lockCenter, std::optional<Rect> constraint) {
     PlayerImpl& impl = *m_impl;
     impl.dragged = &object;
     impl.dragConstraint = constraint;
@@ -595,13 +636,13 @@ void Player::startDrag(DisplayObject& object, bool lockCenter, std::optional<Rec
         Matrix toParent;
         if (!object.container() || object.container()->worldMatrix().invert(toParent)) {
             const Point local = toParent.map(impl.mouse);
-            impl.dragOffset = {object.x() - local.x / kTwipsPerPixel, object.y() - local.y / kTwipsPerPixel};
+            impl.dragOffset = {object.x() - local.x / kTwipsPerPixel,
+                               object.y() - local.y / kTwipsPerPixel};
         }
     }
 }
 
-void Player::stopDrag()
-{
+void Player::stopDrag() {
     PlayerImpl& impl = *m_impl;
     DisplayObject* dragged = impl.dragged;
     impl.dragged = nullptr;
@@ -620,16 +661,20 @@ void Player::stopDrag()
     }
 }
 
-DisplayObject* Player::draggedObject() const { return m_impl->dragged; }
+DisplayObject* Player::draggedObject() const {
+    return m_impl->dragged;
+}
 
-DisplayObject* Player::dropTarget() const { return m_impl->dropTarget; }
+DisplayObject* Player::dropTarget() const {
+    return m_impl->dropTarget;
+}
 
-DisplayObject* Player::objectAt(Point stageTwips) const
-{
+DisplayObject* Player::objectAt(Point stageTwips) const {
     for (auto it = m_impl->levels.rbegin(); it != m_impl->levels.rend(); ++it) {
         if (!it->second.root || !it->second.root->visible()) continue;
         auto accept = [](const DisplayObject& o) { return o.kind() != ObjectKind::MovieClip; };
-        if (DisplayObject* found = topmostIn(*it->second.root, stageTwips, accept, true)) return found;
+        if (DisplayObject* found = topmostIn(*it->second.root, stageTwips, accept, true))
+            return found;
     }
     return nullptr;
 }

@@ -10,13 +10,12 @@ namespace display {
 
 namespace key {
 inline constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kShift = 16, kControl = 17, kAlt = 18,
-                     kEscape = 27, kSpace = 32, kPageUp = 33, kPageDown = 34, kEnd = 35,
-                     kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kInsert = 45,
-                     kDelete = 46;
+                     kEscape = 27, kSpace = 32, kPageUp = 33, kPageDown = 34, kEnd = 35, kHome = 36,
+                     kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kInsert = 45, kDelete = 46;
 } // namespace key
 
 struct KeyEvent {
-    int code = 0;           // virtual key code as above
+    int code = 0;                // virtual key code as above
     std::uint32_t character = 0; // the character the key gives (Key.getAscii), 0 when none
     bool shift = false;
     bool control = false;

@@ -5,7 +5,6 @@
 #include "engine/swf/movie.h"
 
 #include <QImage>
-
 #include <algorithm>
 #include <cctype>
 
@@ -13,20 +12,19 @@ namespace display {
 
 namespace {
 
-Rgba convertColor(const swf::Rgba& c) { return {c.r, c.g, c.b, c.a}; }
+Rgba convertColor(const swf::Rgba& c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
-Rect convertRect(const swf::Rect& r)
-{
+Rect convertRect(const swf::Rect& r) {
     return {double(r.xMin), double(r.yMin), double(r.xMax), double(r.yMax)};
 }
 
-Matrix convertMatrix(const swf::Matrix& m)
-{
+Matrix convertMatrix(const swf::Matrix& m) {
     return {m.a(), m.b(), m.c(), m.d(), double(m.translateX), double(m.translateY)};
 }
 
-ColorTransform convertColorTransform(const swf::ColorTransform& c)
-{
+ColorTransform convertColorTransform(const swf::ColorTransform& c) {
     ColorTransform t;
     t.redMult = c.redMult / 256.0;
     t.greenMult = c.greenMult / 256.0;
@@ -39,14 +37,16 @@ ColorTransform convertColorTransform(const swf::ColorTransform& c)
     return t;
 }
 
-ActionBytes bytesOf(const swf::Bytes& bytes) { return {bytes.data(), bytes.size()}; }
+ActionBytes bytesOf(const swf::Bytes& bytes) {
+    return {bytes.data(), bytes.size()};
+}
 
 class LibraryBuilder {
 public:
-    explicit LibraryBuilder(Library& library) : m_library(library) {}
+    explicit LibraryBuilder(Library& library)
+        : m_library(library) {}
 
-    void build(const swf::Movie& movie)
-    {
+    void build(const swf::Movie& movie) {
         m_library.version = movie.header.version;
         m_library.stage = convertRect(movie.header.frameSize);
         m_library.frameRate = movie.header.framesPerSecond();
@@ -59,23 +59,19 @@ public:
     }
 
 private:
-    template <class T> void define(std::uint16_t id, std::shared_ptr<const T> character)
-    {
+    template <class T> void define(std::uint16_t id, std::shared_ptr<const T> character) {
         m_library.characters.emplace(id, std::move(character));
     }
 
-    std::shared_ptr<const BitmapDefinition> bitmap(std::uint16_t id) const
-    {
+    std::shared_ptr<const BitmapDefinition> bitmap(std::uint16_t id) const {
         return m_library.find<BitmapDefinition>(id);
     }
 
-    BitmapLookup bitmapLookup() const
-    {
+    BitmapLookup bitmapLookup() const {
         return [this](std::uint16_t id) { return bitmap(id); };
     }
 
-    void buildTimeline(const std::vector<swf::Tag>& tags, SpriteDefinition& timeline, bool isRoot)
-    {
+    void buildTimeline(const std::vector<swf::Tag>& tags, SpriteDefinition& timeline, bool isRoot) {
         FrameDefinition frame;
         bool frameHasContent = false;
         for (const swf::Tag& tag : tags) {
@@ -96,14 +92,14 @@ private:
         if (frameHasContent) timeline.frames.push_back(std::move(frame));
     }
 
-    bool controlTag(const swf::Tag& tag, FrameDefinition& frame, bool isRoot)
-    {
+    bool controlTag(const swf::Tag& tag, FrameDefinition& frame, bool isRoot) {
         if (auto* p = tag.as<swf::PlaceObject>()) {
             FrameDefinition::Change change;
             change.placement.depth = p->depth;
             change.placement.characterId = p->characterId;
             change.placement.matrix = convertMatrix(p->matrix);
-            if (p->colorTransform) change.placement.colorTransform = convertColorTransform(*p->colorTransform);
+            if (p->colorTransform)
+                change.placement.colorTransform = convertColorTransform(*p->colorTransform);
             frame.changes.push_back(std::move(change));
             return true;
         }
@@ -114,13 +110,15 @@ private:
             placement.move = p->move;
             placement.characterId = p->characterId;
             if (p->matrix) placement.matrix = convertMatrix(*p->matrix);
-            if (p->colorTransform) placement.colorTransform = convertColorTransform(*p->colorTransform);
+            if (p->colorTransform)
+                placement.colorTransform = convertColorTransform(*p->colorTransform);
             placement.ratio = p->ratio;
             placement.name = p->name;
             if (p->clipDepth) placement.clipDepth = *p->clipDepth;
             if (p->clipActions)
                 for (const auto& record : p->clipActions->records)
-                    placement.clipActions.push_back({record.events, record.keyCode, bytesOf(record.actions)});
+                    placement.clipActions.push_back(
+                        {record.events, record.keyCode, bytesOf(record.actions)});
             frame.changes.push_back(std::move(change));
             return true;
         }
@@ -154,8 +152,7 @@ private:
         return false;
     }
 
-    void definitionTag(const swf::Tag& tag)
-    {
+    void definitionTag(const swf::Tag& tag) {
         if (auto* s = tag.as<swf::DefineShape>()) {
             auto shape = std::make_shared<ShapeDefinition>(
                 buildShape(s->shape, convertRect(s->bounds), bitmapLookup()));
@@ -184,7 +181,8 @@ private:
             button->trackAsMenu = b->trackAsMenu();
             addButtonRecords(*button, b->records);
             for (const auto& action : b->actions)
-                button->actions.push_back({action.conditions, action.keyCode(), bytesOf(action.actions)});
+                button->actions.push_back(
+                    {action.conditions, action.keyCode(), bytesOf(action.actions)});
             define<ButtonDefinition>(b->id, std::move(button));
         } else if (auto* c = tag.as<swf::DefineButtonCxform>()) {
             auto it = m_buttons.find(c->buttonId);
@@ -193,7 +191,8 @@ private:
                     record.colorTransform = convertColorTransform(c->colorTransform);
         } else if (auto* f = tag.as<swf::DefineFont>()) {
             auto font = std::make_shared<FontDefinition>();
-            for (const auto& glyph : f->glyphs) font->glyphs.push_back(buildGlyph(glyph));
+            for (const auto& glyph : f->glyphs)
+                font->glyphs.push_back(buildGlyph(glyph));
             m_fonts[f->id] = font;
             define<FontDefinition>(f->id, font);
         } else if (auto* info = tag.as<swf::DefineFontInfo>()) {
@@ -210,14 +209,16 @@ private:
             font->name = f->name;
             font->bold = f->flags & swf::FontBold;
             font->italic = f->flags & swf::FontItalic;
-            for (const auto& glyph : f->glyphs) font->glyphs.push_back(buildGlyph(glyph));
+            for (const auto& glyph : f->glyphs)
+                font->glyphs.push_back(buildGlyph(glyph));
             font->codes = f->codes;
             font->codes.resize(font->glyphs.size(), 0);
             if (f->layout) {
                 font->ascent = f->layout->ascent;
                 font->descent = f->layout->descent;
                 font->leading = f->layout->leading;
-                for (auto advance : f->layout->advances) font->advances.push_back(advance);
+                for (auto advance : f->layout->advances)
+                    font->advances.push_back(advance);
                 font->advances.resize(font->glyphs.size(), 0);
             }
             define<FontDefinition>(f->id, std::move(font));
@@ -243,7 +244,8 @@ private:
                         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
                         for (int x = 0; x < image.width(); ++x) {
                             const QRgb c = row[x];
-                            row[x] = qRgba(qRed(c), qGreen(c), qBlue(c), (*alpha)[std::size_t(y) * image.width() + x]);
+                            row[x] = qRgba(qRed(c), qGreen(c), qBlue(c),
+                                           (*alpha)[std::size_t(y) * image.width() + x]);
                         }
                     }
                     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -253,12 +255,14 @@ private:
             define<BitmapDefinition>(bits->id, std::move(bitmapDef));
         } else if (auto* bits = tag.as<swf::DefineBitsLossless>()) {
             auto bitmapDef = std::make_shared<BitmapDefinition>();
-            auto decoded = swf::decodeLossless(*bits, tag.tagCode() == swf::TagCode::DefineBitsLossless2);
+            auto decoded =
+                swf::decodeLossless(*bits, tag.tagCode() == swf::TagCode::DefineBitsLossless2);
             if (decoded.ok() && decoded->width > 0 && decoded->height > 0) {
                 QImage image(decoded->width, decoded->height, QImage::Format_ARGB32_Premultiplied);
                 for (int y = 0; y < decoded->height; ++y) {
                     auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-                    std::copy_n(decoded->argb.begin() + std::size_t(y) * decoded->width, decoded->width, row);
+                    std::copy_n(decoded->argb.begin() + std::size_t(y) * decoded->width,
+                                decoded->width, row);
                 }
                 bitmapDef->image = std::move(image);
             }
@@ -278,16 +282,14 @@ private:
         }
     }
 
-    void addButtonRecords(ButtonDefinition& button, const std::vector<swf::ButtonRecord>& records)
-    {
+    void addButtonRecords(ButtonDefinition& button, const std::vector<swf::ButtonRecord>& records) {
         for (const auto& r : records)
             button.records.push_back({static_cast<std::uint8_t>(r.states & 0x0F), r.characterId,
                                       r.depth, convertMatrix(r.matrix),
                                       convertColorTransform(r.colorTransform)});
     }
 
-    std::shared_ptr<const StaticTextDefinition> buildStaticText(const swf::DefineText& text)
-    {
+    std::shared_ptr<const StaticTextDefinition> buildStaticText(const swf::DefineText& text) {
         auto out = std::make_shared<StaticTextDefinition>();
         out->bounds = convertRect(text.bounds);
         out->matrix = convertMatrix(text.matrix);
@@ -315,8 +317,7 @@ private:
         return out;
     }
 
-    std::shared_ptr<const EditTextDefinition> buildEditText(const swf::DefineEditText& e)
-    {
+    std::shared_ptr<const EditTextDefinition> buildEditText(const swf::DefineEditText& e) {
         auto out = std::make_shared<EditTextDefinition>();
         out->bounds = convertRect(e.bounds);
         out->wordWrap = e.has(swf::EditWordWrap);
@@ -347,8 +348,7 @@ private:
         return out;
     }
 
-    QImage decodeJpeg(const swf::Bytes& data, bool usesTables) const
-    {
+    QImage decodeJpeg(const swf::Bytes& data, bool usesTables) const {
         std::vector<std::uint8_t> bytes;
         if (usesTables) bytes = m_jpegTables;
         bytes.insert(bytes.end(), data.begin(), data.end());
@@ -377,8 +377,7 @@ private:
 
 } // namespace
 
-std::optional<std::uint16_t> Library::exported(std::string_view name) const
-{
+std::optional<std::uint16_t> Library::exported(std::string_view name) const {
     if (auto it = exports.find(name); it != exports.end()) return it->second;
     if (version >= 7) return std::nullopt;
     for (const auto& [exportName, id] : exports) {
@@ -392,8 +391,8 @@ std::optional<std::uint16_t> Library::exported(std::string_view name) const
     return std::nullopt;
 }
 
-engine::Result<std::shared_ptr<const Library>> buildLibrary(std::shared_ptr<const swf::Movie> movie)
-{
+engine::Result<std::shared_ptr<const Library>>
+buildLibrary(std::shared_ptr<const swf::Movie> movie) {
     if (!movie) return engine::makeError("no movie to load");
     auto library = std::make_shared<Library>();
     library->movie = movie;
@@ -401,8 +400,7 @@ engine::Result<std::shared_ptr<const Library>> buildLibrary(std::shared_ptr<cons
     return std::shared_ptr<const Library>(std::move(library));
 }
 
-int FontDefinition::glyphFor(char32_t code) const
-{
+int FontDefinition::glyphFor(char32_t code) const {
     auto it = std::lower_bound(codes.begin(), codes.end(), code,
                                [](std::uint16_t c, char32_t v) { return c < v; });
     if (it != codes.end() && *it == code) return int(it - codes.begin());

@@ -17,12 +17,11 @@ struct Movie;
 
 namespace display {
 
-using Character =
-    std::variant<std::shared_ptr<const ShapeDefinition>, std::shared_ptr<const MorphShapeDefinition>,
-                 std::shared_ptr<const SpriteDefinition>, std::shared_ptr<const ButtonDefinition>,
-                 std::shared_ptr<const EditTextDefinition>,
-                 std::shared_ptr<const StaticTextDefinition>,
-                 std::shared_ptr<const FontDefinition>, std::shared_ptr<const BitmapDefinition>>;
+using Character = std::variant<
+    std::shared_ptr<const ShapeDefinition>, std::shared_ptr<const MorphShapeDefinition>,
+    std::shared_ptr<const SpriteDefinition>, std::shared_ptr<const ButtonDefinition>,
+    std::shared_ptr<const EditTextDefinition>, std::shared_ptr<const StaticTextDefinition>,
+    std::shared_ptr<const FontDefinition>, std::shared_ptr<const BitmapDefinition>>;
 
 struct Library {
     std::shared_ptr<const swf::Movie> movie;
@@ -39,8 +38,7 @@ struct Library {
     std::map<int, int> tabIndices;
     SpriteDefinition root;
 
-    template <class T> std::shared_ptr<const T> find(std::uint16_t id) const
-    {
+    template <class T> std::shared_ptr<const T> find(std::uint16_t id) const {
         auto it = characters.find(id);
         if (it == characters.end()) return nullptr;
         auto* found = std::get_if<std::shared_ptr<const T>>(&it->second);

@@ -19,24 +19,23 @@ namespace {
 // sprite that places itself ends instead of recursing forever.
 constexpr int kMaxNesting = 64;
 
-const SpriteDefinition& emptySprite()
-{
+const SpriteDefinition& emptySprite() {
     static const SpriteDefinition empty{{FrameDefinition{}}};
     return empty;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-int timelineDepth(int fileDepth) { return fileDepth + MovieClip::kTimelineDepthOffset; }
+int timelineDepth(int fileDepth) {
+    return fileDepth + MovieClip::kTimelineDepthOffset;
+}
 
-bool acceptableScriptDepth(int depth)
-{
+bool acceptableScriptDepth(int depth) {
     return depth >= MovieClip::kTimelineDepthOffset && depth <= MovieClip::kMaxScriptDepth;
 }
 
@@ -45,27 +44,30 @@ bool acceptableScriptDepth(int depth)
 MovieClip::MovieClip(Player& player, std::uint16_t characterId, const SpriteDefinition& definition)
     : DisplayObject(ObjectKind::MovieClip, player, characterId)
     , m_definition(definition.frames.empty() ? &emptySprite() : &definition)
-    , m_visited(m_definition->frames.size(), false)
-{}
+    , m_visited(m_definition->frames.size(), false) {}
 
 MovieClip::~MovieClip() = default;
 
-int MovieClip::totalFrames() const { return int(m_definition->frames.size()); }
+int MovieClip::totalFrames() const {
+    return int(m_definition->frames.size());
+}
 
-const std::string& MovieClip::currentLabel() const
-{
+const std::string& MovieClip::currentLabel() const {
     static const std::string none;
     for (int f = std::min(m_currentFrame, totalFrames()); f >= 1; --f)
         if (!m_definition->frames[f - 1].label.empty()) return m_definition->frames[f - 1].label;
     return none;
 }
 
-void MovieClip::play() { m_playing = true; }
+void MovieClip::play() {
+    m_playing = true;
+}
 
-void MovieClip::stop() { m_playing = false; }
+void MovieClip::stop() {
+    m_playing = false;
+}
 
-void MovieClip::gotoFrame(int frame, bool andPlay)
-{
+void MovieClip::gotoFrame(int frame, bool andPlay) {
     frame = std::clamp(frame, 1, totalFrames());
     m_playing = andPlay;
     if (frame == m_currentFrame || removed()) return;
@@ -75,8 +77,7 @@ void MovieClip::gotoFrame(int frame, bool andPlay)
         rebuildTo(frame);
 }
 
-int MovieClip::frameOfLabel(std::string_view label) const
-{
+int MovieClip::frameOfLabel(std::string_view label) const {
     const bool caseSensitive = !m_library || m_library->version >= 7;
     for (int f = 0; f < totalFrames(); ++f) {
         const std::string& name = m_definition->frames[f].label;
@@ -86,28 +87,28 @@ int MovieClip::frameOfLabel(std::string_view label) const
     return 0;
 }
 
-bool MovieClip::gotoLabel(std::string_view label, bool andPlay)
-{
+bool MovieClip::gotoLabel(std::string_view label, bool andPlay) {
     const int frame = frameOfLabel(label);
     if (frame == 0) return false;
     gotoFrame(frame, andPlay);
     return true;
 }
 
-void MovieClip::nextFrame()
-{
-    if (m_currentFrame < totalFrames()) gotoFrame(m_currentFrame + 1, false);
-    else m_playing = false;
+void MovieClip::nextFrame() {
+    if (m_currentFrame < totalFrames())
+        gotoFrame(m_currentFrame + 1, false);
+    else
+        m_playing = false;
 }
 
-void MovieClip::prevFrame()
-{
-    if (m_currentFrame > 1) gotoFrame(m_currentFrame - 1, false);
-    else m_playing = false;
+void MovieClip::prevFrame() {
+    if (m_currentFrame > 1)
+        gotoFrame(m_currentFrame - 1, false);
+    else
+        m_playing = false;
 }
 
-void MovieClip::advance()
-{
+void MovieClip::advance() {
     if (!m_playing || removed() || m_currentFrame == 0) return;
     if (totalFrames() <= 1) return;
     if (m_currentFrame < totalFrames()) {
@@ -119,13 +120,11 @@ void MovieClip::advance()
     }
 }
 
-void MovieClip::showFirstFrame()
-{
+void MovieClip::showFirstFrame() {
     if (m_currentFrame == 0) stepTo(1);
 }
 
-void MovieClip::enterFrameScripts(int frame)
-{
+void MovieClip::enterFrameScripts(int frame) {
     PlayerImpl& impl = PlayerImpl::of(player());
     const FrameDefinition& def = m_definition->frames[frame - 1];
     if (!m_visited[frame - 1]) {
@@ -142,11 +141,11 @@ void MovieClip::enterFrameScripts(int frame)
             }
         }
     }
-    for (ActionBytes actions : def.actions) impl.queueActions(*this, actions, ActionOrigin::Frame);
+    for (ActionBytes actions : def.actions)
+        impl.queueActions(*this, actions, ActionOrigin::Frame);
 }
 
-void MovieClip::stepTo(int frame)
-{
+void MovieClip::stepTo(int frame) {
     m_currentFrame = frame;
     enterFrameScripts(frame);
     // The frame's list may grow while it is applied (placements run scripts); index, not iterate.
@@ -156,8 +155,7 @@ void MovieClip::stepTo(int frame)
     markDirty();
 }
 
-void MovieClip::rebuildTo(int frame)
-{
+void MovieClip::rebuildTo(int frame) {
     struct State {
         Placement placement;
         int placedAt = 0;
@@ -217,8 +215,7 @@ void MovieClip::rebuildTo(int frame)
     markDirty();
 }
 
-void MovieClip::applyChange(const Placement& placement, bool remove, int frame)
-{
+void MovieClip::applyChange(const Placement& placement, bool remove, int frame) {
     DisplayObject* existing = childAtDepth(timelineDepth(placement.depth));
     if (remove) {
         if (existing) removeChild(*existing);
@@ -240,7 +237,8 @@ void MovieClip::applyChange(const Placement& placement, bool remove, int frame)
         if (!replacement.matrix) replacement.matrix = existing->matrix();
         if (!replacement.colorTransform) replacement.colorTransform = existing->colorTransform();
         if (!replacement.name && !existing->name().empty()) replacement.name = existing->name();
-        if (!replacement.clipDepth && existing->clipDepth()) replacement.clipDepth = existing->clipDepth();
+        if (!replacement.clipDepth && existing->clipDepth())
+            replacement.clipDepth = existing->clipDepth();
         removeChild(*existing);
         placeNew(replacement, frame);
         return;
@@ -248,8 +246,7 @@ void MovieClip::applyChange(const Placement& placement, bool remove, int frame)
     updatePlaced(*existing, placement);
 }
 
-DisplayObject* MovieClip::placeNew(const Placement& placement, int frame)
-{
+DisplayObject* MovieClip::placeNew(const Placement& placement, int frame) {
     if (!m_library || !placement.characterId) return nullptr;
     PlayerImpl& impl = PlayerImpl::of(player());
     if (nestingDepth() >= kMaxNesting) return nullptr;
@@ -260,7 +257,8 @@ DisplayObject* MovieClip::placeNew(const Placement& placement, int frame)
     if (placement.colorTransform) placed.m_colorTransform = *placement.colorTransform;
     if (placement.ratio) placed.m_ratio = *placement.ratio;
     if (placement.clipDepth) placed.m_clipDepth = *placement.clipDepth;
-    if (placement.name) placed.m_name = *placement.name;
+    if (placement.name)
+        placed.m_name = *placement.name;
     else if (placed.kind() == ObjectKind::MovieClip || placed.kind() == ObjectKind::EditText ||
              placed.kind() == ObjectKind::Button)
         placed.m_name = "instance" + std::to_string(++impl.instanceCounter);
@@ -274,8 +272,7 @@ DisplayObject* MovieClip::placeNew(const Placement& placement, int frame)
     return &placed;
 }
 
-void MovieClip::updatePlaced(DisplayObject& object, const Placement& placement)
-{
+void MovieClip::updatePlaced(DisplayObject& object, const Placement& placement) {
     if (placement.matrix && !object.m_matrixFromScript) object.placeMatrix(*placement.matrix);
     if (placement.colorTransform && !object.m_colorFromScript)
         object.placeColorTransform(*placement.colorTransform);
@@ -289,37 +286,34 @@ void MovieClip::updatePlaced(DisplayObject& object, const Placement& placement)
     }
 }
 
-int MovieClip::nestingDepth() const
-{
+int MovieClip::nestingDepth() const {
     int depth = 0;
-    for (const DisplayObject* o = container(); o; o = o->container()) ++depth;
+    for (const DisplayObject* o = container(); o; o = o->container())
+        ++depth;
     return depth;
 }
 
-DisplayObject* MovieClip::childAtDepth(int depth) const
-{
+DisplayObject* MovieClip::childAtDepth(int depth) const {
     auto it = std::lower_bound(m_childrenByDepth.begin(), m_childrenByDepth.end(), depth,
                                [](const DisplayObject* o, int d) { return o->depth() < d; });
     return it != m_childrenByDepth.end() && (*it)->depth() == depth ? *it : nullptr;
 }
 
-DisplayObject* MovieClip::childByName(std::string_view name, bool caseSensitive) const
-{
+DisplayObject* MovieClip::childByName(std::string_view name, bool caseSensitive) const {
     for (DisplayObject* child : m_childrenByDepth)
         if (caseSensitive ? child->name() == name : equalsIgnoringCase(child->name(), name))
             return child;
     return nullptr;
 }
 
-int MovieClip::nextHighestDepth() const
-{
+int MovieClip::nextHighestDepth() const {
     int next = 0;
-    for (const DisplayObject* child : m_childrenByDepth) next = std::max(next, child->depth() + 1);
+    for (const DisplayObject* child : m_childrenByDepth)
+        next = std::max(next, child->depth() + 1);
     return next;
 }
 
-void MovieClip::insertChild(std::unique_ptr<DisplayObject> child, int depth)
-{
+void MovieClip::insertChild(std::unique_ptr<DisplayObject> child, int depth) {
     if (DisplayObject* existing = childAtDepth(depth)) removeChild(*existing);
     child->m_parent = this;
     child->m_depth = depth;
@@ -331,8 +325,7 @@ void MovieClip::insertChild(std::unique_ptr<DisplayObject> child, int depth)
     if (raw->visible()) raw->markDirty();
 }
 
-std::unique_ptr<DisplayObject> MovieClip::takeChild(DisplayObject& child)
-{
+std::unique_ptr<DisplayObject> MovieClip::takeChild(DisplayObject& child) {
     std::erase(m_childrenByDepth, &child);
     auto it = std::find_if(m_owned.begin(), m_owned.end(),
                            [&](const auto& owned) { return owned.get() == &child; });
@@ -343,21 +336,20 @@ std::unique_ptr<DisplayObject> MovieClip::takeChild(DisplayObject& child)
     return taken;
 }
 
-void MovieClip::removeChild(DisplayObject& child)
-{
+void MovieClip::removeChild(DisplayObject& child) {
     if (auto taken = takeChild(child)) PlayerImpl::of(player()).objectRemoved(std::move(taken));
 }
 
-void MovieClip::reorder()
-{
-    std::stable_sort(m_childrenByDepth.begin(), m_childrenByDepth.end(),
-                     [](const DisplayObject* a, const DisplayObject* b) { return a->depth() < b->depth(); });
+void MovieClip::reorder() {
+    std::stable_sort(
+        m_childrenByDepth.begin(), m_childrenByDepth.end(),
+        [](const DisplayObject* a, const DisplayObject* b) { return a->depth() < b->depth(); });
     markDirty();
 }
 
-MovieClip* MovieClip::attachMovie(std::string_view exportName, std::string newName, int depth)
-{
-    if (!m_library || !acceptableScriptDepth(depth) || nestingDepth() >= kMaxNesting) return nullptr;
+MovieClip* MovieClip::attachMovie(std::string_view exportName, std::string newName, int depth) {
+    if (!m_library || !acceptableScriptDepth(depth) || nestingDepth() >= kMaxNesting)
+        return nullptr;
     auto id = m_library->exported(exportName);
     if (!id || !m_library->find<SpriteDefinition>(*id)) return nullptr;
     PlayerImpl& impl = PlayerImpl::of(player());
@@ -370,8 +362,7 @@ MovieClip* MovieClip::attachMovie(std::string_view exportName, std::string newNa
     return clip;
 }
 
-MovieClip* MovieClip::createEmptyMovieClip(std::string newName, int depth)
-{
+MovieClip* MovieClip::createEmptyMovieClip(std::string newName, int depth) {
     if (!acceptableScriptDepth(depth) || nestingDepth() >= kMaxNesting) return nullptr;
     auto clip = std::make_unique<MovieClip>(player(), 0, emptySprite());
     clip->m_library = m_library;
@@ -383,8 +374,7 @@ MovieClip* MovieClip::createEmptyMovieClip(std::string newName, int depth)
     return raw;
 }
 
-MovieClip* MovieClip::duplicate(std::string newName, int depth)
-{
+MovieClip* MovieClip::duplicate(std::string newName, int depth) {
     MovieClip* into = parent();
     if (!into || !acceptableScriptDepth(depth)) return nullptr;
     PlayerImpl& impl = PlayerImpl::of(player());
@@ -408,13 +398,12 @@ MovieClip* MovieClip::duplicate(std::string newName, int depth)
 }
 
 EditText* MovieClip::createTextField(std::string newName, int depth, double x, double y,
-                                     double width, double height)
-{
+                                     double width, double height) {
     if (!acceptableScriptDepth(depth)) return nullptr;
     auto clean = [](double v) { return std::isfinite(v) ? std::clamp(v, -1e6, 1e6) : 0.0; };
-    auto field = std::make_unique<EditText>(
-        player(), Rect{0, 0, std::max(0.0, clean(width)) * kTwipsPerPixel,
-                       std::max(0.0, clean(height)) * kTwipsPerPixel});
+    auto field = std::make_unique<EditText>(player(),
+                                            Rect{0, 0, std::max(0.0, clean(width)) * kTwipsPerPixel,
+                                                 std::max(0.0, clean(height)) * kTwipsPerPixel});
     field->m_name = std::move(newName);
     field->m_matrix.tx = clean(x) * kTwipsPerPixel;
     field->m_matrix.ty = clean(y) * kTwipsPerPixel;
@@ -424,17 +413,17 @@ EditText* MovieClip::createTextField(std::string newName, int depth, double x, d
     return raw;
 }
 
-void MovieClip::removeFromParent()
-{
+void MovieClip::removeFromParent() {
     MovieClip* from = parent();
     if (!from || depth() < 0 || removed()) return;
     from->removeChild(*this);
 }
 
-void MovieClip::swapDepths(int depth) { swapDepths(*this, depth); }
+void MovieClip::swapDepths(int depth) {
+    swapDepths(*this, depth);
+}
 
-void MovieClip::swapDepths(DisplayObject& object, int depth)
-{
+void MovieClip::swapDepths(DisplayObject& object, int depth) {
     MovieClip* in = object.parent();
     if (!in || !acceptableScriptDepth(depth) || depth == object.depth()) return;
     if (DisplayObject* other = in->childAtDepth(depth)) {
@@ -446,21 +435,18 @@ void MovieClip::swapDepths(DisplayObject& object, int depth)
     in->reorder();
 }
 
-Graphics& MovieClip::graphics()
-{
+Graphics& MovieClip::graphics() {
     if (!m_graphics) m_graphics = std::make_unique<Graphics>([this] { markDirty(); });
     return *m_graphics;
 }
 
-std::string_view MovieClip::exportName() const
-{
+std::string_view MovieClip::exportName() const {
     if (!m_library || characterId() == 0) return {};
     auto it = m_library->exportNames.find(characterId());
     return it == m_library->exportNames.end() ? std::string_view{} : std::string_view(it->second);
 }
 
-Rect MovieClip::localBounds() const
-{
+Rect MovieClip::localBounds() const {
     Rect bounds;
     if (m_graphics) bounds = m_graphics->shape().bounds;
     for (const DisplayObject* child : m_childrenByDepth)
@@ -468,8 +454,7 @@ Rect MovieClip::localBounds() const
     return bounds;
 }
 
-bool MovieClip::hitTestLocal(Point local) const
-{
+bool MovieClip::hitTestLocal(Point local) const {
     if (m_graphics && shapeContains(m_graphics->shape(), local)) return true;
     // A mask lets its masked depths hit only where the mask itself is hit.
     int maskedUpTo = std::numeric_limits<int>::min();

@@ -2,6 +2,7 @@
 // A timeline with its own display list: the root of each level, every placed sprite, and the
 // empty clips scripts create. Children are ordered by depth, lowest (furthest back) first.
 
+#include "engine/display/characters.h"
 #include "engine/display/display_object.h"
 
 #include <cstdint>
@@ -9,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/display/characters.h"
 
 namespace display {
 

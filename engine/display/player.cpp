@@ -20,17 +20,17 @@ namespace {
 // each other to frames end instead of hanging the player.
 constexpr int kMaxQueuedWork = 100000;
 
-template <class F> void forEachObject(DisplayObject& object, F&& visit)
-{
+template <class F> void forEachObject(DisplayObject& object, F&& visit) {
     visit(object);
     if (object.kind() == ObjectKind::MovieClip)
-        for (DisplayObject* child : static_cast<MovieClip&>(object).children()) forEachObject(*child, visit);
+        for (DisplayObject* child : static_cast<MovieClip&>(object).children())
+            forEachObject(*child, visit);
     else if (object.kind() == ObjectKind::Button)
-        for (DisplayObject* part : static_cast<Button&>(object).children()) forEachObject(*part, visit);
+        for (DisplayObject* part : static_cast<Button&>(object).children())
+            forEachObject(*part, visit);
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
@@ -41,13 +41,13 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 
 // --- the runtime machinery --------------------------------------------------------------------
 
-std::unique_ptr<DisplayObject> PlayerImpl::createObject(const Library& library, std::uint16_t id)
-{
+std::unique_ptr<DisplayObject> PlayerImpl::createObject(const Library& library, std::uint16_t id) {
     auto found = library.characters.find(id);
     if (found == library.characters.end()) return nullptr;
     return std::visit(
         [&](const auto& definition) -> std::unique_ptr<DisplayObject> {
-            using T = std::remove_const_t<typename std::decay_t<decltype(definition)>::element_type>;
+            using T =
+                std::remove_const_t<typename std::decay_t<decltype(definition)>::element_type>;
             if constexpr (std::is_same_v<T, ShapeDefinition>) {
                 return std::make_unique<Shape>(owner, id, definition);
             } else if constexpr (std::is_same_v<T, MorphShapeDefinition>) {
@@ -71,9 +71,9 @@ std::unique_ptr<DisplayObject> PlayerImpl::createObject(const Library& library, 
         found->second);
 }
 
-void PlayerImpl::objectPlaced(DisplayObject& object, const std::vector<ClipAction>* clipActions)
-{
-    MovieClip* clip = object.kind() == ObjectKind::MovieClip ? static_cast<MovieClip*>(&object) : nullptr;
+void PlayerImpl::objectPlaced(DisplayObject& object, const std::vector<ClipAction>* clipActions) {
+    MovieClip* clip =
+        object.kind() == ObjectKind::MovieClip ? static_cast<MovieClip*>(&object) : nullptr;
     if (clip) {
         clip->m_clipActions = clipActions;
         if (MovieClip* parent = clip->parent()) {
@@ -105,8 +105,7 @@ void PlayerImpl::objectPlaced(DisplayObject& object, const std::vector<ClipActio
     if (clip) queueClipEvent(object, kClipLoad, ObjectEvent::Load);
 }
 
-void PlayerImpl::objectRemoved(std::unique_ptr<DisplayObject> object)
-{
+void PlayerImpl::objectRemoved(std::unique_ptr<DisplayObject> object) {
     if (!object) return;
     forEachObject(*object, [&](DisplayObject& o) {
         if (o.kind() == ObjectKind::MovieClip) queueClipEvent(o, kClipUnload, ObjectEvent::Unload);
@@ -119,8 +118,7 @@ void PlayerImpl::objectRemoved(std::unique_ptr<DisplayObject> object)
     removedObjects.push_back(std::move(object));
 }
 
-void PlayerImpl::forget(DisplayObject& object)
-{
+void PlayerImpl::forget(DisplayObject& object) {
     if (hovered == &object) hovered = nullptr;
     if (pressed == &object) pressed = nullptr;
     if (focus == &object) {
@@ -136,32 +134,30 @@ void PlayerImpl::forget(DisplayObject& object)
     if (selectingField == &object) selectingField = nullptr;
 }
 
-void PlayerImpl::queueActions(MovieClip& target, ActionBytes actions, ActionOrigin origin)
-{
+void PlayerImpl::queueActions(MovieClip& target, ActionBytes actions, ActionOrigin origin) {
     if (!scriptHost || actions.empty()) return;
     queue.push_back({&target, actions, origin, std::nullopt, false});
 }
 
-void PlayerImpl::queueEvent(DisplayObject& object, ObjectEvent event)
-{
+void PlayerImpl::queueEvent(DisplayObject& object, ObjectEvent event) {
     if (!scriptHost) return;
     queue.push_back({&object, {}, ActionOrigin::ClipEvent, event, false});
 }
 
-void PlayerImpl::queueClipEvent(DisplayObject& object, std::uint32_t eventMask, std::optional<ObjectEvent> event)
-{
+void PlayerImpl::queueClipEvent(DisplayObject& object, std::uint32_t eventMask,
+                                std::optional<ObjectEvent> event) {
     if (!scriptHost) return;
     if (object.kind() == ObjectKind::MovieClip) {
         auto& clip = static_cast<MovieClip&>(object);
         if (clip.m_clipActions)
             for (const ClipAction& action : *clip.m_clipActions)
-                if (action.events & eventMask) queueActions(clip, action.actions, ActionOrigin::ClipEvent);
+                if (action.events & eventMask)
+                    queueActions(clip, action.actions, ActionOrigin::ClipEvent);
     }
     if (event) queueEvent(object, *event);
 }
 
-void PlayerImpl::runQueue()
-{
+void PlayerImpl::runQueue() {
     if (runningQueue) return;
     runningQueue = true;
     int budget = kMaxQueuedWork;
@@ -174,15 +170,15 @@ void PlayerImpl::runQueue()
         if (work.event)
             scriptHost->dispatchEvent(*work.object, *work.event);
         else
-            scriptHost->runActions(static_cast<MovieClip&>(*work.object), work.actions, work.origin);
+            scriptHost->runActions(static_cast<MovieClip&>(*work.object), work.actions,
+                                   work.origin);
         --scriptNesting;
     }
     queue.clear();
     runningQueue = false;
 }
 
-void PlayerImpl::collectRemoved()
-{
+void PlayerImpl::collectRemoved() {
     if (runningQueue || scriptNesting > 0 || removedObjects.empty()) return;
     std::vector<std::unique_ptr<DisplayObject>> doomed;
     doomed.swap(removedObjects);
@@ -191,8 +187,7 @@ void PlayerImpl::collectRemoved()
             forEachObject(*object, [&](DisplayObject& o) { scriptHost->objectRemoved(o); });
 }
 
-void PlayerImpl::settle()
-{
+void PlayerImpl::settle() {
     // Removal may queue unload handlers, and handlers may remove more: go round until quiet.
     for (int round = 0; round < 8; ++round) {
         runQueue();
@@ -204,16 +199,14 @@ void PlayerImpl::settle()
     }
 }
 
-const Library* PlayerImpl::libraryOf(const DisplayObject& object) const
-{
+const Library* PlayerImpl::libraryOf(const DisplayObject& object) const {
     const MovieClip* root = object.root();
     if (!root) return nullptr;
     auto it = levels.find(root->level());
     return it == levels.end() ? nullptr : it->second.library.get();
 }
 
-void PlayerImpl::syncBoundTextFields(MovieClip& clip)
-{
+void PlayerImpl::syncBoundTextFields(MovieClip& clip) {
     if (!scriptHost) return;
     for (DisplayObject* child : clip.children()) {
         if (child->kind() == ObjectKind::MovieClip) {
@@ -226,8 +219,10 @@ void PlayerImpl::syncBoundTextFields(MovieClip& clip)
             --scriptNesting;
             if (!value) continue;
             if (field.html() ? field.htmlText() != *value : field.text() != *value) {
-                if (field.html()) field.setHtmlText(*value);
-                else field.setText(*value);
+                if (field.html())
+                    field.setHtmlText(*value);
+                else
+                    field.setText(*value);
             }
         }
     }
@@ -235,10 +230,10 @@ void PlayerImpl::syncBoundTextFields(MovieClip& clip)
 
 // --- Player ---------------------------------------------------------------------------------
 
-Player::Player() : m_impl(std::make_unique<PlayerImpl>(*this)) {}
+Player::Player()
+    : m_impl(std::make_unique<PlayerImpl>(*this)) {}
 
-Player::~Player()
-{
+Player::~Player() {
     // Objects go before the script host that may still hold pointers to them: tell it first.
     for (auto& [number, level] : m_impl->levels)
         if (level.root) m_impl->objectRemoved(std::move(level.root));
@@ -247,19 +242,18 @@ Player::~Player()
     m_impl->levels.clear();
 }
 
-engine::Result<void> Player::load(std::shared_ptr<const swf::Movie> movie)
-{
+engine::Result<void> Player::load(std::shared_ptr<const swf::Movie> movie) {
     for (int number : [&] {
              std::vector<int> all;
-             for (auto& [n, level] : m_impl->levels) all.push_back(n);
+             for (auto& [n, level] : m_impl->levels)
+                 all.push_back(n);
              return all;
          }())
         unloadLevel(number);
     return loadLevel(0, std::move(movie));
 }
 
-engine::Result<void> Player::loadLevel(int level, std::shared_ptr<const swf::Movie> movie)
-{
+engine::Result<void> Player::loadLevel(int level, std::shared_ptr<const swf::Movie> movie) {
     if (level < 0 || level > 65535) return engine::makeError("level out of range");
     ENGINE_TRY_ASSIGN(std::shared_ptr<const Library> library, buildLibrary(std::move(movie)));
     unloadLevel(level);
@@ -274,8 +268,7 @@ engine::Result<void> Player::loadLevel(int level, std::shared_ptr<const swf::Mov
     return {};
 }
 
-void Player::unloadLevel(int level)
-{
+void Player::unloadLevel(int level) {
     auto it = m_impl->levels.find(level);
     if (it == m_impl->levels.end()) return;
     // The library must outlive the objects built from it: keep it until they are gone.
@@ -288,73 +281,92 @@ void Player::unloadLevel(int level)
     m_impl->dirty = true;
 }
 
-bool Player::loaded() const { return m_impl->levels.count(0) > 0; }
+bool Player::loaded() const {
+    return m_impl->levels.count(0) > 0;
+}
 
-void Player::attachScriptHost(std::unique_ptr<ScriptHost> host) { m_impl->scriptHost = std::move(host); }
+void Player::attachScriptHost(std::unique_ptr<ScriptHost> host) {
+    m_impl->scriptHost = std::move(host);
+}
 
-ScriptHost* Player::scriptHost() const { return m_impl->scriptHost.get(); }
+ScriptHost* Player::scriptHost() const {
+    return m_impl->scriptHost.get();
+}
 
-const Library& Player::library(int level) const
-{
+const Library& Player::library(int level) const {
     static const Library empty;
     auto it = m_impl->levels.find(level);
     return it == m_impl->levels.end() ? empty : *it->second.library;
 }
 
-Rect Player::stageRect() const { return library().stage; }
+Rect Player::stageRect() const {
+    return library().stage;
+}
 
-double Player::frameRate() const
-{
+double Player::frameRate() const {
     const double rate = library().frameRate;
     return rate > 0 ? rate : 12.0;
 }
 
-std::uint8_t Player::swfVersion() const { return library().version; }
+std::uint8_t Player::swfVersion() const {
+    return library().version;
+}
 
-std::optional<Rgba> Player::backgroundColor() const { return library().background; }
+std::optional<Rgba> Player::backgroundColor() const {
+    return library().background;
+}
 
-std::uint16_t Player::maxRecursionDepth() const { return library().maxRecursionDepth; }
+std::uint16_t Player::maxRecursionDepth() const {
+    return library().maxRecursionDepth;
+}
 
-std::uint16_t Player::scriptTimeoutSeconds() const { return library().scriptTimeoutSeconds; }
+std::uint16_t Player::scriptTimeoutSeconds() const {
+    return library().scriptTimeoutSeconds;
+}
 
-MovieClip* Player::level(int number) const
-{
+MovieClip* Player::level(int number) const {
     auto it = m_impl->levels.find(number);
     return it == m_impl->levels.end() ? nullptr : it->second.root.get();
 }
 
-std::vector<MovieClip*> Player::levels() const
-{
+std::vector<MovieClip*> Player::levels() const {
     std::vector<MovieClip*> out;
     for (auto& [number, level] : m_impl->levels)
         if (level.root) out.push_back(level.root.get());
     return out;
 }
 
-void Player::advanceFrame()
-{
+void Player::advanceFrame() {
     std::vector<MovieClip*> clips;
     for (MovieClip* root : levels())
         forEachObject(*root, [&](DisplayObject& o) {
             if (o.kind() == ObjectKind::MovieClip) clips.push_back(static_cast<MovieClip*>(&o));
         });
     // enterFrame handlers run before the frame actions of the frames entered now.
-    for (MovieClip* clip : clips) m_impl->queueClipEvent(*clip, kClipEnterFrame, ObjectEvent::EnterFrame);
+    for (MovieClip* clip : clips)
+        m_impl->queueClipEvent(*clip, kClipEnterFrame, ObjectEvent::EnterFrame);
     for (MovieClip* clip : clips)
         if (!clip->removed()) clip->advance();
     m_impl->settle();
 }
 
-void Player::runQueuedActions() { m_impl->settle(); }
+void Player::runQueuedActions() {
+    m_impl->settle();
+}
 
-bool Player::needsRedraw() const { return m_impl->dirty; }
+bool Player::needsRedraw() const {
+    return m_impl->dirty;
+}
 
-void Player::markRedrawn() { m_impl->dirty = false; }
+void Player::markRedrawn() {
+    m_impl->dirty = false;
+}
 
-void Player::markDirty() { m_impl->dirty = true; }
+void Player::markDirty() {
+    m_impl->dirty = true;
+}
 
-DisplayObject* Player::resolvePath(std::string_view path, DisplayObject* base) const
-{
+DisplayObject* Player::resolvePath(std::string_view path, DisplayObject* base) const {
     const bool caseSensitive = swfVersion() >= 7;
     DisplayObject* current = base ? base : root();
     if (!current) return nullptr;
@@ -379,8 +391,9 @@ DisplayObject* Player::resolvePath(std::string_view path, DisplayObject* base) c
         } else if (segment == "this") {
         } else if (segment == "_root") {
             current = current->root();
-        } else if (segment.size() > 6 && (caseSensitive ? segment.substr(0, 6) == "_level"
-                                                       : equalsIgnoringCase(segment.substr(0, 6), "_level"))) {
+        } else if (segment.size() > 6 &&
+                   (caseSensitive ? segment.substr(0, 6) == "_level"
+                                  : equalsIgnoringCase(segment.substr(0, 6), "_level"))) {
             int number = 0;
             for (char c : segment.substr(6)) {
                 if (!std::isdigit(static_cast<unsigned char>(c))) return nullptr;
@@ -400,25 +413,23 @@ DisplayObject* Player::resolvePath(std::string_view path, DisplayObject* base) c
 
 namespace {
 // "a.b.text" or "/a/b:text" into the target path and the variable name.
-std::pair<std::string_view, std::string_view> splitVariable(std::string_view path)
-{
+std::pair<std::string_view, std::string_view> splitVariable(std::string_view path) {
     std::size_t cut = path.rfind(':');
     if (cut == std::string_view::npos) cut = path.rfind('.');
     if (cut == std::string_view::npos) return {{}, path};
     return {path.substr(0, cut), path.substr(cut + 1)};
 }
 
-EditText* boundField(MovieClip& clip, std::string_view name)
-{
+EditText* boundField(MovieClip& clip, std::string_view name) {
     for (DisplayObject* child : clip.children())
-        if (child->kind() == ObjectKind::EditText && static_cast<EditText*>(child)->variableName() == name)
+        if (child->kind() == ObjectKind::EditText &&
+            static_cast<EditText*>(child)->variableName() == name)
             return static_cast<EditText*>(child);
     return nullptr;
 }
 } // namespace
 
-bool Player::setVariable(std::string_view path, std::string_view value)
-{
+bool Player::setVariable(std::string_view path, std::string_view value) {
     if (!loaded()) return false;
     bool done = false;
     if (m_impl->scriptHost) {
@@ -430,8 +441,10 @@ bool Player::setVariable(std::string_view path, std::string_view value)
         DisplayObject* target = resolvePath(targetPath);
         if (target && target->kind() == ObjectKind::EditText) {
             auto* field = static_cast<EditText*>(target);
-            if (name == "text") field->setText(value), done = true;
-            else if (name == "htmlText") field->setHtmlText(value), done = true;
+            if (name == "text")
+                field->setText(value), done = true;
+            else if (name == "htmlText")
+                field->setHtmlText(value), done = true;
         } else if (target && target->kind() == ObjectKind::MovieClip) {
             if (EditText* field = boundField(*static_cast<MovieClip*>(target), name)) {
                 field->setText(value);
@@ -443,8 +456,7 @@ bool Player::setVariable(std::string_view path, std::string_view value)
     return done;
 }
 
-std::optional<std::string> Player::getVariable(std::string_view path)
-{
+std::optional<std::string> Player::getVariable(std::string_view path) {
     if (!loaded()) return std::nullopt;
     std::optional<std::string> value;
     if (m_impl->scriptHost) {
@@ -456,18 +468,20 @@ std::optional<std::string> Player::getVariable(std::string_view path)
         DisplayObject* target = resolvePath(targetPath);
         if (target && target->kind() == ObjectKind::EditText) {
             auto* field = static_cast<EditText*>(target);
-            if (name == "text") value = field->text();
-            else if (name == "htmlText") value = field->htmlText();
+            if (name == "text")
+                value = field->text();
+            else if (name == "htmlText")
+                value = field->htmlText();
         } else if (target && target->kind() == ObjectKind::MovieClip) {
-            if (EditText* field = boundField(*static_cast<MovieClip*>(target), name)) value = field->text();
+            if (EditText* field = boundField(*static_cast<MovieClip*>(target), name))
+                value = field->text();
         }
     }
     m_impl->settle();
     return value;
 }
 
-bool Player::setProperty(std::string_view targetPath, int propertyIndex, std::string_view value)
-{
+bool Player::setProperty(std::string_view targetPath, int propertyIndex, std::string_view value) {
     if (!loaded()) return false;
     bool done = false;
     if (m_impl->scriptHost) {
@@ -481,8 +495,7 @@ bool Player::setProperty(std::string_view targetPath, int propertyIndex, std::st
     return done;
 }
 
-std::optional<std::string> Player::getProperty(std::string_view targetPath, int propertyIndex)
-{
+std::optional<std::string> Player::getProperty(std::string_view targetPath, int propertyIndex) {
     if (!loaded()) return std::nullopt;
     std::optional<std::string> value;
     if (m_impl->scriptHost) {
@@ -490,27 +503,34 @@ std::optional<std::string> Player::getProperty(std::string_view targetPath, int 
         value = m_impl->scriptHost->getProperty(targetPath, propertyIndex);
         --m_impl->scriptNesting;
     } else if (DisplayObject* target = resolvePath(targetPath)) {
-        if (auto property = display::getProperty(*target, propertyIndex)) value = propertyText(*property);
+        if (auto property = display::getProperty(*target, propertyIndex))
+            value = propertyText(*property);
     }
     m_impl->settle();
     return value;
 }
 
-void Player::setUrlRequestHandler(UrlRequestHandler handler) { m_impl->urlHandler = std::move(handler); }
+void Player::setUrlRequestHandler(UrlRequestHandler handler) {
+    m_impl->urlHandler = std::move(handler);
+}
 
-void Player::requestUrl(const std::string& url, const std::string& target)
-{
+void Player::requestUrl(const std::string& url, const std::string& target) {
     if (m_impl->urlHandler) m_impl->urlHandler(url, target);
 }
 
-Quality Player::quality() const { return m_impl->quality; }
+Quality Player::quality() const {
+    return m_impl->quality;
+}
 
-bool Player::loop() const { return m_impl->loop; }
+bool Player::loop() const {
+    return m_impl->loop;
+}
 
-void Player::setLoop(bool loop) { m_impl->loop = loop; }
+void Player::setLoop(bool loop) {
+    m_impl->loop = loop;
+}
 
-void Player::setQuality(Quality quality)
-{
+void Player::setQuality(Quality quality) {
     if (quality == m_impl->quality) return;
     m_impl->quality = quality;
     m_impl->dirty = true;

@@ -42,7 +42,8 @@ public:
     // movie has nothing to show (no header); damaged parts are skipped.
     [[nodiscard]] engine::Result<void> load(std::shared_ptr<const swf::Movie> movie);
     // Loads into another level (loadMovieNum); level 0 sets the stage.
-    [[nodiscard]] engine::Result<void> loadLevel(int level, std::shared_ptr<const swf::Movie> movie);
+    [[nodiscard]] engine::Result<void> loadLevel(int level,
+                                                 std::shared_ptr<const swf::Movie> movie);
     void unloadLevel(int level);
     bool loaded() const;
 
@@ -90,7 +91,8 @@ public:
 
     // Script requests for URLs (getURL; fscommand arrives as "FSCommand:cmd" with the argument
     // as target). The owner decides what to do with them.
-    using UrlRequestHandler = std::function<void(const std::string& url, const std::string& target)>;
+    using UrlRequestHandler =
+        std::function<void(const std::string& url, const std::string& target)>;
     void setUrlRequestHandler(UrlRequestHandler handler);
     void requestUrl(const std::string& url, const std::string& target);
 

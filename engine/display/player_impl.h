@@ -20,7 +20,8 @@ class EditText;
 
 class PlayerImpl {
 public:
-    explicit PlayerImpl(Player& owner) : owner(owner) {}
+    explicit PlayerImpl(Player& owner)
+        : owner(owner) {}
 
     static PlayerImpl& of(Player& player) { return *player.m_impl; }
 
@@ -37,7 +38,8 @@ public:
     void queueActions(MovieClip& target, ActionBytes actions, ActionOrigin origin);
     void queueEvent(DisplayObject& object, ObjectEvent event);
     // Runs onClipEvent blocks matching `eventMask`, then the script handler for `event` if any.
-    void queueClipEvent(DisplayObject& object, std::uint32_t eventMask, std::optional<ObjectEvent> event);
+    void queueClipEvent(DisplayObject& object, std::uint32_t eventMask,
+                        std::optional<ObjectEvent> event);
     void runQueue();
     void collectRemoved();
     // The entry point epilogue: run queued work, then free removed objects.

@@ -19,11 +19,11 @@ class MovieClip;
 
 // Where an action block comes from; the block runs with `target` as its timeline.
 enum class ActionOrigin {
-    Frame,      // DoAction of a frame of `target`
-    Init,       // DoInitAction, target = the level's root
-    Button,     // a button's condition actions, target = the button's parent clip
-    ClipEvent,  // an onClipEvent block of a placed clip, target = that clip
-    Construct,  // the construct-event block of a placed clip, before its class initialises it
+    Frame,     // DoAction of a frame of `target`
+    Init,      // DoInitAction, target = the level's root
+    Button,    // a button's condition actions, target = the button's parent clip
+    ClipEvent, // an onClipEvent block of a placed clip, target = that clip
+    Construct, // the construct-event block of a placed clip, before its class initialises it
 };
 
 // Events the script side may have handlers for (onEnterFrame, onPress, ...).

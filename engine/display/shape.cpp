@@ -4,17 +4,16 @@
 #include "engine/swf/tags.h"
 
 #include <QPainterPathStroker>
-
 #include <cmath>
 
 namespace display {
 
-bool shapeContains(const ShapeDefinition& shape, Point local)
-{
+bool shapeContains(const ShapeDefinition& shape, Point local) {
     if (!shape.bounds.empty() && !shape.bounds.contains(local)) {
         // Strokes may reach a little outside the declared bounds; fills never do.
         bool hasStrokes = false;
-        for (const auto& layer : shape.layers) hasStrokes = hasStrokes || !layer.strokes.empty();
+        for (const auto& layer : shape.layers)
+            hasStrokes = hasStrokes || !layer.strokes.empty();
         if (!hasStrokes) return false;
     }
     const QPointF p(local.x, local.y);
@@ -34,30 +33,31 @@ bool shapeContains(const ShapeDefinition& shape, Point local)
 
 Shape::Shape(Player& player, std::uint16_t characterId,
              std::shared_ptr<const ShapeDefinition> definition)
-    : DisplayObject(ObjectKind::Shape, player, characterId), m_definition(std::move(definition))
-{}
+    : DisplayObject(ObjectKind::Shape, player, characterId)
+    , m_definition(std::move(definition)) {}
 
-bool Shape::hitTestLocal(Point local) const { return shapeContains(*m_definition, local); }
+bool Shape::hitTestLocal(Point local) const {
+    return shapeContains(*m_definition, local);
+}
 
 namespace {
 
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
+double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
-std::int32_t lerpInt(std::int32_t a, std::int32_t b, double t)
-{
+std::int32_t lerpInt(std::int32_t a, std::int32_t b, double t) {
     return static_cast<std::int32_t>(std::lround(lerp(a, b, t)));
 }
 
-swf::Rgba lerpColor(const swf::Rgba& a, const swf::Rgba& b, double t)
-{
+swf::Rgba lerpColor(const swf::Rgba& a, const swf::Rgba& b, double t) {
     auto c = [t](std::uint8_t x, std::uint8_t y) {
         return static_cast<std::uint8_t>(std::lround(lerp(x, y, t)));
     };
     return {c(a.r, b.r), c(a.g, b.g), c(a.b, b.b), c(a.a, b.a)};
 }
 
-swf::Matrix lerpMatrix(const swf::Matrix& a, const swf::Matrix& b, double t)
-{
+swf::Matrix lerpMatrix(const swf::Matrix& a, const swf::Matrix& b, double t) {
     swf::Matrix m;
     m.scaleX = lerpInt(a.scaleX, b.scaleX, t);
     m.scaleY = lerpInt(a.scaleY, b.scaleY, t);
@@ -72,8 +72,7 @@ struct Segment {
     double controlX, controlY, anchorX, anchorY; // absolute
 };
 
-Segment absoluteSegment(const swf::ShapeRecord& r, double penX, double penY)
-{
+Segment absoluteSegment(const swf::ShapeRecord& r, double penX, double penY) {
     if (r.type == swf::ShapeRecordType::CurvedEdge)
         return {penX + r.x, penY + r.y, penX + r.x + r.anchorX, penY + r.y + r.anchorY};
     return {penX + r.x / 2.0, penY + r.y / 2.0, penX + r.x, penY + r.y};
@@ -81,8 +80,7 @@ Segment absoluteSegment(const swf::ShapeRecord& r, double penX, double penY)
 
 // The shape between the start and end edges at `t`; edges pair up in order, straight edges
 // taken as curves with a middle control point where the other side curves.
-swf::Shape interpolate(const swf::DefineMorphShape& morph, double t)
-{
+swf::Shape interpolate(const swf::DefineMorphShape& morph, double t) {
     swf::Shape out;
     for (const auto& f : morph.fills) {
         swf::FillStyle fill;
@@ -97,8 +95,9 @@ swf::Shape interpolate(const swf::DefineMorphShape& morph, double t)
         out.styles.fills.push_back(std::move(fill));
     }
     for (const auto& l : morph.lines)
-        out.styles.lines.push_back({static_cast<std::uint16_t>(std::lround(lerp(l.startWidth, l.endWidth, t))),
-                                    lerpColor(l.startColor, l.endColor, t)});
+        out.styles.lines.push_back(
+            {static_cast<std::uint16_t>(std::lround(lerp(l.startWidth, l.endWidth, t))),
+             lerpColor(l.startColor, l.endColor, t)});
 
     const auto& start = morph.startEdges.records;
     const auto& end = morph.endEdges.records;
@@ -156,11 +155,10 @@ swf::Shape interpolate(const swf::DefineMorphShape& morph, double t)
 
 MorphShape::MorphShape(Player& player, std::uint16_t characterId,
                        std::shared_ptr<const MorphShapeDefinition> definition)
-    : DisplayObject(ObjectKind::MorphShape, player, characterId), m_definition(std::move(definition))
-{}
+    : DisplayObject(ObjectKind::MorphShape, player, characterId)
+    , m_definition(std::move(definition)) {}
 
-const ShapeDefinition& MorphShape::current() const
-{
+const ShapeDefinition& MorphShape::current() const {
     if (m_currentRatio == ratio()) return m_current;
     m_currentRatio = ratio();
     const double t = ratio() / 65535.0;
@@ -180,6 +178,8 @@ const ShapeDefinition& MorphShape::current() const
     return m_current;
 }
 
-bool MorphShape::hitTestLocal(Point local) const { return shapeContains(current(), local); }
+bool MorphShape::hitTestLocal(Point local) const {
+    return shapeContains(current(), local);
+}
 
 } // namespace display

@@ -23,12 +23,15 @@ struct Edge {
     Edge reversed() const { return {to, control, from, curved}; }
 };
 
-Rgba convertColor(const swf::Rgba& c) { return {c.r, c.g, c.b, c.a}; }
+Rgba convertColor(const swf::Rgba& c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
-Matrix convertMatrix(const swf::Matrix& m) { return {m.a(), m.b(), m.c(), m.d(), double(m.translateX), double(m.translateY)}; }
+Matrix convertMatrix(const swf::Matrix& m) {
+    return {m.a(), m.b(), m.c(), m.d(), double(m.translateX), double(m.translateY)};
+}
 
-void appendEdge(QPainterPath& path, const Edge& e)
-{
+void appendEdge(QPainterPath& path, const Edge& e) {
     if (e.curved)
         path.quadTo(double(e.control.x), double(e.control.y), double(e.to.x), double(e.to.y));
     else
@@ -37,13 +40,13 @@ void appendEdge(QPainterPath& path, const Edge& e)
 
 // Chains edges (all with their fill on the same side) into contours: each contour follows edges
 // end to start until it comes back to its first point or runs out of continuations.
-QPainterPath assembleContours(const std::vector<Edge>& edges)
-{
+QPainterPath assembleContours(const std::vector<Edge>& edges) {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
     std::unordered_multimap<std::int64_t, std::size_t> byStart;
     byStart.reserve(edges.size());
-    for (std::size_t i = 0; i < edges.size(); ++i) byStart.emplace(edges[i].from.key(), i);
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        byStart.emplace(edges[i].from.key(), i);
     std::vector<bool> used(edges.size(), false);
 
     auto takeFrom = [&](const IntPoint& p) -> std::optional<std::size_t> {
@@ -61,7 +64,8 @@ QPainterPath assembleContours(const std::vector<Edge>& edges)
     // Open chains (a damaged or unclosed figure) must be followed from their first edge, or they
     // fall apart into pieces: start where no edge ends, then take the closed loops.
     std::unordered_map<std::int64_t, int> incoming;
-    for (const Edge& e : edges) ++incoming[e.to.key()];
+    for (const Edge& e : edges)
+        ++incoming[e.to.key()];
     std::vector<std::size_t> order;
     order.reserve(edges.size());
     for (std::size_t i = 0; i < edges.size(); ++i)
@@ -90,22 +94,23 @@ QPainterPath assembleContours(const std::vector<Edge>& edges)
 
 class ShapeAssembler {
 public:
-    ShapeAssembler(const BitmapLookup& bitmaps) : m_bitmaps(bitmaps) {}
+    ShapeAssembler(const BitmapLookup& bitmaps)
+        : m_bitmaps(bitmaps) {}
 
-    void setStyles(const swf::ShapeStyles& styles)
-    {
+    void setStyles(const swf::ShapeStyles& styles) {
         flush();
         m_fills.clear();
         m_lines.clear();
-        for (const auto& f : styles.fills) m_fills.push_back(convertFill(f, m_bitmaps));
-        for (const auto& l : styles.lines) m_lines.push_back({double(l.width), convertColor(l.color)});
+        for (const auto& f : styles.fills)
+            m_fills.push_back(convertFill(f, m_bitmaps));
+        for (const auto& l : styles.lines)
+            m_lines.push_back({double(l.width), convertColor(l.color)});
         m_fillEdges.assign(m_fills.size(), {});
         m_strokes.assign(m_lines.size(), {});
         m_fill0 = m_fill1 = m_line = 0;
     }
 
-    void run(const swf::Shape& shape, ShapeDefinition& out)
-    {
+    void run(const swf::Shape& shape, ShapeDefinition& out) {
         m_out = &out;
         setStyles(shape.styles);
         std::size_t nextNewStyles = 0;
@@ -140,7 +145,8 @@ public:
                 m_fillEdges[m_fill0 - 1].push_back(e.reversed());
             if (m_line > 0 && m_line <= m_strokes.size()) {
                 QPainterPath& stroke = m_strokes[m_line - 1];
-                if (!strokeOpen || stroke.currentPosition() != QPointF(double(e.from.x), double(e.from.y)))
+                if (!strokeOpen ||
+                    stroke.currentPosition() != QPointF(double(e.from.x), double(e.from.y)))
                     stroke.moveTo(double(e.from.x), double(e.from.y));
                 appendEdge(stroke, e);
                 strokeOpen = true;
@@ -150,8 +156,7 @@ public:
     }
 
 private:
-    void flush()
-    {
+    void flush() {
         if (!m_out) return;
         ShapeLayer layer;
         for (std::size_t i = 0; i < m_fillEdges.size(); ++i) {
@@ -162,9 +167,12 @@ private:
             if (m_strokes[i].isEmpty()) continue;
             layer.strokes.push_back({m_lines[i], m_strokes[i]});
         }
-        if (!layer.fills.empty() || !layer.strokes.empty()) m_out->layers.push_back(std::move(layer));
-        for (auto& edges : m_fillEdges) edges.clear();
-        for (auto& stroke : m_strokes) stroke = QPainterPath();
+        if (!layer.fills.empty() || !layer.strokes.empty())
+            m_out->layers.push_back(std::move(layer));
+        for (auto& edges : m_fillEdges)
+            edges.clear();
+        for (auto& stroke : m_strokes)
+            stroke = QPainterPath();
     }
 
     const BitmapLookup& m_bitmaps;
@@ -178,8 +186,7 @@ private:
 
 } // namespace
 
-FillStyle convertFill(const swf::FillStyle& fill, const BitmapLookup& bitmaps)
-{
+FillStyle convertFill(const swf::FillStyle& fill, const BitmapLookup& bitmaps) {
     FillStyle out;
     out.matrix = convertMatrix(fill.matrix);
     switch (fill.type) {
@@ -189,9 +196,11 @@ FillStyle convertFill(const swf::FillStyle& fill, const BitmapLookup& bitmaps)
         break;
     case swf::FillStyleType::LinearGradient:
     case swf::FillStyleType::RadialGradient:
-        out.kind = fill.type == swf::FillStyleType::LinearGradient ? FillStyle::Kind::LinearGradient
-                                                                   : FillStyle::Kind::RadialGradient;
-        for (const auto& g : fill.gradient.records) out.stops.push_back({g.ratio, convertColor(g.color)});
+        out.kind = fill.type == swf::FillStyleType::LinearGradient
+                       ? FillStyle::Kind::LinearGradient
+                       : FillStyle::Kind::RadialGradient;
+        for (const auto& g : fill.gradient.records)
+            out.stops.push_back({g.ratio, convertColor(g.color)});
         if (out.stops.empty()) {
             out.kind = FillStyle::Kind::Solid;
             out.color = {0, 0, 0, 0};
@@ -215,8 +224,7 @@ FillStyle convertFill(const swf::FillStyle& fill, const BitmapLookup& bitmaps)
     return out;
 }
 
-ShapeDefinition buildShape(const swf::Shape& shape, Rect bounds, const BitmapLookup& bitmaps)
-{
+ShapeDefinition buildShape(const swf::Shape& shape, Rect bounds, const BitmapLookup& bitmaps) {
     ShapeDefinition out;
     out.bounds = bounds;
     ShapeAssembler assembler(bitmaps);
@@ -224,8 +232,7 @@ ShapeDefinition buildShape(const swf::Shape& shape, Rect bounds, const BitmapLoo
     return out;
 }
 
-QPainterPath buildGlyph(const swf::Shape& glyph)
-{
+QPainterPath buildGlyph(const swf::Shape& glyph) {
     // Glyphs name fill 1 without defining it: give the assembler one solid fill to work with.
     swf::Shape withStyle = glyph;
     withStyle.styles.fills.assign(1, swf::FillStyle{});
@@ -236,7 +243,8 @@ QPainterPath buildGlyph(const swf::Shape& glyph)
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
     for (const auto& layer : out.layers)
-        for (const auto& fill : layer.fills) path.addPath(fill.path);
+        for (const auto& fill : layer.fills)
+            path.addPath(fill.path);
     return path;
 }
 

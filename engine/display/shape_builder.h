@@ -12,7 +12,7 @@ namespace swf {
 struct Shape;
 struct ShapeStyles;
 struct FillStyle;
-}
+} // namespace swf
 
 namespace display {
 

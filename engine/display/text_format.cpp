@@ -2,8 +2,7 @@
 
 namespace display {
 
-TextFormat TextFormat::mergedWith(const TextFormat& other) const
-{
+TextFormat TextFormat::mergedWith(const TextFormat& other) const {
     TextFormat out = *this;
     auto take = [](auto& into, const auto& from) {
         if (from) into = from;

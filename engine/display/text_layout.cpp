@@ -1,7 +1,6 @@
 #include "engine/display/text_layout_builder.h"
 
 #include <QFontMetricsF>
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +8,9 @@ namespace display {
 
 namespace {
 
-bool isBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+bool isBreak(char16_t c) {
+    return c == u'\r' || c == u'\n';
+}
 
 struct Measured {
     QFont font;
@@ -18,8 +19,7 @@ struct Measured {
     double ascent = 0, descent = 0;
     std::unique_ptr<QFontMetricsF> metrics;
 
-    double advance(char16_t c) const
-    {
+    double advance(char16_t c) const {
         if (embedded) {
             const int glyph = embedded->glyphFor(c);
             if (glyph < 0) return 0;
@@ -31,8 +31,7 @@ struct Measured {
     }
 };
 
-Measured measure(const TextFormat& format, const std::shared_ptr<const FontDefinition>& embedded)
-{
+Measured measure(const TextFormat& format, const std::shared_ptr<const FontDefinition>& embedded) {
     Measured m;
     m.size = std::clamp(format.size.value_or(12.0), 1.0, 1000.0);
     m.font = deviceFont(format);
@@ -51,16 +50,20 @@ Measured measure(const TextFormat& format, const std::shared_ptr<const FontDefin
 
 } // namespace
 
-QFont deviceFont(const TextFormat& format)
-{
+QFont deviceFont(const TextFormat& format) {
     const std::string name = format.font.value_or("_sans");
     QString family;
-    if (name == "_sans") family = QStringLiteral("Liberation Sans");
-    else if (name == "_serif") family = QStringLiteral("Liberation Serif");
-    else if (name == "_typewriter") family = QStringLiteral("Liberation Mono");
-    else family = QString::fromStdString(name);
+    if (name == "_sans")
+        family = QStringLiteral("Liberation Sans");
+    else if (name == "_serif")
+        family = QStringLiteral("Liberation Serif");
+    else if (name == "_typewriter")
+        family = QStringLiteral("Liberation Mono");
+    else
+        family = QString::fromStdString(name);
     QFont font(family);
-    font.setPixelSize(std::max(1, int(std::lround(std::clamp(format.size.value_or(12.0), 1.0, 1000.0)))));
+    font.setPixelSize(
+        std::max(1, int(std::lround(std::clamp(format.size.value_or(12.0), 1.0, 1000.0)))));
     font.setBold(format.bold.value_or(false));
     font.setItalic(format.italic.value_or(false));
     font.setUnderline(format.underline.value_or(false));
@@ -68,8 +71,7 @@ QFont deviceFont(const TextFormat& format)
     return font;
 }
 
-TextLayout buildTextLayout(const TextLayoutInput& input)
-{
+TextLayout buildTextLayout(const TextLayoutInput& input) {
     TextLayout layout;
     const std::u16string& text = input.text;
     const int length = int(text.size());
@@ -82,15 +84,19 @@ TextLayout buildTextLayout(const TextLayoutInput& input)
         runs.push_back(measure(input.formats[r].second, input.embeddedFont));
         runStart.push_back(input.formats[r].first);
         const int begin = std::clamp(input.formats[r].first, 0, length);
-        const int end = r + 1 < input.formats.size() ? std::clamp(input.formats[r + 1].first, 0, length) : length;
-        for (int i = begin; i < end; ++i) runOf[i] = int(r);
+        const int end = r + 1 < input.formats.size()
+                            ? std::clamp(input.formats[r + 1].first, 0, length)
+                            : length;
+        for (int i = begin; i < end; ++i)
+            runOf[i] = int(r);
     }
     if (runs.empty()) {
         runs.push_back(measure(TextFormat{}, input.embeddedFont));
         runStart.push_back(0);
     }
     std::vector<double> advance(length, 0);
-    for (int i = 0; i < length; ++i) advance[i] = isBreak(text[i]) ? 0 : runs[runOf[i]].advance(text[i]);
+    for (int i = 0; i < length; ++i)
+        advance[i] = isBreak(text[i]) ? 0 : runs[runOf[i]].advance(text[i]);
 
     auto formatAt = [&](int i) -> const TextFormat& {
         static const TextFormat none;
@@ -103,7 +109,8 @@ TextLayout buildTextLayout(const TextLayoutInput& input)
     int paragraphStart = 0;
     while (true) {
         int paragraphEnd = paragraphStart;
-        while (paragraphEnd < length && !isBreak(text[paragraphEnd])) ++paragraphEnd;
+        while (paragraphEnd < length && !isBreak(text[paragraphEnd]))
+            ++paragraphEnd;
         const TextFormat& pf = formatAt(paragraphStart);
         const double left = pf.leftMargin.value_or(0);
         const double right = pf.rightMargin.value_or(0);
@@ -119,7 +126,8 @@ TextLayout buildTextLayout(const TextLayoutInput& input)
                 double x = 0;
                 int lastSpace = -1;
                 for (int i = lineStart; i < paragraphEnd; ++i) {
-                    if (x + advance[i] > available - lineIndent && i > lineStart && text[i] != u' ') {
+                    if (x + advance[i] > available - lineIndent && i > lineStart &&
+                        text[i] != u' ') {
                         lineEnd = lastSpace >= lineStart ? lastSpace + 1 : i;
                         break;
                     }
@@ -133,30 +141,37 @@ TextLayout buildTextLayout(const TextLayoutInput& input)
             line.top = top;
             line.leading = pf.leading.value_or(0);
             double width = 0;
-            for (int i = lineStart; i < lineEnd; ++i) width += advance[i];
+            for (int i = lineStart; i < lineEnd; ++i)
+                width += advance[i];
             // Trailing spaces of a wrapped line do not count for alignment.
             double visibleWidth = width;
-            for (int i = lineEnd - 1; i >= lineStart && text[i] == u' '; --i) visibleWidth -= advance[i];
+            for (int i = lineEnd - 1; i >= lineStart && text[i] == u' '; --i)
+                visibleWidth -= advance[i];
             double x = kTextGutter + left + lineIndent;
             const TextAlign align = pf.align.value_or(TextAlign::Left);
             const double slack = available - lineIndent - visibleWidth;
-            if (align == TextAlign::Right) x += std::max(0.0, slack);
-            else if (align == TextAlign::Center) x += std::max(0.0, slack / 2);
+            if (align == TextAlign::Right)
+                x += std::max(0.0, slack);
+            else if (align == TextAlign::Center)
+                x += std::max(0.0, slack / 2);
             line.width = visibleWidth;
-            const Measured& first = runs[runOf.empty() ? 0 : runOf[std::clamp(lineStart, 0, std::max(0, length - 1))]];
+            const Measured& first =
+                runs[runOf.empty() ? 0 : runOf[std::clamp(lineStart, 0, std::max(0, length - 1))]];
             line.ascent = first.ascent;
             line.descent = first.descent;
             for (int i = lineStart; i < lineEnd;) {
                 const int r = runOf[i];
                 int j = i;
-                while (j < lineEnd && runOf[j] == r) ++j;
+                while (j < lineEnd && runOf[j] == r)
+                    ++j;
                 TextLayout::Run run;
                 run.start = i;
                 run.text.assign(text.begin() + i, text.begin() + j);
                 run.font = runs[r].font;
                 run.embedded = runs[r].embedded;
                 run.size = runs[r].size;
-                const TextFormat& f = input.formats.empty() ? TextFormat{} : input.formats[r].second;
+                const TextFormat& f =
+                    input.formats.empty() ? TextFormat{} : input.formats[r].second;
                 run.color = f.color.value_or(Rgba{0, 0, 0, 255});
                 run.underline = f.underline.value_or(false);
                 run.x = x;
@@ -212,15 +227,13 @@ TextLayout buildTextLayout(const TextLayoutInput& input)
     return layout;
 }
 
-int TextLayout::lineOf(int index) const
-{
+int TextLayout::lineOf(int index) const {
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (index <= lines[i].end) return int(i);
     return lines.empty() ? 0 : int(lines.size()) - 1;
 }
 
-double TextLayout::caretX(int index) const
-{
+double TextLayout::caretX(int index) const {
     if (lines.empty()) return kTextGutter;
     const Line& line = lines[lineOf(index)];
     for (const Run& run : line.runs) {
@@ -230,11 +243,11 @@ double TextLayout::caretX(int index) const
     return line.runs.empty() ? kTextGutter : line.runs.back().caretX.back();
 }
 
-int TextLayout::indexAt(double x, double y) const
-{
+int TextLayout::indexAt(double x, double y) const {
     if (lines.empty()) return 0;
     std::size_t l = 0;
-    while (l + 1 < lines.size() && y >= lines[l + 1].top) ++l;
+    while (l + 1 < lines.size() && y >= lines[l + 1].top)
+        ++l;
     const Line& line = lines[l];
     int best = line.start;
     double bestDistance = 1e300;

@@ -5,7 +5,6 @@
 #include "engine/display/characters.h"
 
 #include <QFont>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,10 +17,10 @@ struct TextLayout {
         int start = 0; // index of the first character in the field's text
         QFont font;    // device font, or the metrics stand-in for an embedded one
         std::shared_ptr<const FontDefinition> embedded; // drawn from outlines when set
-        double size = 12; // pixels
+        double size = 12;                               // pixels
         Rgba color;
         bool underline = false;
-        double x = 0;     // left edge
+        double x = 0; // left edge
         double width = 0;
         // x of the caret before each character of the run, and after the last one.
         std::vector<double> caretX;

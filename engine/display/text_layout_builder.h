@@ -7,7 +7,6 @@
 #include "engine/display/text_layout.h"
 
 #include <QFont>
-
 #include <string>
 #include <utility>
 #include <vector>

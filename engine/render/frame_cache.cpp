@@ -8,8 +8,7 @@
 namespace render {
 
 namespace {
-bool sameView(const StageView& a, const StageView& b)
-{
+bool sameView(const StageView& a, const StageView& b) {
     return a.scaleMode == b.scaleMode && a.alignment.left == b.alignment.left &&
            a.alignment.right == b.alignment.right && a.alignment.top == b.alignment.top &&
            a.alignment.bottom == b.alignment.bottom && a.windowMode == b.windowMode &&
@@ -17,16 +16,17 @@ bool sameView(const StageView& a, const StageView& b)
 }
 } // namespace
 
-bool FrameCache::stale(const display::Player& player, const StageView& view, QSize viewSize) const
-{
-    return !m_valid || player.needsRedraw() || m_frame.size() != viewSize || !sameView(view, m_view);
+bool FrameCache::stale(const display::Player& player, const StageView& view, QSize viewSize) const {
+    return !m_valid || player.needsRedraw() || m_frame.size() != viewSize ||
+           !sameView(view, m_view);
 }
 
-void FrameCache::paint(QPainter& painter, display::Player& player, const StageView& view, QSize viewSize)
-{
+void FrameCache::paint(QPainter& painter, display::Player& player, const StageView& view,
+                       QSize viewSize) {
     if (viewSize.isEmpty()) return;
     if (stale(player, view, viewSize)) {
-        if (m_frame.size() != viewSize) m_frame = QImage(viewSize, QImage::Format_ARGB32_Premultiplied);
+        if (m_frame.size() != viewSize)
+            m_frame = QImage(viewSize, QImage::Format_ARGB32_Premultiplied);
         m_frame.fill(Qt::transparent);
         QPainter framePainter(&m_frame);
         drawPlayer(framePainter, player, view, QSizeF(viewSize));

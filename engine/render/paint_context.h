@@ -22,14 +22,16 @@ struct PaintContext {
     bool smoothBitmaps = true; // quality allows smoothing for fills that ask for it
 };
 
-void paintShape(PaintContext& context, const display::ShapeDefinition& shape, const QTransform& transform,
-                const display::ColorTransform& colors);
-void paintStaticText(PaintContext& context, const display::StaticText& text, const QTransform& transform,
-                     const display::ColorTransform& colors);
-void paintEditText(PaintContext& context, const display::EditText& field, const QTransform& transform,
-                   const display::ColorTransform& colors, bool focused);
+void paintShape(PaintContext& context, const display::ShapeDefinition& shape,
+                const QTransform& transform, const display::ColorTransform& colors);
+void paintStaticText(PaintContext& context, const display::StaticText& text,
+                     const QTransform& transform, const display::ColorTransform& colors);
+void paintEditText(PaintContext& context, const display::EditText& field,
+                   const QTransform& transform, const display::ColorTransform& colors,
+                   bool focused);
 
 // The fill paths of a shape, mapped by `transform` and united, for masks.
-void addShapeArea(QPainterPath& area, const display::ShapeDefinition& shape, const QTransform& transform);
+void addShapeArea(QPainterPath& area, const display::ShapeDefinition& shape,
+                  const QTransform& transform);
 
 } // namespace render

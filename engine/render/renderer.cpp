@@ -10,36 +10,39 @@
 #include "engine/render/paint_context.h"
 
 #include <QPainter>
-
 #include <cmath>
 
 namespace render {
 
 namespace {
 
-QTransform toQTransform(const display::Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
+QTransform toQTransform(const display::Matrix& m) {
+    return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty);
+}
 
-bool invisibleByColour(const display::ColorTransform& t) { return t.alphaMult <= 0 && t.alphaAdd <= 0; }
+bool invisibleByColour(const display::ColorTransform& t) {
+    return t.alphaMult <= 0 && t.alphaAdd <= 0;
+}
 
 // Scripts can scale or move an object to absurd sizes; past these limits it covers nothing
 // sensible and would only keep the rasteriser busy, so it is not drawn.
-bool drawable(const QTransform& t)
-{
+bool drawable(const QTransform& t) {
     constexpr double kMaxScale = 1e5, kMaxOffset = 1e8;
     const double values[] = {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
     for (double v : values)
         if (!std::isfinite(v)) return false;
-    return std::abs(t.m11()) < kMaxScale && std::abs(t.m12()) < kMaxScale && std::abs(t.m21()) < kMaxScale &&
-           std::abs(t.m22()) < kMaxScale && std::abs(t.dx()) < kMaxOffset && std::abs(t.dy()) < kMaxOffset;
+    return std::abs(t.m11()) < kMaxScale && std::abs(t.m12()) < kMaxScale &&
+           std::abs(t.m21()) < kMaxScale && std::abs(t.m22()) < kMaxScale &&
+           std::abs(t.dx()) < kMaxOffset && std::abs(t.dy()) < kMaxOffset;
 }
 
 class Painter {
 public:
-    explicit Painter(PaintContext& context) : m_context(context) {}
+    explicit Painter(PaintContext& context)
+        : m_context(context) {}
 
     void drawObject(const display::DisplayObject& object, const QTransform& parent,
-                    const display::ColorTransform& parentColors)
-    {
+                    const display::ColorTransform& parentColors) {
         if (!object.visible()) return;
         const QTransform transform = toQTransform(object.matrix()) * parent;
         const display::ColorTransform colors = parentColors * object.colorTransform();
@@ -47,13 +50,16 @@ public:
         using display::ObjectKind;
         switch (object.kind()) {
         case ObjectKind::Shape:
-            paintShape(m_context, static_cast<const display::Shape&>(object).definition(), transform, colors);
+            paintShape(m_context, static_cast<const display::Shape&>(object).definition(),
+                       transform, colors);
             break;
         case ObjectKind::MorphShape:
-            paintShape(m_context, static_cast<const display::MorphShape&>(object).current(), transform, colors);
+            paintShape(m_context, static_cast<const display::MorphShape&>(object).current(),
+                       transform, colors);
             break;
         case ObjectKind::StaticText:
-            paintStaticText(m_context, static_cast<const display::StaticText&>(object), transform, colors);
+            paintStaticText(m_context, static_cast<const display::StaticText&>(object), transform,
+                            colors);
             break;
         case ObjectKind::EditText: {
             const auto& field = static_cast<const display::EditText&>(object);
@@ -74,9 +80,8 @@ public:
     }
 
 private:
-    void drawChildren(const std::vector<display::DisplayObject*>& children, const QTransform& transform,
-                      const display::ColorTransform& colors)
-    {
+    void drawChildren(const std::vector<display::DisplayObject*>& children,
+                      const QTransform& transform, const display::ColorTransform& colors) {
         QPainter& painter = m_context.painter;
         int maskedUpTo = 0;
         bool masking = false;
@@ -103,8 +108,8 @@ private:
     }
 
     // What a mask covers, in device pixels: the fills of everything in it.
-    void maskArea(QPainterPath& area, const display::DisplayObject& object, const QTransform& parent)
-    {
+    void maskArea(QPainterPath& area, const display::DisplayObject& object,
+                  const QTransform& parent) {
         const QTransform transform = toQTransform(object.matrix()) * parent;
         using display::ObjectKind;
         switch (object.kind()) {
@@ -112,17 +117,20 @@ private:
             addShapeArea(area, static_cast<const display::Shape&>(object).definition(), transform);
             break;
         case ObjectKind::MorphShape:
-            addShapeArea(area, static_cast<const display::MorphShape&>(object).current(), transform);
+            addShapeArea(area, static_cast<const display::MorphShape&>(object).current(),
+                         transform);
             break;
         case ObjectKind::MovieClip: {
             const auto& clip = static_cast<const display::MovieClip&>(object);
             if (const display::Graphics* graphics = clip.graphicsIfAny())
                 addShapeArea(area, graphics->shape(), transform);
-            for (const display::DisplayObject* child : clip.children()) maskArea(area, *child, transform);
+            for (const display::DisplayObject* child : clip.children())
+                maskArea(area, *child, transform);
             break;
         }
         case ObjectKind::Button:
-            for (const display::DisplayObject* child : static_cast<const display::Button&>(object).children())
+            for (const display::DisplayObject* child :
+                 static_cast<const display::Button&>(object).children())
                 maskArea(area, *child, transform);
             break;
         case ObjectKind::EditText: {
@@ -145,8 +153,8 @@ private:
     PaintContext& m_context;
 };
 
-void drawFocusRect(QPainter& painter, const display::Player& player, const QTransform& stageToDevice)
-{
+void drawFocusRect(QPainter& painter, const display::Player& player,
+                   const QTransform& stageToDevice) {
     if (!player.focusRectVisible()) return;
     const display::Rect r = player.focus()->boundsIn(nullptr);
     if (r.empty()) return;
@@ -160,8 +168,8 @@ void drawFocusRect(QPainter& painter, const display::Player& player, const QTran
 
 } // namespace
 
-void drawPlayer(QPainter& painter, const display::Player& player, const StageView& view, QSizeF viewSize)
-{
+void drawPlayer(QPainter& painter, const display::Player& player, const StageView& view,
+                QSizeF viewSize) {
     painter.save();
     const display::Quality quality = player.quality();
     painter.setRenderHint(QPainter::Antialiasing, quality != display::Quality::Low);
@@ -170,7 +178,8 @@ void drawPlayer(QPainter& painter, const display::Player& player, const StageVie
 
     const QTransform base = painter.worldTransform();
     if (view.windowMode != WindowMode::Transparent) {
-        const display::Rgba bg = view.background.value_or(player.backgroundColor().value_or(display::Rgba{255, 255, 255, 255}));
+        const display::Rgba bg = view.background.value_or(
+            player.backgroundColor().value_or(display::Rgba{255, 255, 255, 255}));
         painter.fillRect(QRectF(QPointF(0, 0), viewSize), QColor(bg.r, bg.g, bg.b));
     }
     if (player.loaded()) {

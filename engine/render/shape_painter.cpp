@@ -4,22 +4,25 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
-
 #include <cmath>
 
 namespace render {
 
 namespace {
 
-QColor toQColor(display::Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
+QColor toQColor(display::Rgba c) {
+    return QColor(c.r, c.g, c.b, c.a);
+}
 
-QTransform toQTransform(const display::Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
+QTransform toQTransform(const display::Matrix& m) {
+    return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty);
+}
 
 // Gradients reach the square -16384..16384; colours between stops are interpolated.
-QBrush gradientBrush(const display::FillStyle& fill, const display::ColorTransform& colors)
-{
+QBrush gradientBrush(const display::FillStyle& fill, const display::ColorTransform& colors) {
     QGradientStops stops;
-    for (const auto& stop : fill.stops) stops.append({stop.ratio / 255.0, toQColor(colors.apply(stop.color))});
+    for (const auto& stop : fill.stops)
+        stops.append({stop.ratio / 255.0, toQColor(colors.apply(stop.color))});
     QGradient gradient;
     if (fill.kind == display::FillStyle::Kind::LinearGradient)
         gradient = QLinearGradient(-16384, 0, 16384, 0);
@@ -32,8 +35,7 @@ QBrush gradientBrush(const display::FillStyle& fill, const display::ColorTransfo
     return brush;
 }
 
-QImage coloured(const QImage& image, const display::ColorTransform& colors)
-{
+QImage coloured(const QImage& image, const display::ColorTransform& colors) {
     if (colors.isIdentity()) return image;
     QImage out = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < out.height(); ++y) {
@@ -48,11 +50,12 @@ QImage coloured(const QImage& image, const display::ColorTransform& colors)
     return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-double deviceScale(const QTransform& t) { return std::sqrt(std::abs(t.determinant())); }
+double deviceScale(const QTransform& t) {
+    return std::sqrt(std::abs(t.determinant()));
+}
 
-void paintFill(PaintContext& context, const display::ShapeLayer::Fill& fill, const QTransform& transform,
-               const display::ColorTransform& colors)
-{
+void paintFill(PaintContext& context, const display::ShapeLayer::Fill& fill,
+               const QTransform& transform, const display::ColorTransform& colors) {
     QPainter& painter = context.painter;
     const display::FillStyle& style = fill.style;
     painter.setWorldTransform(transform);
@@ -74,7 +77,8 @@ void paintFill(PaintContext& context, const display::ShapeLayer::Fill& fill, con
         }
         const QImage image = coloured(style.bitmap->image, colors);
         painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, context.smoothBitmaps && style.smooth);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                              context.smoothBitmaps && style.smooth);
         if (style.repeat) {
             QBrush brush(image);
             brush.setTransform(toQTransform(style.matrix));
@@ -90,9 +94,8 @@ void paintFill(PaintContext& context, const display::ShapeLayer::Fill& fill, con
     }
 }
 
-void paintStroke(PaintContext& context, const display::ShapeLayer::Stroke& stroke, const QTransform& transform,
-                 const display::ColorTransform& colors)
-{
+void paintStroke(PaintContext& context, const display::ShapeLayer::Stroke& stroke,
+                 const QTransform& transform, const display::ColorTransform& colors) {
     const display::Rgba c = colors.apply(stroke.style.color);
     if (c.a == 0) return;
     QPen pen(toQColor(c));
@@ -111,19 +114,21 @@ void paintStroke(PaintContext& context, const display::ShapeLayer::Stroke& strok
 
 } // namespace
 
-void paintShape(PaintContext& context, const display::ShapeDefinition& shape, const QTransform& transform,
-                const display::ColorTransform& colors)
-{
+void paintShape(PaintContext& context, const display::ShapeDefinition& shape,
+                const QTransform& transform, const display::ColorTransform& colors) {
     for (const auto& layer : shape.layers) {
-        for (const auto& fill : layer.fills) paintFill(context, fill, transform, colors);
-        for (const auto& stroke : layer.strokes) paintStroke(context, stroke, transform, colors);
+        for (const auto& fill : layer.fills)
+            paintFill(context, fill, transform, colors);
+        for (const auto& stroke : layer.strokes)
+            paintStroke(context, stroke, transform, colors);
     }
 }
 
-void addShapeArea(QPainterPath& area, const display::ShapeDefinition& shape, const QTransform& transform)
-{
+void addShapeArea(QPainterPath& area, const display::ShapeDefinition& shape,
+                  const QTransform& transform) {
     for (const auto& layer : shape.layers)
-        for (const auto& fill : layer.fills) area.addPath(transform.map(fill.path));
+        for (const auto& fill : layer.fills)
+            area.addPath(transform.map(fill.path));
 }
 
 } // namespace render

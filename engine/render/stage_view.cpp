@@ -10,16 +10,15 @@
 namespace render {
 
 namespace {
-std::string lower(std::string_view s)
-{
+std::string lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 } // namespace
 
-ScaleMode parseScaleMode(std::string_view name)
-{
+ScaleMode parseScaleMode(std::string_view name) {
     const std::string n = lower(name);
     if (n == "exactfit") return ScaleMode::ExactFit;
     if (n == "noborder") return ScaleMode::NoBorder;
@@ -27,28 +26,29 @@ ScaleMode parseScaleMode(std::string_view name)
     return ScaleMode::ShowAll;
 }
 
-Alignment parseAlignment(std::string_view name)
-{
+Alignment parseAlignment(std::string_view name) {
     Alignment a;
     for (char c : lower(name)) {
-        if (c == 'l') a.left = true;
-        else if (c == 'r') a.right = true;
-        else if (c == 't') a.top = true;
-        else if (c == 'b') a.bottom = true;
+        if (c == 'l')
+            a.left = true;
+        else if (c == 'r')
+            a.right = true;
+        else if (c == 't')
+            a.top = true;
+        else if (c == 'b')
+            a.bottom = true;
     }
     return a;
 }
 
-WindowMode parseWindowMode(std::string_view name)
-{
+WindowMode parseWindowMode(std::string_view name) {
     const std::string n = lower(name);
     if (n == "opaque") return WindowMode::Opaque;
     if (n == "transparent") return WindowMode::Transparent;
     return WindowMode::Window;
 }
 
-QTransform stageToView(const display::Rect& stageTwips, const StageView& view, QSizeF viewSize)
-{
+QTransform stageToView(const display::Rect& stageTwips, const StageView& view, QSizeF viewSize) {
     const double stageWidth = std::max(1.0, stageTwips.width() / display::kTwipsPerPixel);
     const double stageHeight = std::max(1.0, stageTwips.height() / display::kTwipsPerPixel);
     const double viewWidth = std::max(0.0, viewSize.width());
@@ -65,7 +65,8 @@ QTransform stageToView(const display::Rect& stageTwips, const StageView& view, Q
     case ScaleMode::NoBorder:
         sx = sy = std::max(viewWidth / stageWidth, viewHeight / stageHeight);
         break;
-    case ScaleMode::NoScale: break;
+    case ScaleMode::NoScale:
+        break;
     }
     // The room left over (or missing, when the stage is larger) goes where the alignment says.
     auto offset = [](double room, bool first, bool last) {
@@ -73,13 +74,16 @@ QTransform stageToView(const display::Rect& stageTwips, const StageView& view, Q
         if (last && !first) return room;
         return room / 2;
     };
-    const double ox = offset(viewWidth - stageWidth * sx, view.alignment.left, view.alignment.right);
-    const double oy = offset(viewHeight - stageHeight * sy, view.alignment.top, view.alignment.bottom);
+    const double ox =
+        offset(viewWidth - stageWidth * sx, view.alignment.left, view.alignment.right);
+    const double oy =
+        offset(viewHeight - stageHeight * sy, view.alignment.top, view.alignment.bottom);
 
     QTransform t;
     t.translate(ox, oy);
     t.scale(sx, sy);
-    t.translate(-stageTwips.xMin / display::kTwipsPerPixel, -stageTwips.yMin / display::kTwipsPerPixel);
+    t.translate(-stageTwips.xMin / display::kTwipsPerPixel,
+                -stageTwips.yMin / display::kTwipsPerPixel);
     const double zoom = std::isfinite(view.zoom) && view.zoom > 0 ? view.zoom : 1.0;
     if (zoom != 1 || view.panX != 0 || view.panY != 0) {
         const double cx = stageTwips.xMin / display::kTwipsPerPixel + stageWidth / 2;
@@ -91,8 +95,7 @@ QTransform stageToView(const display::Rect& stageTwips, const StageView& view, Q
     return t;
 }
 
-QTransform stageToView(const display::Player& player, const StageView& view, QSizeF viewSize)
-{
+QTransform stageToView(const display::Player& player, const StageView& view, QSizeF viewSize) {
     return stageToView(player.stageRect(), view, viewSize);
 }
 

@@ -6,7 +6,6 @@
 
 #include <QSizeF>
 #include <QTransform>
-
 #include <optional>
 #include <string_view>
 

@@ -1,26 +1,27 @@
-#include "engine/render/paint_context.h"
-
 #include "engine/display/edit_text.h"
 #include "engine/display/static_text.h"
 #include "engine/display/text_layout.h"
 #include "engine/display/text_layout_builder.h"
+#include "engine/render/paint_context.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
 namespace render {
 
 namespace {
 
-QColor toQColor(display::Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
+QColor toQColor(display::Rgba c) {
+    return QColor(c.r, c.g, c.b, c.a);
+}
 
-QTransform toQTransform(const display::Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
+QTransform toQTransform(const display::Matrix& m) {
+    return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty);
+}
 
 // Glyphs of an embedded font at `size` units per em, placed at their pen positions.
-QPainterPath glyphRun(const display::FontDefinition& font, const std::vector<std::pair<int, QPointF>>& glyphs,
-                      double size)
-{
+QPainterPath glyphRun(const display::FontDefinition& font,
+                      const std::vector<std::pair<int, QPointF>>& glyphs, double size) {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     const double scale = size / 1024.0;
@@ -36,9 +37,8 @@ QPainterPath glyphRun(const display::FontDefinition& font, const std::vector<std
 
 } // namespace
 
-void paintStaticText(PaintContext& context, const display::StaticText& text, const QTransform& transform,
-                     const display::ColorTransform& colors)
-{
+void paintStaticText(PaintContext& context, const display::StaticText& text,
+                     const QTransform& transform, const display::ColorTransform& colors) {
     const auto& def = text.definition();
     const QTransform full = toQTransform(def.matrix) * transform;
     context.painter.setWorldTransform(full);
@@ -56,16 +56,17 @@ void paintStaticText(PaintContext& context, const display::StaticText& text, con
     }
 }
 
-void paintEditText(PaintContext& context, const display::EditText& field, const QTransform& transform,
-                   const display::ColorTransform& colors, bool focused)
-{
+void paintEditText(PaintContext& context, const display::EditText& field,
+                   const QTransform& transform, const display::ColorTransform& colors,
+                   bool focused) {
     QPainter& painter = context.painter;
     const display::Rect box = field.box();
     if (box.empty()) return;
     const QRectF boxRect(box.xMin, box.yMin, box.width(), box.height());
     painter.save();
     painter.setWorldTransform(transform);
-    if (field.background()) painter.fillRect(boxRect, toQColor(colors.apply(field.backgroundColor())));
+    if (field.background())
+        painter.fillRect(boxRect, toQColor(colors.apply(field.backgroundColor())));
     if (field.border()) {
         QPen pen(toQColor(colors.apply(field.borderColor())));
         pen.setWidth(0);
@@ -78,7 +79,8 @@ void paintEditText(PaintContext& context, const display::EditText& field, const 
 
     const display::TextLayout& layout = field.layout();
     const int firstLine = std::clamp(field.scroll(), 1, std::max(1, int(layout.lines.size()))) - 1;
-    const double scrollY = layout.lines.empty() ? 0 : layout.lines[firstLine].top - display::kTextGutter;
+    const double scrollY =
+        layout.lines.empty() ? 0 : layout.lines[firstLine].top - display::kTextGutter;
     // Layout coordinates are pixels from the box's corner.
     QTransform textTransform;
     textTransform.translate(box.xMin, box.yMin);
@@ -97,7 +99,8 @@ void paintEditText(PaintContext& context, const display::EditText& field, const 
             if (from >= to && !(selBegin <= line.start && selEnd > line.end)) continue;
             const double x0 = layout.caretX(from);
             const double x1 = from < to ? layout.caretX(to) : x0 + 4;
-            selectionArea.addRect(QRectF(x0, line.top, std::max(1.0, x1 - x0), line.ascent + line.descent));
+            selectionArea.addRect(
+                QRectF(x0, line.top, std::max(1.0, x1 - x0), line.ascent + line.descent));
         }
         painter.fillPath(selectionArea, QColor(0, 0, 0));
     }
@@ -113,7 +116,8 @@ void paintEditText(PaintContext& context, const display::EditText& field, const 
                 if (run.embedded) {
                     std::vector<std::pair<int, QPointF>> glyphs;
                     for (std::size_t k = 0; k < run.text.size(); ++k)
-                        glyphs.push_back({run.embedded->glyphFor(run.text[k]), QPointF(run.caretX[k], baseline)});
+                        glyphs.push_back({run.embedded->glyphFor(run.text[k]),
+                                          QPointF(run.caretX[k], baseline)});
                     painter.fillPath(glyphRun(*run.embedded, glyphs, run.size), toQColor(colour));
                 } else {
                     painter.setFont(run.font);
@@ -125,7 +129,8 @@ void paintEditText(PaintContext& context, const display::EditText& field, const 
                     pen.setWidth(0);
                     pen.setCosmetic(true);
                     painter.setPen(pen);
-                    painter.drawLine(QPointF(run.x, baseline + 1.5), QPointF(run.x + run.width, baseline + 1.5));
+                    painter.drawLine(QPointF(run.x, baseline + 1.5),
+                                     QPointF(run.x + run.width, baseline + 1.5));
                 }
             }
         }

@@ -3,9 +3,9 @@
 
 #include "engine/display/button.h"
 #include "engine/display/edit_text.h"
-#include "engine/display/text_layout.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
+#include "engine/display/text_layout.h"
 #include "engine/swf/builder.h"
 #include "tests/display/recording_script_host.h"
 
@@ -16,17 +16,17 @@ using display_test::marker;
 
 namespace {
 
-std::shared_ptr<const swf::Movie> share(swf::Movie movie) { return std::make_shared<const swf::Movie>(std::move(movie)); }
+std::shared_ptr<const swf::Movie> share(swf::Movie movie) {
+    return std::make_shared<const swf::Movie>(std::move(movie));
+}
 
-std::uint16_t square(swf::MovieBuilder& movie, swf::Rgba color, std::int32_t size)
-{
+std::uint16_t square(swf::MovieBuilder& movie, swf::Rgba color, std::int32_t size) {
     swf::ShapeBuilder shape;
     shape.setFill0(shape.addSolidFill(color)).rectangle(0, 0, size, size);
     return movie.defineShape(shape);
 }
 
-swf::DefineEditText inputField(std::uint16_t flags, std::int32_t width = 2000)
-{
+swf::DefineEditText inputField(std::uint16_t flags, std::int32_t width = 2000) {
     swf::DefineEditText text;
     text.bounds = {0, width, 0, 440};
     text.flags = flags;
@@ -39,8 +39,7 @@ protected:
     Player player;
     display_test::RecordingScriptHost* host = nullptr;
 
-    void load(swf::Movie movie)
-    {
+    void load(swf::Movie movie) {
         auto recording = std::make_unique<display_test::RecordingScriptHost>(log);
         host = recording.get();
         player.attachScriptHost(std::move(recording));
@@ -50,8 +49,7 @@ protected:
 };
 
 // A button at 100,100 pixels, 50 pixels square: red up, green over, blue down, hit the square.
-swf::Movie buttonMovie()
-{
+swf::Movie buttonMovie() {
     swf::MovieBuilder movie;
     const auto up = square(movie, {255, 0, 0}, 1000);
     const auto over = square(movie, {0, 255, 0}, 1000);
@@ -68,13 +66,15 @@ swf::Movie buttonMovie()
         {static_cast<std::uint16_t>(13 << 9), marker(3)}, // Enter pressed
     };
     const auto button = movie.defineButton(records, actions);
-    movie.place({.depth = 1, .characterId = button, .name = "go", .matrix = swf::Matrix::translation(2000, 2000)});
+    movie.place({.depth = 1,
+                 .characterId = button,
+                 .name = "go",
+                 .matrix = swf::Matrix::translation(2000, 2000)});
     movie.showFrame();
     return movie.build();
 }
 
-TEST_F(DisplayInput, ButtonStatesFollowTheMouseAndReleaseInsideRunsItsActions)
-{
+TEST_F(DisplayInput, ButtonStatesFollowTheMouseAndReleaseInsideRunsItsActions) {
     load(buttonMovie());
     auto* button = static_cast<Button*>(player.root()->childByName("go"));
     ASSERT_NE(button, nullptr);
@@ -93,13 +93,13 @@ TEST_F(DisplayInput, ButtonStatesFollowTheMouseAndReleaseInsideRunsItsActions)
     EXPECT_EQ(button->children().front()->characterId(), 3);
     player.mouseUp({120, 120});
     EXPECT_EQ(button->state(), ButtonState::Over);
-    const std::vector<std::string> expected = {"event go RollOver", "button root 2", "event go Press",
-                                               "button root 1", "event go Release"};
+    const std::vector<std::string> expected = {"event go RollOver", "button root 2",
+                                               "event go Press", "button root 1",
+                                               "event go Release"};
     EXPECT_EQ(log, expected);
 }
 
-TEST_F(DisplayInput, ReleaseOutsideDoesNotRunTheReleaseActions)
-{
+TEST_F(DisplayInput, ReleaseOutsideDoesNotRunTheReleaseActions) {
     load(buttonMovie());
     auto* button = static_cast<Button*>(player.root()->childByName("go"));
     player.mouseMove({120, 120});
@@ -113,8 +113,7 @@ TEST_F(DisplayInput, ReleaseOutsideDoesNotRunTheReleaseActions)
     EXPECT_EQ(std::count(log.begin(), log.end(), "event go ReleaseOutside"), 1);
 }
 
-TEST_F(DisplayInput, HiddenButtonsTakeNoMouseAndKeyConditionsFireWithoutFocus)
-{
+TEST_F(DisplayInput, HiddenButtonsTakeNoMouseAndKeyConditionsFireWithoutFocus) {
     load(buttonMovie());
     auto* button = static_cast<Button*>(player.root()->childByName("go"));
     button->setVisible(false);
@@ -126,8 +125,7 @@ TEST_F(DisplayInput, HiddenButtonsTakeNoMouseAndKeyConditionsFireWithoutFocus)
     EXPECT_EQ(std::count(log.begin(), log.end(), "button root 3"), 1);
 }
 
-TEST_F(DisplayInput, ClipsWithButtonHandlersGetPressAndRelease)
-{
+TEST_F(DisplayInput, ClipsWithButtonHandlersGetPressAndRelease) {
     swf::MovieBuilder movie;
     const auto box = square(movie, {0, 0, 0}, 400);
     swf::TimelineBuilder inner;
@@ -143,13 +141,13 @@ TEST_F(DisplayInput, ClipsWithButtonHandlersGetPressAndRelease)
     player.mouseMove({5, 5});
     player.mouseDown({5, 5});
     player.mouseUp({5, 5});
-    const std::vector<std::string> expected = {"event clip RollOver", "event clip Press", "event clip Release"};
+    const std::vector<std::string> expected = {"event clip RollOver", "event clip Press",
+                                               "event clip Release"};
     EXPECT_EQ(log, expected);
 }
 
 // Two input fields (the second a password field) and a button-like clip below them.
-swf::Movie formMovie()
-{
+swf::Movie formMovie() {
     swf::MovieBuilder movie;
     const auto name = movie.defineEditText(inputField(0));
     const auto secret = movie.defineEditText(inputField(swf::EditPassword));
@@ -158,16 +156,27 @@ swf::Movie formMovie()
     swf::TimelineBuilder inner;
     inner.place({.depth = 1, .characterId = box}).showFrame();
     const auto sprite = movie.defineSprite(inner);
-    movie.place({.depth = 1, .characterId = secret, .name = "secret", .matrix = swf::Matrix::translation(0, 1000)});
-    movie.place({.depth = 2, .characterId = name, .name = "name", .matrix = swf::Matrix::translation(0, 0)});
-    movie.place({.depth = 3, .characterId = label, .name = "label", .matrix = swf::Matrix::translation(0, 3000)});
-    movie.place({.depth = 4, .characterId = sprite, .name = "submit", .matrix = swf::Matrix::translation(0, 2000)});
+    movie.place({.depth = 1,
+                 .characterId = secret,
+                 .name = "secret",
+                 .matrix = swf::Matrix::translation(0, 1000)});
+    movie.place({.depth = 2,
+                 .characterId = name,
+                 .name = "name",
+                 .matrix = swf::Matrix::translation(0, 0)});
+    movie.place({.depth = 3,
+                 .characterId = label,
+                 .name = "label",
+                 .matrix = swf::Matrix::translation(0, 3000)});
+    movie.place({.depth = 4,
+                 .characterId = sprite,
+                 .name = "submit",
+                 .matrix = swf::Matrix::translation(0, 2000)});
     movie.showFrame();
     return movie.build();
 }
 
-TEST_F(DisplayInput, TabVisitsInputsAndButtonsByPositionThenLeavesThePlayer)
-{
+TEST_F(DisplayInput, TabVisitsInputsAndButtonsByPositionThenLeavesThePlayer) {
     load(formMovie());
     MovieClip& root = *player.root();
     host->buttonLike.insert(root.childByName("submit"));
@@ -190,8 +199,7 @@ TEST_F(DisplayInput, TabVisitsInputsAndButtonsByPositionThenLeavesThePlayer)
     EXPECT_EQ(std::count(log.begin(), log.end(), "focus - -> name"), 1);
 }
 
-TEST_F(DisplayInput, ClickFocusesAFieldAndTypingEditsIt)
-{
+TEST_F(DisplayInput, ClickFocusesAFieldAndTypingEditsIt) {
     load(formMovie());
     auto* name = static_cast<EditText*>(player.root()->childByName("name"));
     player.mouseDown({10, 10});
@@ -202,7 +210,7 @@ TEST_F(DisplayInput, ClickFocusesAFieldAndTypingEditsIt)
     player.keyDown({key::kBackspace});
     player.keyDown({key::kHome});
     player.textInput("<");
-    player.keyDown({key::kEnd, 0, true});   // shift: selects to the end
+    player.keyDown({key::kEnd, 0, true}); // shift: selects to the end
     EXPECT_EQ(player.copySelection(), "Zarvell");
     player.textInput("!");
     EXPECT_EQ(name->text(), "<!");
@@ -212,8 +220,7 @@ TEST_F(DisplayInput, ClickFocusesAFieldAndTypingEditsIt)
     EXPECT_EQ(player.focus(), nullptr);
 }
 
-TEST_F(DisplayInput, PasswordFieldsMaskEveryCharacterAndNeverCopy)
-{
+TEST_F(DisplayInput, PasswordFieldsMaskEveryCharacterAndNeverCopy) {
     load(formMovie());
     auto* secret = static_cast<EditText*>(player.root()->childByName("secret"));
     secret->setText("zarvelle");
@@ -229,8 +236,7 @@ TEST_F(DisplayInput, PasswordFieldsMaskEveryCharacterAndNeverCopy)
     EXPECT_EQ(secret->displayedText().substr(0, 1), u"*");
 }
 
-TEST_F(DisplayInput, ReadOnlyFieldsRefuseTypingAndUnselectableOnesTheFocus)
-{
+TEST_F(DisplayInput, ReadOnlyFieldsRefuseTypingAndUnselectableOnesTheFocus) {
     load(formMovie());
     auto* label = static_cast<EditText*>(player.root()->childByName("label"));
     EXPECT_FALSE(player.setFocus(label));
@@ -240,8 +246,7 @@ TEST_F(DisplayInput, ReadOnlyFieldsRefuseTypingAndUnselectableOnesTheFocus)
     EXPECT_EQ(label->text(), "");
 }
 
-TEST(DisplayEditing, RestrictAndMaxCharsFilterTypingButNotScripts)
-{
+TEST(DisplayEditing, RestrictAndMaxCharsFilterTypingButNotScripts) {
     Player player;
     EditText field(player, Rect{0, 0, 2000, 400});
     field.setEditable(true);
@@ -251,12 +256,8 @@ TEST(DisplayEditing, RestrictAndMaxCharsFilterTypingButNotScripts)
         std::string kept;
     };
     const Case cases[] = {
-        {"", "a1-B", "a1-B"},
-        {"0-9", "a1b2", "12"},
-        {"A-Z a-z", "Ab 9", "Ab "},
-        {"^0-9", "a1b2", "ab"},
-        {"a-z^q", "aqz", "az"},
-        {"\\-0-9", "-5x", "-5"},
+        {"", "a1-B", "a1-B"},   {"0-9", "a1b2", "12"},  {"A-Z a-z", "Ab 9", "Ab "},
+        {"^0-9", "a1b2", "ab"}, {"a-z^q", "aqz", "az"}, {"\\-0-9", "-5x", "-5"},
     };
     for (const Case& c : cases) {
         field.setText("");
@@ -281,8 +282,7 @@ TEST(DisplayEditing, RestrictAndMaxCharsFilterTypingButNotScripts)
     EXPECT_EQ(field.text(), "ab\rc");
 }
 
-TEST(DisplayEditing, CaretMovesByCharacterWordAndLine)
-{
+TEST(DisplayEditing, CaretMovesByCharacterWordAndLine) {
     Player player;
     EditText field(player, Rect{0, 0, 4000, 2000});
     field.setEditable(true);
@@ -304,4 +304,3 @@ TEST(DisplayEditing, CaretMovesByCharacterWordAndLine)
 }
 
 } // namespace
-

@@ -1,25 +1,25 @@
 // Per-instance properties, host calls by path, and text fields' text and layout.
 
 #include "engine/display/edit_text.h"
-#include "engine/display/text_layout.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 #include "engine/display/properties.h"
+#include "engine/display/text_layout.h"
 #include "engine/swf/builder.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace display;
 
 namespace {
 
-std::shared_ptr<const swf::Movie> share(swf::Movie movie) { return std::make_shared<const swf::Movie>(std::move(movie)); }
+std::shared_ptr<const swf::Movie> share(swf::Movie movie) {
+    return std::make_shared<const swf::Movie>(std::move(movie));
+}
 
 // The host's view of the movie: a clip `usernameInput` holding a text field `label`.
-swf::Movie inputMovie()
-{
+swf::Movie inputMovie() {
     swf::MovieBuilder movie;
     swf::DefineEditText field;
     field.bounds = {0, 2000, 0, 440};
@@ -29,17 +29,21 @@ swf::Movie inputMovie()
     const auto frameId = movie.defineShape(frame);
     swf::TimelineBuilder input;
     input.place({.depth = 1, .characterId = frameId});
-    input.place({.depth = 2, .characterId = fieldId, .name = "label", .matrix = swf::Matrix::translation(40, 40)});
+    input.place({.depth = 2,
+                 .characterId = fieldId,
+                 .name = "label",
+                 .matrix = swf::Matrix::translation(40, 40)});
     input.showFrame();
     const auto inputId = movie.defineSprite(input);
-    movie.place({.depth = 9, .characterId = inputId, .name = "usernameInput",
+    movie.place({.depth = 9,
+                 .characterId = inputId,
+                 .name = "usernameInput",
                  .matrix = swf::Matrix::translation(2016, 3327)});
     movie.showFrame();
     return movie.build();
 }
 
-TEST(DisplayProperties, HidingAndFadingAreIndependent)
-{
+TEST(DisplayProperties, HidingAndFadingAreIndependent) {
     Player player;
     ASSERT_TRUE(player.load(share(inputMovie())).ok());
     player.markRedrawn();
@@ -59,8 +63,7 @@ TEST(DisplayProperties, HidingAndFadingAreIndependent)
     EXPECT_FALSE(player.resolvePath("_level0.usernameInput.label")->hitTest({2100, 3400}, false));
 }
 
-TEST(DisplayProperties, HostCallsOnMissingPathsOrBeforeLoadingDoNothing)
-{
+TEST(DisplayProperties, HostCallsOnMissingPathsOrBeforeLoadingDoNothing) {
     Player player;
     EXPECT_FALSE(player.setVariable("_level0.usernameInput.label.text", "zarvelle"));
     EXPECT_FALSE(player.setProperty("_level0.usernameInput", 7, "0"));
@@ -74,8 +77,7 @@ TEST(DisplayProperties, HostCallsOnMissingPathsOrBeforeLoadingDoNothing)
     EXPECT_EQ(player.getVariable("_level0.usernameInput.label.text"), "zarvelle");
 }
 
-TEST(DisplayProperties, PathsInDotAndSlashForm)
-{
+TEST(DisplayProperties, PathsInDotAndSlashForm) {
     Player player;
     ASSERT_TRUE(player.load(share(inputMovie())).ok());
     DisplayObject* label = player.resolvePath("_level0.usernameInput.label");
@@ -92,13 +94,13 @@ TEST(DisplayProperties, PathsInDotAndSlashForm)
         {"_level3.usernameInput", nullptr},
         {"_level99999999999", nullptr},
     };
-    for (const auto& [path, expected] : cases) EXPECT_EQ(player.resolvePath(path), expected) << path;
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(player.resolvePath(path), expected) << path;
     EXPECT_EQ(label->targetPath(), "_level0.usernameInput.label");
     EXPECT_EQ(label->slashPath(), "/usernameInput/label");
 }
 
-TEST(DisplayProperties, ScaleRotationAndSizeRoundTripWithoutDrift)
-{
+TEST(DisplayProperties, ScaleRotationAndSizeRoundTripWithoutDrift) {
     Player player;
     ASSERT_TRUE(player.load(share(inputMovie())).ok());
     DisplayObject& input = *player.resolvePath("usernameInput");
@@ -126,12 +128,12 @@ TEST(DisplayProperties, ScaleRotationAndSizeRoundTripWithoutDrift)
     EXPECT_NEAR(field.xScale(), 100, 1e-9);
 }
 
-TEST(DisplayProperties, IdleMovieNeedsNoRedrawAndInvisibleChangesDoNotAskForOne)
-{
+TEST(DisplayProperties, IdleMovieNeedsNoRedrawAndInvisibleChangesDoNotAskForOne) {
     Player player;
     ASSERT_TRUE(player.load(share(inputMovie())).ok());
     player.markRedrawn();
-    for (int i = 0; i < 3; ++i) player.advanceFrame();
+    for (int i = 0; i < 3; ++i)
+        player.advanceFrame();
     EXPECT_FALSE(player.needsRedraw());
     DisplayObject& input = *player.resolvePath("usernameInput");
     input.setX(input.x());
@@ -144,12 +146,12 @@ TEST(DisplayProperties, IdleMovieNeedsNoRedrawAndInvisibleChangesDoNotAskForOne)
     EXPECT_FALSE(player.needsRedraw());
 }
 
-TEST(DisplayText, HtmlTagsBecomeFormatsAndComeBackAsHtml)
-{
+TEST(DisplayText, HtmlTagsBecomeFormatsAndComeBackAsHtml) {
     Player player;
     EditText field(player, Rect{0, 0, 4000, 2000});
     field.setHtml(true);
-    field.setHtmlText("<p align=\"center\"><b>Bold</b> &amp; <font color=\"#FF0000\" size=\"20\">red</font></p><p>x<br>y</p>");
+    field.setHtmlText("<p align=\"center\"><b>Bold</b> &amp; <font color=\"#FF0000\" "
+                      "size=\"20\">red</font></p><p>x<br>y</p>");
     EXPECT_EQ(field.text(), "Bold & red\rx\ry");
     const std::string html = field.htmlText();
     EXPECT_NE(html.find("<P ALIGN=\"CENTER\">"), std::string::npos) << html;
@@ -162,8 +164,7 @@ TEST(DisplayText, HtmlTagsBecomeFormatsAndComeBackAsHtml)
     EXPECT_EQ(field.text(), "onand ");
 }
 
-TEST(DisplayText, WordWrapBreaksAtSpacesAndMeasuresTheText)
-{
+TEST(DisplayText, WordWrapBreaksAtSpacesAndMeasuresTheText) {
     Player player;
     EditText field(player, Rect{0, 0, 1200, 4000}); // 60 pixels wide
     field.setText("aaaa bbbb cccc");
@@ -175,7 +176,8 @@ TEST(DisplayText, WordWrapBreaksAtSpacesAndMeasuresTheText)
     EXPECT_GT(field.layout().lines.size(), 1u);
     EXPECT_LE(field.textWidth(), 60 - 4);
     EXPECT_GT(field.textHeight(), oneLine * 1.5);
-    for (const auto& line : field.layout().lines) EXPECT_NE(line.runs.front().text.front(), u' ');
+    for (const auto& line : field.layout().lines)
+        EXPECT_NE(line.runs.front().text.front(), u' ');
     // A word longer than the line breaks inside it rather than overflowing forever.
     field.setText(std::string(200, 'w'));
     EXPECT_GT(field.layout().lines.size(), 3u);

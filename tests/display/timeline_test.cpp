@@ -12,42 +12,42 @@ using display_test::marker;
 
 namespace {
 
-std::shared_ptr<const swf::Movie> share(swf::Movie movie) { return std::make_shared<const swf::Movie>(std::move(movie)); }
+std::shared_ptr<const swf::Movie> share(swf::Movie movie) {
+    return std::make_shared<const swf::Movie>(std::move(movie));
+}
 
-std::uint16_t square(swf::MovieBuilder& movie, swf::Rgba color, std::int32_t size = 200)
-{
+std::uint16_t square(swf::MovieBuilder& movie, swf::Rgba color, std::int32_t size = 200) {
     swf::ShapeBuilder shape;
     shape.setFill0(shape.addSolidFill(color)).rectangle(0, 0, size, size);
     return movie.defineShape(shape);
 }
 
 // depth:character:name:x of every child, for comparing whole lists.
-std::string describe(const MovieClip& clip)
-{
+std::string describe(const MovieClip& clip) {
     std::string out;
     for (const DisplayObject* child : clip.children())
-        out += std::to_string(child->depth()) + ":" + std::to_string(child->characterId()) + ":" + child->name() + ":" +
-               std::to_string(int(child->x())) + " ";
+        out += std::to_string(child->depth()) + ":" + std::to_string(child->characterId()) + ":" +
+               child->name() + ":" + std::to_string(int(child->x())) + " ";
     return out;
 }
 
 // Four frames: a appears, moves, b replaces c, a goes.
-swf::Movie fourFrames()
-{
+swf::Movie fourFrames() {
     swf::MovieBuilder movie;
     const auto red = square(movie, {255, 0, 0});
     const auto green = square(movie, {0, 255, 0});
     const auto blue = square(movie, {0, 0, 255});
     movie.place({.depth = 1, .characterId = red, .name = "a"});
     movie.place({.depth = 2, .characterId = green, .name = "c"}).doAction(marker(1)).showFrame();
-    movie.place({.depth = 1, .move = true, .matrix = swf::Matrix::translation(400, 0)}).doAction(marker(2)).showFrame();
+    movie.place({.depth = 1, .move = true, .matrix = swf::Matrix::translation(400, 0)})
+        .doAction(marker(2))
+        .showFrame();
     movie.place({.depth = 2, .characterId = blue, .move = true}).doAction(marker(3)).showFrame();
     movie.remove(1).doAction(marker(4)).showFrame();
     return movie.build();
 }
 
-TEST(DisplayTimeline, StepsApplyPlacementsMovesReplacementsAndRemovals)
-{
+TEST(DisplayTimeline, StepsApplyPlacementsMovesReplacementsAndRemovals) {
     Player player;
     ASSERT_TRUE(player.load(share(fourFrames())).ok());
     MovieClip& root = *player.root();
@@ -66,8 +66,7 @@ TEST(DisplayTimeline, StepsApplyPlacementsMovesReplacementsAndRemovals)
     EXPECT_EQ(describe(root), "-16383:1:a:0 -16382:2:c:0 ");
 }
 
-TEST(DisplayTimeline, GotoBackwardsRestoresTheListExactlyAndRunsOnlyTheTargetFramesActions)
-{
+TEST(DisplayTimeline, GotoBackwardsRestoresTheListExactlyAndRunsOnlyTheTargetFramesActions) {
     std::vector<std::string> log;
     Player player;
     player.attachScriptHost(std::make_unique<display_test::RecordingScriptHost>(log));
@@ -93,8 +92,7 @@ TEST(DisplayTimeline, GotoBackwardsRestoresTheListExactlyAndRunsOnlyTheTargetFra
     (void)keptA;
 }
 
-TEST(DisplayTimeline, ObjectsKeptAcrossGotoAreTheSameInstancesButScriptMovedOnesStayPut)
-{
+TEST(DisplayTimeline, ObjectsKeptAcrossGotoAreTheSameInstancesButScriptMovedOnesStayPut) {
     Player player;
     ASSERT_TRUE(player.load(share(fourFrames())).ok());
     MovieClip& root = *player.root();
@@ -109,21 +107,23 @@ TEST(DisplayTimeline, ObjectsKeptAcrossGotoAreTheSameInstancesButScriptMovedOnes
     EXPECT_DOUBLE_EQ(a->x(), 0);
 }
 
-TEST(DisplayTimeline, InitActionsRunOnceBeforePlacementAndFrameActionsAfter)
-{
+TEST(DisplayTimeline, InitActionsRunOnceBeforePlacementAndFrameActionsAfter) {
     swf::MovieBuilder movie;
     swf::TimelineBuilder inner;
     inner.doAction(marker(20)).showFrame();
     const auto sprite = movie.defineSprite(inner);
     movie.doInitAction(sprite, marker(10));
-    movie.place({.depth = 1, .characterId = sprite, .name = "clip"}).doAction(marker(30)).showFrame();
+    movie.place({.depth = 1, .characterId = sprite, .name = "clip"})
+        .doAction(marker(30))
+        .showFrame();
     movie.showFrame();
     std::vector<std::string> log;
     Player player;
     player.attachScriptHost(std::make_unique<display_test::RecordingScriptHost>(log));
     ASSERT_TRUE(player.load(share(movie.build())).ok());
-    const std::vector<std::string> expected = {"created root", "init root 10", "created clip", "constructed clip",
-                                               "constructed root", "frame root 30", "frame clip 20"};
+    const std::vector<std::string> expected = {
+        "created root",     "init root 10",  "created clip", "constructed clip",
+        "constructed root", "frame root 30", "frame clip 20"};
     EXPECT_EQ(log, expected);
     log.clear();
     player.advanceFrame();
@@ -134,14 +134,14 @@ TEST(DisplayTimeline, InitActionsRunOnceBeforePlacementAndFrameActionsAfter)
     EXPECT_EQ(std::count(log.begin(), log.end(), "frame root 30"), 1);
 }
 
-TEST(DisplayTimeline, ConstructActionsRunBeforeTheClassConstructor)
-{
+TEST(DisplayTimeline, ConstructActionsRunBeforeTheClassConstructor) {
     swf::MovieBuilder movie;
     swf::TimelineBuilder inner;
     inner.showFrame();
     const auto sprite = movie.defineSprite(inner);
     swf::ClipActionRecord construct{swf::ClipEventConstruct, 0, marker(5)};
-    movie.place({.depth = 1, .characterId = sprite, .name = "input", .clipActions = {construct}}).showFrame();
+    movie.place({.depth = 1, .characterId = sprite, .name = "input", .clipActions = {construct}})
+        .showFrame();
     std::vector<std::string> log;
     Player player;
     player.attachScriptHost(std::make_unique<display_test::RecordingScriptHost>(log));
@@ -154,21 +154,22 @@ TEST(DisplayTimeline, ConstructActionsRunBeforeTheClassConstructor)
     EXPECT_LT(constructActions, constructed);
 }
 
-TEST(DisplayTimeline, BadReferencesAndSelfPlacingSpritesEndQuietly)
-{
+TEST(DisplayTimeline, BadReferencesAndSelfPlacingSpritesEndQuietly) {
     swf::MovieBuilder movie;
     // The sprite places itself: id 1 is the id the sprite is about to get.
     swf::TimelineBuilder inner;
     inner.place({.depth = 1, .characterId = movie.nextId(), .name = "again"}).showFrame();
     const auto sprite = movie.defineSprite(inner);
     movie.place({.depth = 1, .characterId = sprite, .name = "outer"});
-    movie.place({.depth = 2, .characterId = 999});                        // undefined
-    movie.place({.depth = 7, .move = true, .matrix = swf::Matrix::translation(5, 5)}); // nothing there
+    movie.place({.depth = 2, .characterId = 999}); // undefined
+    movie.place(
+        {.depth = 7, .move = true, .matrix = swf::Matrix::translation(5, 5)}); // nothing there
     movie.remove(40).showFrame();
     Player player;
     ASSERT_TRUE(player.load(share(movie.build())).ok());
     int depth = 0;
-    for (const DisplayObject* o = player.root()->childByName("outer"); o && o->kind() == ObjectKind::MovieClip;
+    for (const DisplayObject* o = player.root()->childByName("outer");
+         o && o->kind() == ObjectKind::MovieClip;
          o = static_cast<const MovieClip*>(o)->childByName("again"))
         ++depth;
     EXPECT_GT(depth, 1);
@@ -177,8 +178,7 @@ TEST(DisplayTimeline, BadReferencesAndSelfPlacingSpritesEndQuietly)
     player.advanceFrame();
 }
 
-TEST(DisplayTimeline, ScriptMadeClipsKeepTheirDepthsAndOnlyThoseCanBeRemoved)
-{
+TEST(DisplayTimeline, ScriptMadeClipsKeepTheirDepthsAndOnlyThoseCanBeRemoved) {
     swf::MovieBuilder movie;
     swf::TimelineBuilder inner;
     inner.showFrame();

@@ -10,10 +10,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace display;
 
@@ -28,25 +26,26 @@ struct Probe {
     const char* what;
 };
 
-void expectPixels(const QImage& image, std::initializer_list<Probe> probes)
-{
+void expectPixels(const QImage& image, std::initializer_list<Probe> probes) {
     for (const Probe& p : probes) {
         const QColor got = image.pixelColor(p.x, p.y);
         const bool close = std::abs(got.red() - p.expected.red()) <= kTolerance &&
                            std::abs(got.green() - p.expected.green()) <= kTolerance &&
                            std::abs(got.blue() - p.expected.blue()) <= kTolerance;
-        EXPECT_TRUE(close) << p.what << " at " << p.x << "," << p.y << ": got " << got.name().toStdString()
-                           << ", expected " << p.expected.name().toStdString();
+        EXPECT_TRUE(close) << p.what << " at " << p.x << "," << p.y << ": got "
+                           << got.name().toStdString() << ", expected "
+                           << p.expected.name().toStdString();
     }
 }
 
 const QColor kWhite(255, 255, 255), kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0);
 
 // A 200 by 100 pixel stage on white.
-swf::MovieBuilder stage() { return swf::MovieBuilder(7, {0, 4000, 0, 2000}, 12); }
+swf::MovieBuilder stage() {
+    return swf::MovieBuilder(7, {0, 4000, 0, 2000}, 12);
+}
 
-std::uint16_t rectangle(swf::MovieBuilder& movie, swf::Rgba color, int x, int y, int w, int h)
-{
+std::uint16_t rectangle(swf::MovieBuilder& movie, swf::Rgba color, int x, int y, int w, int h) {
     swf::ShapeBuilder shape;
     shape.setFill0(shape.addSolidFill(color)).rectangle(x * 20, y * 20, w * 20, h * 20);
     return movie.defineShape(shape);
@@ -58,8 +57,7 @@ struct Snapshot {
 };
 
 Snapshot snapshot(const swf::Movie& movie, render::StageView view = {}, QSize size = {200, 100},
-                  QColor underneath = Qt::white, const std::function<void(Player&)>& prepare = {})
-{
+                  QColor underneath = Qt::white, const std::function<void(Player&)>& prepare = {}) {
     Snapshot s;
     EXPECT_TRUE(s.player->load(std::make_shared<const swf::Movie>(movie)).ok());
     if (prepare) prepare(*s.player);
@@ -70,37 +68,49 @@ Snapshot snapshot(const swf::Movie& movie, render::StageView view = {}, QSize si
     return s;
 }
 
-TEST(RenderSnapshot, SolidSquareAndFillsOnEitherSideOfTheEdges)
-{
+TEST(RenderSnapshot, SolidSquareAndFillsOnEitherSideOfTheEdges) {
     auto movie = stage();
     const auto square = rectangle(movie, {255, 0, 0}, 20, 20, 40, 40);
     // The same square with its fill on the right of each edge (drawn the other way round).
     swf::ShapeBuilder right;
     right.setFill1(right.addSolidFill({0, 0, 255}))
-        .moveTo(2000, 400).lineTo(2000, 1200).lineTo(2800, 1200).lineTo(2800, 400).lineTo(2000, 400);
+        .moveTo(2000, 400)
+        .lineTo(2000, 1200)
+        .lineTo(2800, 1200)
+        .lineTo(2800, 400)
+        .lineTo(2000, 400);
     const auto rightId = movie.defineShape(right);
-    movie.place({.depth = 1, .characterId = square}).place({.depth = 2, .characterId = rightId}).showFrame();
+    movie.place({.depth = 1, .characterId = square})
+        .place({.depth = 2, .characterId = rightId})
+        .showFrame();
     const auto s = snapshot(movie.build());
-    expectPixels(s.image, {{40, 40, kRed, "square"}, {10, 10, kWhite, "outside"}, {65, 40, kWhite, "right of it"},
-                           {120, 40, kBlue, "right-side fill"}, {150, 40, kWhite, "beyond it"}});
+    expectPixels(s.image, {{40, 40, kRed, "square"},
+                           {10, 10, kWhite, "outside"},
+                           {65, 40, kWhite, "right of it"},
+                           {120, 40, kBlue, "right-side fill"},
+                           {150, 40, kWhite, "beyond it"}});
 }
 
-TEST(RenderSnapshot, ShapeWithAHoleAssembledFromSharedEdges)
-{
+TEST(RenderSnapshot, ShapeWithAHoleAssembledFromSharedEdges) {
     // Outer square and inner square share no edges, but the hole's edges carry the outer fill on
     // the other side: the hole stays empty.
     auto movie = stage();
     swf::ShapeBuilder shape;
     const auto red = shape.addSolidFill({255, 0, 0});
     shape.setFill0(red).rectangle(0, 0, 1600, 1600);
-    shape.setFill0(0).setFill1(red).moveTo(400, 400).lineTo(1200, 400).lineTo(1200, 1200).lineTo(400, 1200).lineTo(400, 400);
+    shape.setFill0(0)
+        .setFill1(red)
+        .moveTo(400, 400)
+        .lineTo(1200, 400)
+        .lineTo(1200, 1200)
+        .lineTo(400, 1200)
+        .lineTo(400, 400);
     movie.place({.depth = 1, .characterId = movie.defineShape(shape)}).showFrame();
     const auto s = snapshot(movie.build());
     expectPixels(s.image, {{10, 40, kRed, "ring"}, {40, 40, kWhite, "hole"}});
 }
 
-TEST(RenderSnapshot, LinearGradientTopToBottomAndRadialGradient)
-{
+TEST(RenderSnapshot, LinearGradientTopToBottomAndRadialGradient) {
     auto movie = stage();
     // #EEEEEE at the top to #FFFFFF at the bottom over 100 pixels: the gradient's x axis turned
     // to point down.
@@ -113,7 +123,9 @@ TEST(RenderSnapshot, LinearGradientTopToBottomAndRadialGradient)
     down.translateY = 1000;
     down.hasRotate = true;
     swf::ShapeBuilder panel;
-    panel.setFill0(panel.addLinearGradient(down, {{0, {0xEE, 0xEE, 0xEE}}, {255, {0xFF, 0xFF, 0xFF}}}))
+    panel
+        .setFill0(
+            panel.addLinearGradient(down, {{0, {0xEE, 0xEE, 0xEE}}, {255, {0xFF, 0xFF, 0xFF}}}))
         .rectangle(0, 0, 2000, 2000);
     swf::ShapeBuilder disc;
     disc.setFill0(disc.addRadialGradient(swf::ShapeBuilder::gradientBox({2000, 4000, 0, 2000}),
@@ -132,8 +144,7 @@ TEST(RenderSnapshot, LinearGradientTopToBottomAndRadialGradient)
     EXPECT_GT(halfway.blue(), 60);
 }
 
-TEST(RenderSnapshot, StrokesWithWidthAndHairlines)
-{
+TEST(RenderSnapshot, StrokesWithWidthAndHairlines) {
     auto movie = stage();
     swf::ShapeBuilder lines;
     lines.setLine(lines.addLineStyle(100, {0, 0, 0})).moveTo(200, 1000).lineTo(1800, 1000);
@@ -146,14 +157,14 @@ TEST(RenderSnapshot, StrokesWithWidthAndHairlines)
     // The hairline is drawn one pixel wide at any scale.
     int blueRows = 0;
     for (int y = 45; y < 56; ++y)
-        if (s.image.pixelColor(150, y).blue() > 200 && s.image.pixelColor(150, y).red() < 128) ++blueRows;
+        if (s.image.pixelColor(150, y).blue() > 200 && s.image.pixelColor(150, y).red() < 128)
+            ++blueRows;
     EXPECT_GE(blueRows, 1);
     EXPECT_LE(blueRows, 2);
 }
 
 // A red square (40 px) inside a sprite placed at 20,20 over a blue background.
-swf::Movie clipOverBackground(std::optional<swf::ColorTransform> colors)
-{
+swf::Movie clipOverBackground(std::optional<swf::ColorTransform> colors) {
     auto movie = stage();
     const auto background = rectangle(movie, {0, 0, 255}, 0, 0, 200, 100);
     const auto square = rectangle(movie, {255, 0, 0}, 0, 0, 40, 40);
@@ -161,51 +172,60 @@ swf::Movie clipOverBackground(std::optional<swf::ColorTransform> colors)
     inner.place({.depth = 1, .characterId = square}).showFrame();
     const auto sprite = movie.defineSprite(inner);
     movie.place({.depth = 1, .characterId = background});
-    movie.place({.depth = 2, .characterId = sprite, .name = "clip", .matrix = swf::Matrix::translation(400, 400),
+    movie.place({.depth = 2,
+                 .characterId = sprite,
+                 .name = "clip",
+                 .matrix = swf::Matrix::translation(400, 400),
                  .colorTransform = colors});
     movie.showFrame();
     return movie.build();
 }
 
-TEST(RenderSnapshot, AlphaFiftyOverABackgroundAndHiddenClipsComposeApart)
-{
+TEST(RenderSnapshot, AlphaFiftyOverABackgroundAndHiddenClipsComposeApart) {
     swf::ColorTransform half;
     half.alphaMult = 128;
     half.hasMult = true;
     const auto faded = snapshot(clipOverBackground(half));
-    expectPixels(faded.image, {{40, 40, QColor(128, 0, 127), "half red over blue"}, {5, 5, kBlue, "background"}});
+    expectPixels(faded.image, {{40, 40, QColor(128, 0, 127), "half red over blue"},
+                               {5, 5, kBlue, "background"}});
 
     // Hidden and faded: nothing; shown again: faded, as set meanwhile.
-    const auto hidden = snapshot(clipOverBackground(std::nullopt), {}, {200, 100}, Qt::white, [](Player& p) {
-        p.setProperty("_level0.clip", 7, "0");
-        p.setProperty("_level0.clip", 6, "50");
-    });
+    const auto hidden =
+        snapshot(clipOverBackground(std::nullopt), {}, {200, 100}, Qt::white, [](Player& p) {
+            p.setProperty("_level0.clip", 7, "0");
+            p.setProperty("_level0.clip", 6, "50");
+        });
     expectPixels(hidden.image, {{40, 40, kBlue, "hidden clip"}});
-    const auto shown = snapshot(clipOverBackground(std::nullopt), {}, {200, 100}, Qt::white, [](Player& p) {
-        p.setProperty("_level0.clip", 7, "0");
-        p.setProperty("_level0.clip", 6, "50");
-        p.setProperty("_level0.clip", 7, "1");
-    });
+    const auto shown =
+        snapshot(clipOverBackground(std::nullopt), {}, {200, 100}, Qt::white, [](Player& p) {
+            p.setProperty("_level0.clip", 7, "0");
+            p.setProperty("_level0.clip", 6, "50");
+            p.setProperty("_level0.clip", 7, "1");
+        });
     expectPixels(shown.image, {{40, 40, QColor(128, 0, 127), "shown at half alpha"}});
 }
 
-TEST(RenderSnapshot, ColourTransformsReachGradientStopsAndBitmaps)
-{
+TEST(RenderSnapshot, ColourTransformsReachGradientStopsAndBitmaps) {
     auto movie = stage();
-    const auto bitmap = movie.defineBitmap(2, 2, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}});
+    const auto bitmap = movie.defineBitmap(
+        2, 2, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}});
     swf::ShapeBuilder tiles;
     // Each bitmap pixel becomes 20 by 20 screen pixels: scale 400 twips per bitmap pixel.
-    tiles.setFill0(tiles.addBitmapFill(bitmap, swf::Matrix::scaling(400, 400), swf::FillStyleType::ClippedBitmapUnsmoothed))
+    tiles
+        .setFill0(tiles.addBitmapFill(bitmap, swf::Matrix::scaling(400, 400),
+                                      swf::FillStyleType::ClippedBitmapUnsmoothed))
         .rectangle(0, 0, 800, 800);
     swf::ShapeBuilder gradient;
-    gradient.setFill0(gradient.addLinearGradient(swf::ShapeBuilder::gradientBox({2000, 4000, 0, 2000}),
-                                                 {{0, {0, 0, 0}}, {255, {0, 0, 0}}}))
+    gradient
+        .setFill0(gradient.addLinearGradient(swf::ShapeBuilder::gradientBox({2000, 4000, 0, 2000}),
+                                             {{0, {0, 0, 0}}, {255, {0, 0, 0}}}))
         .rectangle(2000, 0, 2000, 2000);
     swf::ColorTransform plusRed;
     plusRed.redAdd = 255;
     plusRed.hasAdd = true;
     movie.place({.depth = 1, .characterId = movie.defineShape(tiles)});
-    movie.place({.depth = 2, .characterId = movie.defineShape(gradient), .colorTransform = plusRed}).showFrame();
+    movie.place({.depth = 2, .characterId = movie.defineShape(gradient), .colorTransform = plusRed})
+        .showFrame();
     const auto s = snapshot(movie.build());
     expectPixels(s.image, {{10, 10, kRed, "bitmap top left"},
                            {30, 10, kGreen, "bitmap top right"},
@@ -213,19 +233,18 @@ TEST(RenderSnapshot, ColourTransformsReachGradientStopsAndBitmaps)
                            {150, 50, kRed, "black gradient plus red"}});
 }
 
-TEST(RenderSnapshot, MasksShowOnlyWhatTheyCover)
-{
+TEST(RenderSnapshot, MasksShowOnlyWhatTheyCover) {
     auto movie = stage();
     const auto maskShape = rectangle(movie, {0, 0, 0}, 0, 0, 100, 100);
     const auto red = rectangle(movie, {255, 0, 0}, 0, 0, 200, 100);
     movie.place({.depth = 1, .characterId = maskShape, .clipDepth = 2});
     movie.place({.depth = 2, .characterId = red}).showFrame();
     const auto s = snapshot(movie.build());
-    expectPixels(s.image, {{50, 50, kRed, "inside the mask"}, {150, 50, kWhite, "outside the mask"}});
+    expectPixels(s.image,
+                 {{50, 50, kRed, "inside the mask"}, {150, 50, kWhite, "outside the mask"}});
 }
 
-TEST(RenderSnapshot, NestedSpritesComposeTheirMatrices)
-{
+TEST(RenderSnapshot, NestedSpritesComposeTheirMatrices) {
     auto movie = stage();
     const auto bar = rectangle(movie, {255, 0, 0}, 0, 0, 40, 10); // wide and flat
     swf::TimelineBuilder inner;
@@ -238,16 +257,18 @@ TEST(RenderSnapshot, NestedSpritesComposeTheirMatrices)
     inner.place({.depth = 1, .characterId = bar, .matrix = quarter}).showFrame();
     const auto sprite = movie.defineSprite(inner);
     swf::TimelineBuilder outer;
-    outer.place({.depth = 1, .characterId = sprite, .matrix = swf::Matrix::translation(1000, 0)}).showFrame();
+    outer.place({.depth = 1, .characterId = sprite, .matrix = swf::Matrix::translation(1000, 0)})
+        .showFrame();
     const auto outerId = movie.defineSprite(outer);
-    movie.place({.depth = 1, .characterId = outerId, .matrix = swf::Matrix::translation(1000, 200)}).showFrame();
+    movie.place({.depth = 1, .characterId = outerId, .matrix = swf::Matrix::translation(1000, 200)})
+        .showFrame();
     const auto s = snapshot(movie.build());
     // Origin at 100,10: the bar covers x 90..100 and y 10..50.
-    expectPixels(s.image, {{95, 30, kRed, "rotated bar"}, {120, 15, kWhite, "where it would lie unrotated"}});
+    expectPixels(s.image, {{95, 30, kRed, "rotated bar"},
+                           {120, 15, kWhite, "where it would lie unrotated"}});
 }
 
-swf::Movie fieldMovie(std::uint16_t flags, const char* text)
-{
+swf::Movie fieldMovie(std::uint16_t flags, const char* text) {
     auto movie = stage();
     swf::DefineEditText field;
     field.bounds = {0, 3000, 0, 600};
@@ -256,12 +277,16 @@ swf::Movie fieldMovie(std::uint16_t flags, const char* text)
     field.textColor = swf::Rgba{0, 0, 0, 255};
     field.initialText = text;
     const auto id = movie.defineEditText(field);
-    movie.place({.depth = 1, .characterId = id, .name = "field", .matrix = swf::Matrix::translation(200, 200)}).showFrame();
+    movie
+        .place({.depth = 1,
+                .characterId = id,
+                .name = "field",
+                .matrix = swf::Matrix::translation(200, 200)})
+        .showFrame();
     return movie.build();
 }
 
-TEST(RenderSnapshot, PasswordFieldsDrawOneAsteriskPerCharacter)
-{
+TEST(RenderSnapshot, PasswordFieldsDrawOneAsteriskPerCharacter) {
     const auto masked = snapshot(fieldMovie(swf::EditPassword, "zarvelle"));
     const auto stars = snapshot(fieldMovie(0, "********"));
     const auto plain = snapshot(fieldMovie(0, "zarvelle"));
@@ -269,8 +294,7 @@ TEST(RenderSnapshot, PasswordFieldsDrawOneAsteriskPerCharacter)
     EXPECT_NE(masked.image, plain.image);
 }
 
-TEST(RenderSnapshot, DeviceFontTextInkLandsInTheField)
-{
+TEST(RenderSnapshot, DeviceFontTextInkLandsInTheField) {
     const auto s = snapshot(fieldMovie(0, "WWWW"));
     int dark = 0, outside = 0;
     for (int y = 0; y < 100; ++y)
@@ -283,8 +307,7 @@ TEST(RenderSnapshot, DeviceFontTextInkLandsInTheField)
     EXPECT_EQ(outside, 0);
 }
 
-TEST(RenderSnapshot, EmbeddedFontStaticTextDrawsItsGlyphs)
-{
+TEST(RenderSnapshot, EmbeddedFontStaticTextDrawsItsGlyphs) {
     auto movie = stage();
     swf::FontSpec font;
     font.name = "Blocks";
@@ -298,37 +321,42 @@ TEST(RenderSnapshot, EmbeddedFontStaticTextDrawsItsGlyphs)
     const auto text = movie.defineText({{fontId, 800, {0, 0, 255}, 400, 1200, u"AA"}});
     movie.place({.depth = 1, .characterId = text}).showFrame();
     const auto s = snapshot(movie.build());
-    expectPixels(s.image, {{35, 50, kBlue, "first glyph"}, {75, 50, kBlue, "second glyph"},
-                           {55, 50, kWhite, "between the glyphs"}, {35, 65, kWhite, "below the baseline"}});
+    expectPixels(s.image, {{35, 50, kBlue, "first glyph"},
+                           {75, 50, kBlue, "second glyph"},
+                           {55, 50, kWhite, "between the glyphs"},
+                           {35, 65, kWhite, "below the baseline"}});
 }
 
-swf::Movie fullStageRed()
-{
+swf::Movie fullStageRed() {
     auto movie = stage();
-    movie.place({.depth = 1, .characterId = rectangle(movie, {255, 0, 0}, 0, 0, 200, 100)}).showFrame();
+    movie.place({.depth = 1, .characterId = rectangle(movie, {255, 0, 0}, 0, 0, 200, 100)})
+        .showFrame();
     return movie.build();
 }
 
-TEST(RenderSnapshot, ShowAllLetterboxesWhereExactFitStretches)
-{
+TEST(RenderSnapshot, ShowAllLetterboxesWhereExactFitStretches) {
     render::StageView showAll;
     render::StageView exactFit;
     exactFit.scaleMode = render::ScaleMode::ExactFit;
     const auto boxed = snapshot(fullStageRed(), showAll, {200, 200});
     const auto stretched = snapshot(fullStageRed(), exactFit, {200, 200});
-    expectPixels(boxed.image, {{100, 20, kWhite, "letterbox above"}, {100, 100, kRed, "stage"}, {100, 180, kWhite, "letterbox below"}});
-    expectPixels(stretched.image, {{100, 20, kRed, "stretched top"}, {100, 180, kRed, "stretched bottom"}});
+    expectPixels(boxed.image, {{100, 20, kWhite, "letterbox above"},
+                               {100, 100, kRed, "stage"},
+                               {100, 180, kWhite, "letterbox below"}});
+    expectPixels(stretched.image,
+                 {{100, 20, kRed, "stretched top"}, {100, 180, kRed, "stretched bottom"}});
     render::StageView topAligned;
     topAligned.alignment = render::parseAlignment("T");
     const auto top = snapshot(fullStageRed(), topAligned, {200, 200});
-    expectPixels(top.image, {{100, 20, kRed, "aligned to the top"}, {100, 180, kWhite, "room below"}});
+    expectPixels(top.image,
+                 {{100, 20, kRed, "aligned to the top"}, {100, 180, kWhite, "room below"}});
 }
 
-TEST(RenderSnapshot, TransparentLeavesTheHostVisibleWhereOpaquePaintsTheBackground)
-{
+TEST(RenderSnapshot, TransparentLeavesTheHostVisibleWhereOpaquePaintsTheBackground) {
     auto movie = stage();
     movie.setBackgroundColor({255, 255, 255});
-    movie.place({.depth = 1, .characterId = rectangle(movie, {255, 0, 0}, 0, 0, 50, 50)}).showFrame();
+    movie.place({.depth = 1, .characterId = rectangle(movie, {255, 0, 0}, 0, 0, 50, 50)})
+        .showFrame();
     const swf::Movie built = movie.build();
     render::StageView transparent;
     transparent.windowMode = render::WindowMode::Transparent;
@@ -338,27 +366,30 @@ TEST(RenderSnapshot, TransparentLeavesTheHostVisibleWhereOpaquePaintsTheBackgrou
     blueBackground.background = display::Rgba{0, 0, 255, 255};
     expectPixels(snapshot(built, transparent, {200, 100}, kGreen).image,
                  {{150, 50, kGreen, "host shows through"}, {20, 20, kRed, "movie drawn"}});
-    expectPixels(snapshot(built, opaque, {200, 100}, kGreen).image, {{150, 50, kWhite, "movie background"}});
-    expectPixels(snapshot(built, blueBackground, {200, 100}, kGreen).image, {{150, 50, kBlue, "BGColor wins"}});
+    expectPixels(snapshot(built, opaque, {200, 100}, kGreen).image,
+                 {{150, 50, kWhite, "movie background"}});
+    expectPixels(snapshot(built, blueBackground, {200, 100}, kGreen).image,
+                 {{150, 50, kBlue, "BGColor wins"}});
 }
 
-TEST(RenderSnapshot, ButtonStatesChangeWhatIsDrawn)
-{
+TEST(RenderSnapshot, ButtonStatesChangeWhatIsDrawn) {
     auto movie = stage();
     const auto up = rectangle(movie, {255, 0, 0}, 0, 0, 50, 50);
     const auto over = rectangle(movie, {0, 0, 255}, 0, 0, 50, 50);
-    const auto button = movie.defineButton({{swf::ButtonStateUp | swf::ButtonStateHitTest, up, 1, {}, {}},
-                                            {swf::ButtonStateOver, over, 1, {}, {}}},
-                                           {});
+    const auto button =
+        movie.defineButton({{swf::ButtonStateUp | swf::ButtonStateHitTest, up, 1, {}, {}},
+                            {swf::ButtonStateOver, over, 1, {}, {}}},
+                           {});
     movie.place({.depth = 1, .characterId = button}).showFrame();
     const auto idle = snapshot(movie.build());
     expectPixels(idle.image, {{25, 25, kRed, "up"}});
-    const auto hovered = snapshot(movie.build(), {}, {200, 100}, Qt::white, [](Player& p) { p.mouseMove({25, 25}); });
+    const auto hovered = snapshot(movie.build(), {}, {200, 100}, Qt::white, [](Player& p) {
+        p.mouseMove({25, 25});
+    });
     expectPixels(hovered.image, {{25, 25, kBlue, "over"}});
 }
 
-swf::Movie morphMovie(std::uint16_t ratio)
-{
+swf::Movie morphMovie(std::uint16_t ratio) {
     auto movie = stage();
     swf::DefineMorphShape morph;
     morph.id = 1;
@@ -372,8 +403,9 @@ swf::Movie morphMovie(std::uint16_t ratio)
         swf::ShapeRecord start = swf::ShapeRecord::moveTo(x, 0);
         start.flags |= swf::FillStyle0Change;
         start.fillStyle0 = 1;
-        return std::vector<swf::ShapeRecord>{start, swf::ShapeRecord::line(1000, 0), swf::ShapeRecord::line(0, 1000),
-                                             swf::ShapeRecord::line(-1000, 0), swf::ShapeRecord::line(0, -1000)};
+        return std::vector<swf::ShapeRecord>{
+            start, swf::ShapeRecord::line(1000, 0), swf::ShapeRecord::line(0, 1000),
+            swf::ShapeRecord::line(-1000, 0), swf::ShapeRecord::line(0, -1000)};
     };
     morph.startEdges.records = square(0);
     morph.endEdges.records = square(2000);
@@ -383,18 +415,23 @@ swf::Movie morphMovie(std::uint16_t ratio)
     return movie.build();
 }
 
-TEST(RenderSnapshot, MorphShapesInterpolateEdgesAndColoursByRatio)
-{
-    expectPixels(snapshot(morphMovie(0)).image, {{25, 25, kRed, "start"}, {125, 25, kWhite, "end place"}});
-    expectPixels(snapshot(morphMovie(65535)).image, {{25, 25, kWhite, "start place"}, {125, 25, kBlue, "end"}});
-    expectPixels(snapshot(morphMovie(32768)).image, {{75, 25, QColor(127, 0, 128), "halfway"}, {25, 25, kWhite, "left"}});
+TEST(RenderSnapshot, MorphShapesInterpolateEdgesAndColoursByRatio) {
+    expectPixels(snapshot(morphMovie(0)).image,
+                 {{25, 25, kRed, "start"}, {125, 25, kWhite, "end place"}});
+    expectPixels(snapshot(morphMovie(65535)).image,
+                 {{25, 25, kWhite, "start place"}, {125, 25, kBlue, "end"}});
+    expectPixels(snapshot(morphMovie(32768)).image,
+                 {{75, 25, QColor(127, 0, 128), "halfway"}, {25, 25, kWhite, "left"}});
 }
 
-TEST(RenderSnapshot, BrokenShapesAndAbsurdPlacementsDrawWhatMakesSense)
-{
+TEST(RenderSnapshot, BrokenShapesAndAbsurdPlacementsDrawWhatMakesSense) {
     auto movie = stage();
     swf::ShapeBuilder open; // three sides of a square, never closed: filled as if closed
-    open.setFill0(open.addSolidFill({255, 0, 0})).moveTo(0, 0).lineTo(1000, 0).lineTo(1000, 1000).lineTo(0, 1000);
+    open.setFill0(open.addSolidFill({255, 0, 0}))
+        .moveTo(0, 0)
+        .lineTo(1000, 0)
+        .lineTo(1000, 1000)
+        .lineTo(0, 1000);
     swf::Shape dangling = open.shape();
     // Style indices past the arrays name nothing.
     swf::ShapeRecord wrong = swf::ShapeRecord::moveTo(2000, 0);
@@ -412,14 +449,13 @@ TEST(RenderSnapshot, BrokenShapesAndAbsurdPlacementsDrawWhatMakesSense)
     movie.place({.depth = 2, .characterId = 2});
     movie.place({.depth = 3, .characterId = 1, .name = "huge", .matrix = huge});
     movie.showFrame();
-    const auto s = snapshot(movie.build(), {}, {200, 100}, Qt::white, [](Player& p) {
-        p.resolvePath("huge")->setXScale(1e300);
-    });
-    expectPixels(s.image, {{25, 25, kRed, "closed for filling"}, {150, 25, kWhite, "nothing for bad styles"}});
+    const auto s = snapshot(movie.build(), {}, {200, 100}, Qt::white,
+                            [](Player& p) { p.resolvePath("huge")->setXScale(1e300); });
+    expectPixels(s.image, {{25, 25, kRed, "closed for filling"},
+                           {150, 25, kWhite, "nothing for bad styles"}});
 }
 
-TEST(RenderFrameCache, AnIdleMovieIsRenderedOnceAndThenOnlyBlitted)
-{
+TEST(RenderFrameCache, AnIdleMovieIsRenderedOnceAndThenOnlyBlitted) {
     Player player;
     ASSERT_TRUE(player.load(std::make_shared<const swf::Movie>(fullStageRed())).ok());
     render::FrameCache cache;
@@ -437,8 +473,7 @@ TEST(RenderFrameCache, AnIdleMovieIsRenderedOnceAndThenOnlyBlitted)
     EXPECT_EQ(cache.renderCount(), 3);
 }
 
-TEST(RenderStageView, ScaleModesMapTheStageIntoTheView)
-{
+TEST(RenderStageView, ScaleModesMapTheStageIntoTheView) {
     const display::Rect stage{0, 0, 11000, 8000}; // 550 by 400
     // ShowAll into 860 by 531: height limits, scale 531/400, centred across.
     const double s = 531.0 / 400;
@@ -468,8 +503,7 @@ TEST(RenderStageView, ScaleModesMapTheStageIntoTheView)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -8,10 +8,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 // Qt's `emit` keyword would swallow ActionAssembler::emit.
@@ -26,17 +24,17 @@ struct RunResult {
     std::string out, err;
 };
 
-RunResult swfrun(const QStringList& arguments)
-{
+RunResult swfrun(const QStringList& arguments) {
     QProcess process;
     process.start(kSwfrun, arguments);
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+            process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
 }
 
-QString writeMovie(const QTemporaryDir& dir, const swf::MovieBuilder& movie, const char* name = "movie.swf")
-{
+QString writeMovie(const QTemporaryDir& dir, const swf::MovieBuilder& movie,
+                   const char* name = "movie.swf") {
     auto bytes = movie.write();
     EXPECT_TRUE(bytes.ok());
     const QString path = dir.filePath(name);
@@ -47,8 +45,7 @@ QString writeMovie(const QTemporaryDir& dir, const swf::MovieBuilder& movie, con
 }
 
 // A 200 by 100 stage, blue background, red square in the left half.
-swf::MovieBuilder squareMovie()
-{
+swf::MovieBuilder squareMovie() {
     swf::MovieBuilder movie(7, {0, 4000, 0, 2000}, 12);
     movie.setBackgroundColor({0, 0, 255});
     swf::ShapeBuilder square;
@@ -57,8 +54,7 @@ swf::MovieBuilder squareMovie()
     return movie;
 }
 
-TEST(Swfrun, WritesTheLastFrameAtTheStageOrGivenSize)
-{
+TEST(Swfrun, WritesTheLastFrameAtTheStageOrGivenSize) {
     QTemporaryDir dir;
     const QString movie = writeMovie(dir, squareMovie());
     const QString png = dir.filePath("out.png");
@@ -76,18 +72,25 @@ TEST(Swfrun, WritesTheLastFrameAtTheStageOrGivenSize)
     EXPECT_EQ(image.pixelColor(190, 50), QColor(255, 0, 0));
     run = swfrun({"--size", "400x100", "--png", png, movie});
     image = QImage(png);
-    EXPECT_EQ(image.pixelColor(50, 50), QColor(0, 0, 255)); // show all: the stage centred, room each side
+    EXPECT_EQ(image.pixelColor(50, 50),
+              QColor(0, 0, 255)); // show all: the stage centred, room each side
     EXPECT_EQ(image.pixelColor(150, 50), QColor(255, 0, 0));
 }
 
-TEST(Swfrun, RejectsBadArgumentsAndUnreadableMovies)
-{
+TEST(Swfrun, RejectsBadArgumentsAndUnreadableMovies) {
     QTemporaryDir dir;
     const QString movie = writeMovie(dir, squareMovie());
-    const QStringList bad[] = {{}, {"--frames"}, {"--frames", "-1", movie}, {"--frames", "x", movie},
-                               {"--size", "0x10", movie}, {"--size", "100", movie}, {"--scale", "fit", movie},
-                               {"--bogus", movie}, {movie, movie}};
-    for (const QStringList& arguments : bad) EXPECT_EQ(swfrun(arguments).exitCode, 2) << arguments.join(' ').toStdString();
+    const QStringList bad[] = {{},
+                               {"--frames"},
+                               {"--frames", "-1", movie},
+                               {"--frames", "x", movie},
+                               {"--size", "0x10", movie},
+                               {"--size", "100", movie},
+                               {"--scale", "fit", movie},
+                               {"--bogus", movie},
+                               {movie, movie}};
+    for (const QStringList& arguments : bad)
+        EXPECT_EQ(swfrun(arguments).exitCode, 2) << arguments.join(' ').toStdString();
     EXPECT_EQ(swfrun({dir.filePath("missing.swf")}).exitCode, 1);
     QFile garbage(dir.filePath("garbage.swf"));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
@@ -100,12 +103,12 @@ TEST(Swfrun, RejectsBadArgumentsAndUnreadableMovies)
 
 #ifdef MOVIEHOST_SWFRUN_SCRIPTS
 
-TEST(Swfrun, TracesAndStopsWhenTheMovieQuits)
-{
+TEST(Swfrun, TracesAndStopsWhenTheMovieQuits) {
     swf::MovieBuilder movie(7, {0, 4000, 0, 2000}, 12);
     for (int frame = 1; frame <= 5; ++frame) {
         swf::ActionAssembler a;
-        a.push({swf::PushValue::ofString("frame " + std::to_string(frame))}).emit(swf::ActionCode::Trace);
+        a.push({swf::PushValue::ofString("frame " + std::to_string(frame))})
+            .emit(swf::ActionCode::Trace);
         if (frame == 3) a.getUrl("FSCommand:QUIT", "");
         auto bytes = a.finish();
         ASSERT_TRUE(bytes.ok());
@@ -119,8 +122,7 @@ TEST(Swfrun, TracesAndStopsWhenTheMovieQuits)
 
 // Recorded cases: trace output until the movie quits (10 frames at most), compared with the
 // reference log without its "Warning: " lines.
-TEST(Swfrun, TraceMatchesRecordedConformanceCases)
-{
+TEST(Swfrun, TraceMatchesRecordedConformanceCases) {
     const QDir root(QStringLiteral(MOVIEHOST_SHARED_DIR "/conformance/avm1"));
     if (!root.exists()) GTEST_SKIP() << "no conformance data beside the project";
     int compared = 0;

@@ -16,7 +16,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -41,14 +40,13 @@ struct Options {
 constexpr int kMaxFrames = 1000000;
 constexpr int kMaxSide = 16384;
 
-void usage()
-{
-    std::cerr << "usage: swfrun [--frames N] [--size WxH] [--scale showall|exactfit|noborder|noscale]"
-                 " [--png FILE] [--trace] MOVIE\n";
+void usage() {
+    std::cerr
+        << "usage: swfrun [--frames N] [--size WxH] [--scale showall|exactfit|noborder|noscale]"
+           " [--png FILE] [--trace] MOVIE\n";
 }
 
-std::optional<int> parseCount(const std::string& text, int max)
-{
+std::optional<int> parseCount(const std::string& text, int max) {
     if (text.empty() || text.size() > 9) return std::nullopt;
     for (char c : text)
         if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
@@ -57,8 +55,7 @@ std::optional<int> parseCount(const std::string& text, int max)
     return value;
 }
 
-std::optional<Options> parseArguments(int argc, char** argv)
-{
+std::optional<Options> parseArguments(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -77,8 +74,10 @@ std::optional<Options> parseArguments(int argc, char** argv)
         } else if (arg == "--size") {
             auto value = next();
             const auto x = value ? value->find('x') : std::string::npos;
-            auto w = x != std::string::npos ? parseCount(value->substr(0, x), kMaxSide) : std::nullopt;
-            auto h = x != std::string::npos ? parseCount(value->substr(x + 1), kMaxSide) : std::nullopt;
+            auto w =
+                x != std::string::npos ? parseCount(value->substr(0, x), kMaxSide) : std::nullopt;
+            auto h =
+                x != std::string::npos ? parseCount(value->substr(x + 1), kMaxSide) : std::nullopt;
             if (!w || !h || *w == 0 || *h == 0) {
                 std::cerr << "swfrun: --size needs WxH, each from 1 to " << kMaxSide << "\n";
                 return std::nullopt;
@@ -86,7 +85,8 @@ std::optional<Options> parseArguments(int argc, char** argv)
             options.size = QSize(*w, *h);
         } else if (arg == "--scale") {
             auto value = next();
-            if (!value || (*value != "showall" && *value != "exactfit" && *value != "noborder" && *value != "noscale")) {
+            if (!value || (*value != "showall" && *value != "exactfit" && *value != "noborder" &&
+                           *value != "noscale")) {
                 std::cerr << "swfrun: --scale is one of showall, exactfit, noborder, noscale\n";
                 return std::nullopt;
             }
@@ -100,7 +100,7 @@ std::optional<Options> parseArguments(int argc, char** argv)
             options.png = *value;
         } else if (arg == "--trace") {
             options.trace = true;
-        } else if (!arg.empty() && arg[0] == '-' ) {
+        } else if (!arg.empty() && arg[0] == '-') {
             std::cerr << "swfrun: unknown option " << arg << "\n";
             return std::nullopt;
         } else if (options.movie.empty()) {
@@ -114,21 +114,20 @@ std::optional<Options> parseArguments(int argc, char** argv)
     return options;
 }
 
-bool isQuit(const std::string& url)
-{
+bool isQuit(const std::string& url) {
     static const std::string prefix = "fscommand:";
     if (url.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
     std::string command = url.substr(prefix.size());
-    for (char& c : command) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : command)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return command == "quit";
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Headless by default: no display needed to run or snapshot a movie.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
@@ -144,7 +143,8 @@ int main(int argc, char** argv)
         std::cerr << "swfrun: cannot open " << options->movie << "\n";
         return 1;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
     swf::PartialMovie read = swf::readMoviePartially(bytes);
     if (read.error) {
         std::cerr << "swfrun: " << options->movie << ": " << read.error->describe() << "\n";
@@ -171,13 +171,15 @@ int main(int argc, char** argv)
         return 1;
     }
     // Frame 1 is shown by loading; every further frame is one step of the clock.
-    for (int frame = 1; frame < options->frames && !quit; ++frame) player.advanceFrame();
+    for (int frame = 1; frame < options->frames && !quit; ++frame)
+        player.advanceFrame();
     std::cout.flush();
 
     if (!options->png.empty()) {
         const display::Rect stage = player.stageRect();
-        const QSize stageSize(std::clamp(int(std::lround(stage.width() / display::kTwipsPerPixel)), 1, kMaxSide),
-                              std::clamp(int(std::lround(stage.height() / display::kTwipsPerPixel)), 1, kMaxSide));
+        const QSize stageSize(
+            std::clamp(int(std::lround(stage.width() / display::kTwipsPerPixel)), 1, kMaxSide),
+            std::clamp(int(std::lround(stage.height() / display::kTwipsPerPixel)), 1, kMaxSide));
         const QSize size = options->size.value_or(stageSize);
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
