@@ -13,10 +13,11 @@
 
 namespace framework {
 
-TForm::TForm(TComponent* owner)
+// A form is a top-level window whatever its owner; the application object keeps every form and
+// destroys the ones left when it goes, so `owner` needs no Qt parenthood.
+TForm::TForm(TComponent*)
     : TWinControl(nullptr) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    if (owner) setParent(nullptr); // forms are top-level windows whatever owns them
     if (Application) Application->AddForm(this);
 }
 
