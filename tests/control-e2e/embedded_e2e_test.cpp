@@ -38,6 +38,10 @@ class ControlEmbeddedE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (run through scripts/test)";
+        // The program finds the real component in the build tree's registry.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("MOVIEHOST_REGISTRY", MOVIEHOST_BINARY_DIR "/lib/moviehost/registry");
+        m_program.setProcessEnvironment(environment);
         m_program.setProgram(EMBEDDED_PROGRAM);
         m_program.start();
         ASSERT_TRUE(m_program.waitForStarted(10000));

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QTest>
 #include <QWidget>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -58,6 +59,8 @@ class ControlEngine : public ::testing::Test {
 protected:
     void SetUp() override {
         application();
+        // The build tree's own registry, whatever the environment says.
+        ::setenv("MOVIEHOST_REGISTRY", MOVIEHOST_BINARY_DIR "/lib/moviehost/registry", 1);
         ASSERT_TRUE(succeeded(initializeApartment()));
         ASSERT_EQ(createInstance(CLSID_ShockwaveFlash, m_player), S_OK) << lastRegistryDiagnostic();
         ComPtr<IConnectionPoint> point;
