@@ -373,11 +373,20 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
     if (auto* super = dynamic_cast<SuperObject*>(object)) {
         if (noName) {
             // super(...): the constructor of the class above.
+            // The constructor above runs with its own prototype as home, so its own super()
+            // goes one level further up.
             Value ctor = vm.getMember(super->home, vm.names().constructorSlot);
+            if (Object* c = ctor.asObject()) vm.setNextHome(vm.getMember(c, vm.names().prototype).asObject());
             return vm.call(ctor, super->thisValue, args);
         }
         StringCell* name = vm.toString(nameValue);
+        StringCell* key = vm.key(name);
+        // The method's home is the prototype it is found on above the current one.
+        Object* home = object->proto();
+        for (int depth = 0; home && depth < 256 && !home->findOwn(key); ++depth)
+            home = home->proto();
         Value method = vm.getMember(object, name);
+        vm.setNextHome(home);
         return vm.call(method, super->thisValue, args);
     }
     if (noName) return vm.call(objectValue, Value(), args);
@@ -436,7 +445,30 @@ void gotoFrameValue(Machine& vm, Frame& frame, const Value& frameValue, bool pla
 Completion runTry(Machine& vm, Frame& frame, Payload p, std::uint32_t bodyBegin,
                   std::uint32_t& after);
 
+namespace {
+
+// Nested blocks (calls, with, try) recurse on the native stack; this bounds the depth whatever
+// the recursion limit and the nesting of the bytecode.
+constexpr int maxNestedBlocks = 1024;
+
+class NestedBlock {
+public:
+    explicit NestedBlock(Machine& vm) : m_depth(vm.nestingDepth()) { ++m_depth; }
+    ~NestedBlock() { --m_depth; }
+    bool tooDeep() const { return m_depth > maxNestedBlocks; }
+
+private:
+    int& m_depth;
+};
+
+} // namespace
+
 Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t end) {
+    NestedBlock nested(vm);
+    if (nested.tooDeep()) {
+        vm.abort("Error: a script nested its blocks too deeply and was stopped.");
+        return {Completion::Abort, begin};
+    }
     const std::uint8_t* bytes = frame.code->bytes.data();
     const std::uint32_t size = std::uint32_t(frame.code->bytes.size());
     const int version = frame.code->swfVersion;

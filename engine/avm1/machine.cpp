@@ -431,9 +431,15 @@ Object* Machine::newError(std::string_view message) {
 
 Value Machine::call(const Value& function, const Value& thisValue, std::span<const Value> args) {
     auto* f = dynamic_cast<FunctionObject*>(function.asObject());
-    if (!f || unwinding()) return Value();
+    if (!f || unwinding()) {
+        m_nextHome = nullptr;
+        return Value();
+    }
     NativeScope pinned(*this);
-    if (f->native()) return f->native()(*this, CallInfo{thisValue, args, f});
+    if (f->native()) {
+        m_nextHome = nullptr; // only script methods have a home
+        return f->native()(*this, CallInfo{thisValue, args, f});
+    }
     return callScript(f, thisValue, args, f);
 }
 

@@ -206,6 +206,7 @@ public:
     // The prototype a method was found on, for the `super` of the next script call.
     void setNextHome(Object* home) { m_nextHome = home; }
     std::uint64_t& instructionCount() { return m_instructions; }
+    int& nestingDepth() { return m_nestingDepth; }
     Object* currentTarget() const;
     Object* rootOf(Object* target);
 
@@ -233,6 +234,7 @@ private:
     std::chrono::steady_clock::time_point m_started;
     std::chrono::steady_clock::time_point m_scriptStarted;
     int m_runDepth = 0;
+    int m_nestingDepth = 0;
 
     friend struct NativeScope;
 };

@@ -100,6 +100,13 @@ TEST(Avm1Language, ObjectsPrototypesAndClasses) {
          "B.prototype.name = function() { return 'B' + super.name(); };"
          "var b = new B(3); trace(b.name()); trace(b instanceof A);",
          "BA6|true"},
+        {"three levels of super", "function A() { trace('A'); } A.prototype.who = function() { return 'a'; };"
+                                  "function B() { super(); trace('B'); } B.prototype = new A(); B.prototype.__constructor__ = A;"
+                                  "B.prototype.who = function() { return 'b' + super.who(); };"
+                                  "function C() { super(); trace('C'); } C.prototype = new B(); C.prototype.__constructor__ = B;"
+                                  "C.prototype.who = function() { return 'c' + super.who(); };"
+                                  "var c = new C(); trace(c.who());",
+         "A|A|B|A|B|C|cba"},
         {"hasOwnProperty",
          "var o = {a: 1}; trace(o.hasOwnProperty('a')); trace(o.hasOwnProperty('toString'));",
          "true|false"},

@@ -1,5 +1,6 @@
 // Runaway scripts and hostile bytecode: each has defined behaviour, and the movie goes on.
 #include "engine/avm1/standalone.h"
+#include "engine/swf/action_assembler.h"
 #include "engine/swf/builder.h"
 #include "script_runner.h"
 
@@ -97,6 +98,21 @@ TEST(Avm1Limits, HostileBytecodeHasDefinedResults) {
     options.limits.instructionBudget = 10000;
     options.maxFrames = 1;
     EXPECT_TRUE(mentions(runMovieScripts(movie.build(), options).trace, "budget"));
+}
+
+TEST(Avm1Limits, DeeplyNestedBlocksStopCleanly)
+{
+    swf::ActionAssembler a;
+    for (int i = 0; i < 3000; ++i)
+        a.beginTry("e");
+    a.push({swf::PushValue::ofString("innermost")}).emit(swf::ActionCode::Trace);
+    for (int i = 0; i < 3000; ++i)
+        a.beginCatch().endTry();
+    auto bytes = a.finish();
+    ASSERT_TRUE(bytes.ok()) << bytes.error().describe();
+    StandaloneRun run = runActionBlock(*bytes);
+    ASSERT_EQ(run.trace.size(), 1u);
+    EXPECT_TRUE(mentions(run.trace, "nested"));
 }
 
 TEST(Avm1Limits, HostileScriptsHaveDefinedResults) {
