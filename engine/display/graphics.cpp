@@ -15,6 +15,7 @@ void Graphics::clear() {
     m_layers.clear();
     m_fill.reset();
     m_fillPath = QPainterPath();
+    m_fillStrokes.clear();
     m_line.reset();
     m_stroke = QPainterPath();
     m_pen = {};
@@ -24,21 +25,27 @@ void Graphics::clear() {
 
 void Graphics::flushStroke() {
     if (m_line && !m_stroke.isEmpty()) {
-        if (m_layers.empty()) m_layers.emplace_back();
-        m_layers.back().strokes.push_back({*m_line, m_stroke});
+        if (m_fill) {
+            m_fillStrokes.push_back({*m_line, m_stroke});
+        } else {
+            if (m_layers.empty()) m_layers.emplace_back();
+            m_layers.back().strokes.push_back({*m_line, m_stroke});
+        }
     }
     m_stroke = QPainterPath();
 }
 
 void Graphics::flushFill() {
+    // A new layer per fill: above everything drawn before it, under its own outline.
+    ShapeLayer layer;
     if (m_fill && !m_fillPath.isEmpty()) {
         m_fillPath.closeSubpath();
         m_fillPath.setFillRule(Qt::OddEvenFill);
-        ShapeLayer layer;
         layer.fills.push_back({*m_fill, m_fillPath});
-        // Fills go under the strokes drawn so far with them: a new layer per fill.
-        m_layers.push_back(std::move(layer));
     }
+    layer.strokes = std::move(m_fillStrokes);
+    m_fillStrokes.clear();
+    if (!layer.fills.empty() || !layer.strokes.empty()) m_layers.push_back(std::move(layer));
     m_fillPath = QPainterPath();
 }
 
@@ -115,6 +122,7 @@ const ShapeDefinition& Graphics::shape() const {
         closed.setFillRule(Qt::OddEvenFill);
         open.fills.push_back({*m_fill, closed});
     }
+    open.strokes = m_fillStrokes;
     if (m_line && !m_stroke.isEmpty()) open.strokes.push_back({*m_line, m_stroke});
     if (!open.fills.empty() || !open.strokes.empty()) m_shape.layers.push_back(std::move(open));
     Rect bounds;

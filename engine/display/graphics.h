@@ -28,7 +28,10 @@ public:
 
     // What has been drawn so far, open fills closed.
     const ShapeDefinition& shape() const;
-    bool empty() const { return m_layers.empty() && !m_fill && m_stroke.isEmpty(); }
+    bool empty() const
+    {
+        return m_layers.empty() && !m_fill && m_stroke.isEmpty() && m_fillStrokes.empty();
+    }
 
 private:
     void flushStroke();
@@ -38,6 +41,8 @@ private:
     std::vector<ShapeLayer> m_layers;
     std::optional<FillStyle> m_fill;
     QPainterPath m_fillPath;
+    // Lines drawn while a fill is open: they go on top of that fill once it ends.
+    std::vector<ShapeLayer::Stroke> m_fillStrokes;
     std::optional<LineStyle> m_line;
     QPainterPath m_stroke;
     Point m_pen;

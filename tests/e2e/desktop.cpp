@@ -58,7 +58,12 @@ QStringList Program::windowsTitled(const QString& title) const
     const QString found =
         runTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid()), "--name",
                             "^" + QRegularExpression::escape(title) + "$"});
-    return found.isEmpty() ? QStringList() : found.split('\n');
+    // xdotool's name search also matches the window class, which is the program's name: keep
+    // only the windows whose title really is `title`.
+    QStringList titled;
+    for (const QString& window : found.split('\n', Qt::SkipEmptyParts))
+        if (runTool("xdotool", {"getwindowname", window}).trimmed() == title) titled << window;
+    return titled;
 }
 
 std::optional<QString> Program::waitForWindow(const QString& title, int timeoutMs) const

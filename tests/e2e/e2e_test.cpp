@@ -126,10 +126,6 @@ const auto isBorder = [](QRgb p) { return near(p, 0x91, 0x99, 0x99, 12); };
 const auto isFrameColour = [](QRgb p) { return near(p, 0xC4, 0xCC, 0xCC, 4); };
 const auto isSelectedRow = [](QRgb p) { return near(p, 0xB8, 0xD8, 0xF0, 6); };
 
-// The DISABLED_ cases do not pass yet with today's programs (the kit's drawn borders, labels and
-// radio dots do not show, the message boxes of Submit and of moviehost-file's width, and the
-// windows of moviehost-file and moviehost-focus, are not found as expected); each is switched on
-// again once the cause is found and fixed.
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -172,7 +168,7 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(EndToEnd, DISABLED_EmbeddedShowsTheWholeFormAtStart)
+TEST_F(EndToEnd, EmbeddedShowsTheWholeFormAtStart)
 {
     auto running = start("embedded");
     const Window window = mainWindow(*running, showAll);
@@ -224,7 +220,7 @@ TEST_F(EndToEnd, HostButtonsWriteHideFadeAndShowTheInputs)
     EXPECT_NE(window.crop(shot, passwordText), shownPassword);
 }
 
-TEST_F(EndToEnd, DISABLED_SubmitOpensTheSampleBoxOncePerClick)
+TEST_F(EndToEnd, SubmitOpensTheSampleBoxOncePerClick)
 {
     auto running = start("embedded");
     const Window window = mainWindow(*running, showAll);
@@ -258,7 +254,7 @@ TEST_F(EndToEnd, TypingTabbingAndTheFocusDisplay)
     EXPECT_GT(window.count(e2e::screenshot(), usernameText, isText), 15);
 }
 
-TEST_F(EndToEnd, DISABLED_TheRadioButtonsSwitchTheListBetweenOneAndSeveralColours)
+TEST_F(EndToEnd, TheRadioButtonsSwitchTheListBetweenOneAndSeveralColours)
 {
     auto running = start("embedded");
     const Window window = mainWindow(*running, showAll);
@@ -302,7 +298,7 @@ TEST_F(EndToEnd, ARightButtonPressOnThePlayerOpensNoMenu)
               windows);
 }
 
-TEST_F(EndToEnd, DISABLED_FileShowsTheMovieOfItsFolderAndThePlayerWidth)
+TEST_F(EndToEnd, FileShowsTheMovieOfItsFolderAndThePlayerWidth)
 {
     ASSERT_TRUE(QFile::copy(builtMovie(), folder.filePath("xxx.swf")));
     auto running = start("file");
@@ -311,17 +307,25 @@ TEST_F(EndToEnd, DISABLED_FileShowsTheMovieOfItsFolderAndThePlayerWidth)
     EXPECT_GT(window.count(e2e::screenshot(), {0, 0, 550, 2}, isFrameColour), 100);
 }
 
-TEST_F(EndToEnd, DISABLED_FileWithoutTheMovieShowsAnEmptyPlayerAndNoError)
+TEST_F(EndToEnd, FileWithoutTheMovieShowsAnEmptyPlayerAndNoError)
 {
     auto running = start("file");
     EXPECT_TRUE(dismissMessageBox(*running, "moviehost-file").contains("860"));
     const Window window = mainWindow(*running, showAll);
     e2e::settle(1000);
     EXPECT_TRUE(running->windowsTitled("moviehost-file").isEmpty()) << "no error box";
-    EXPECT_EQ(window.count(e2e::screenshot(), {0, 0, 550, 400}, isFrameColour), 0);
+    const QImage shot = e2e::screenshot();
+    EXPECT_EQ(window.count(shot, {0, 0, 550, 2}, isFrameColour), 0) << "no stage";
+    // The player draws nothing of its own, so the panel's caption underneath shows.
+    int captionPixels = 0;
+    for (int y = -8; y <= 8; ++y)
+        for (int x = -30; x <= 30; ++x)
+            if (isText(shot.pixel(window.geometry().x + 431 + x, window.geometry().y + 266 + y)))
+                ++captionPixels;
+    EXPECT_GT(captionPixels, 10) << "Panel1";
 }
 
-TEST_F(EndToEnd, DISABLED_FocusHasAFifthButtonAndStretchesTheStageOverThePlayer)
+TEST_F(EndToEnd, FocusHasAFifthButtonAndStretchesTheStageOverThePlayer)
 {
     auto running = start("focus");
     const Window window = mainWindow(*running, exactFit);

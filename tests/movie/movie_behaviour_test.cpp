@@ -31,9 +31,6 @@ display::Point listRow(int row)
     return {360, 126.95 + 1 + 20 * row + 10};
 }
 
-// The DISABLED_ cases fail against today's engine and kit (clicks on the kit's clips send no
-// events, the password field shows plain text, Tab follows positions rather than the kit's tab
-// indexes) and are switched on again as each cause is found and fixed.
 class MovieBehaviour : public ::testing::Test {
 protected:
     void SetUp() override
@@ -97,7 +94,7 @@ TEST_F(MovieBehaviour, StartsWithSingleSelectionEmptyInputsAndNothingFocused)
     EXPECT_TRUE(requests.empty());
 }
 
-TEST_F(MovieBehaviour, DISABLED_HostWritesMaskedTextAndHidesShowsAndFadesTheInputs)
+TEST_F(MovieBehaviour, HostWritesMaskedTextAndHidesShowsAndFadesTheInputs)
 {
     ASSERT_TRUE(player.setVariable("_level0.usernameInput.label.text", "zarvelle"));
     ASSERT_TRUE(player.setVariable("_level0.passwordInput.label.text", "zarvelle"));
@@ -118,7 +115,7 @@ TEST_F(MovieBehaviour, DISABLED_HostWritesMaskedTextAndHidesShowsAndFadesTheInpu
     }
 }
 
-TEST_F(MovieBehaviour, DISABLED_EachSubmitClickSendsOneShowMsgWithAnEmptyArgument)
+TEST_F(MovieBehaviour, EachSubmitClickSendsOneShowMsgWithAnEmptyArgument)
 {
     click(captionLabel);
     EXPECT_TRUE(requests.empty());
@@ -140,7 +137,7 @@ TEST_F(MovieBehaviour, DISABLED_EachSubmitClickSendsOneShowMsgWithAnEmptyArgumen
     EXPECT_EQ(requests.size(), 2u);
 }
 
-TEST_F(MovieBehaviour, DISABLED_TabFollowsTheFormAndTheDisplayNamesTheFocusWithTheArrowOnIt)
+TEST_F(MovieBehaviour, TabFollowsTheFormAndTheDisplayNamesTheFocusWithTheArrowOnIt)
 {
     ASSERT_TRUE(player.tabFocus(false));
     player.advanceFrame();
@@ -166,7 +163,7 @@ TEST_F(MovieBehaviour, DISABLED_TabFollowsTheFormAndTheDisplayNamesTheFocusWithT
     EXPECT_EQ(var("_level0.display.label.text"), "_level0.colorList");
 }
 
-TEST_F(MovieBehaviour, DISABLED_TheRadioGroupSwitchesTheListBetweenOneAndSeveralSelectedColours)
+TEST_F(MovieBehaviour, TheRadioGroupSwitchesTheListBetweenOneAndSeveralSelectedColours)
 {
     const std::string selectedCount = "_level0.colorList.selectedIndices.length";
 
@@ -200,7 +197,7 @@ TEST_F(MovieBehaviour, DISABLED_TheRadioGroupSwitchesTheListBetweenOneAndSeveral
     EXPECT_EQ(var("_level0.colorList.multipleSelection"), "true");
 }
 
-TEST_F(MovieBehaviour, DISABLED_TheListScrollsToItsLastColourFromTheKeyboard)
+TEST_F(MovieBehaviour, TheListScrollsToItsLastColourFromTheKeyboard)
 {
     click(listRow(0));
     key(display::key::kEnd);

@@ -1,6 +1,7 @@
 // Snapshots of small movies checked at chosen pixels, each colour within a stated tolerance.
 
 #include "engine/display/edit_text.h"
+#include "engine/display/graphics.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 #include "engine/render/frame_cache.h"
@@ -453,6 +454,32 @@ TEST(RenderSnapshot, BrokenShapesAndAbsurdPlacementsDrawWhatMakesSense) {
                             [](Player& p) { p.resolvePath("huge")->setXScale(1e300); });
     expectPixels(s.image, {{25, 25, kRed, "closed for filling"},
                            {150, 25, kWhite, "nothing for bad styles"}});
+}
+
+TEST(RenderSnapshot, ScriptDrawnOutlinesLieOverTheirOwnFillAndUnderLaterFills) {
+    // Each rectangle as a component draws it: pen first, then the fill, then the four sides.
+    auto outlined = [](Graphics& g, double x, Rgba line, Rgba fill) {
+        g.lineStyle(4, line);
+        g.beginFill(fill);
+        g.moveTo(x, 20);
+        g.lineTo(x + 60, 20);
+        g.lineTo(x + 60, 80);
+        g.lineTo(x, 80);
+        g.lineTo(x, 20);
+        g.endFill();
+    };
+    auto movie = stage();
+    movie.showFrame();
+    const auto s = snapshot(movie.build(), {}, {200, 100}, Qt::white, [&](Player& p) {
+        Graphics& g = p.root()->graphics();
+        outlined(g, 20, {0, 0, 255, 255}, {255, 0, 0, 255});
+        outlined(g, 70, {0, 0, 255, 255}, {0, 255, 0, 255}); // overlaps the first one's right side
+    });
+    expectPixels(s.image, {{50, 50, kRed, "first fill"},
+                           {21, 50, kBlue, "its outline over the fill's inner edge"},
+                           {50, 21, kBlue, "on every side"},
+                           {80, 50, kGreen, "the later fill covers the earlier outline"},
+                           {71, 50, kBlue, "the later outline"}});
 }
 
 TEST(RenderFrameCache, AnIdleMovieIsRenderedOnceAndThenOnlyBlitted) {

@@ -24,7 +24,8 @@ const SymbolLayout layouts[] = {
     {"Label", 100, 22, TextPart{"labelField", 0, 0, 100, 22, true, swf::TextAlign::Left}},
     {"Button", 100, 22, TextPart{"labelField", 0, 0, 100, 22, true, swf::TextAlign::Center}},
     {"RadioButton", 100, 22, TextPart{"labelField", 18, 0, 82, 22, true, swf::TextAlign::Left}},
-    {"List", 100, 100, std::nullopt},
+    // Five rows of 20 pixels inside a one-pixel border.
+    {"List", 100, 102, std::nullopt},
 };
 
 // The row the list attaches: a text field inset 2 pixels, rowHeight (20) high.

@@ -19,6 +19,7 @@ class mx.controls.Button extends mx.core.UIComponent
     private var __selected:Boolean = false;
     private var __toggle:Boolean = false;
     private var state:String = "up";
+    private var releasedByKey:Boolean = false;
 
     function Button()
     {
@@ -128,8 +129,11 @@ class mx.controls.Button extends mx.core.UIComponent
         this.setState("down");
     }
 
+    // The player itself presses and releases a button that has the keyboard focus when the
+    // space bar goes down; the key handlers below then have nothing left to do.
     function onRelease():Void
     {
+        this.releasedByKey = Key.isDown(Key.SPACE);
         this.setState("over");
         this.click();
     }
@@ -141,9 +145,10 @@ class mx.controls.Button extends mx.core.UIComponent
 
     function onKeyDown():Void
     {
-        if (Key.getCode() == Key.SPACE) {
+        if (Key.getCode() == Key.SPACE && !this.releasedByKey) {
             this.setState("down");
         }
+        this.releasedByKey = false;
     }
 
     function onKeyUp():Void
