@@ -7,11 +7,43 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <algorithm>
+#include <vector>
 
 namespace framework {
 
 TApplication* Application = nullptr;
+
+namespace {
+
+// The icon resource is an XPM image, which is C source: its pixel rows are the quoted strings.
+// They go straight to Qt's XPM decoder, sparing the start-up a search of the image-format
+// plug-ins that loading it as a file would make. Anything unexpected takes the general path.
+QIcon iconFromResource(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray source = file.readAll();
+    std::vector<QByteArray> rows;
+    if (source.startsWith("/* XPM */")) {
+        for (const QByteArray& line : source.split('\n')) {
+            const qsizetype open = line.indexOf('"');
+            const qsizetype close = line.lastIndexOf('"');
+            if (open >= 0 && close > open) rows.push_back(line.mid(open + 1, close - open - 1));
+        }
+    }
+    if (rows.empty()) return QIcon(path);
+    std::vector<const char*> xpm;
+    for (const QByteArray& row : rows)
+        xpm.push_back(row.constData());
+    xpm.push_back(nullptr);
+    const QImage image(xpm.data());
+    if (image.isNull()) return QIcon(path);
+    return QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
 
 QString titleFromProgramPath(const QString& programPath) {
     QString name = QFileInfo(programPath).fileName();
@@ -30,7 +62,7 @@ TApplication::TApplication(const char* programPath)
     if (path.isEmpty()) path = QString::fromLocal8Bit(m_programPath.c_str());
     m_title = titleFromProgramPath(path);
     if (QFile::exists(QStringLiteral(":/MAINICON")))
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+        QApplication::setWindowIcon(iconFromResource(QStringLiteral(":/MAINICON")));
     Application = this;
 }
 

@@ -4,8 +4,9 @@
 //     first_frame_probe [--timeout SECONDS] PROGRAM [ARGS...]
 //
 // "On the screen" means: a pixel of the movie's frame colour #C4CCCC (a trace of cyan that no
-// window decoration or Qt panel has) is visible. The movie draws that colour as its background,
-// and the bare window paints it too, so both are timed by the same signal. Needs an X server.
+// window decoration or Qt panel has) is visible on one of the probe's columns. The movie draws
+// that colour as its background, and the bare window paints it too, so both are timed by the
+// same signal. Needs an X server.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -26,14 +27,18 @@ bool isFrameColour(QRgb pixel)
     return std::abs(r - 0xC4) <= 3 && std::abs(g - 0xCC) <= 3 && std::abs(b - 0xCC) <= 3;
 }
 
+// Three one-pixel columns across the screen: the programs' windows open near its middle, where
+// these cross the stage's frame and the bare window's painted area. Grabbing only these keeps
+// the probe from loading the machine it measures.
 bool screenShowsFrameColour(QScreen& screen)
 {
-    const QImage image = screen.grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    // Every other row and column: the colour covers whole areas, never a single pixel.
-    for (int y = 0; y < image.height(); y += 2) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); x += 2)
-            if (isFrameColour(row[x])) return true;
+    const QSize size = screen.size();
+    for (int column = 1; column <= 3; ++column) {
+        const QImage strip = screen.grabWindow(0, size.width() * column / 4, 0, 1, size.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < strip.height(); ++y)
+            if (isFrameColour(strip.pixel(0, y))) return true;
     }
     return false;
 }

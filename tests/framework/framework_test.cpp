@@ -7,6 +7,8 @@
 #include "tests/framework/test_form.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QPushButton>
 #include <QScreen>
 #include <filesystem>
@@ -116,6 +118,16 @@ TEST(FrameworkApplication, TitleIsTheProgramNameCutAtTheFirstDot) {
                   QString::fromLatin1(title))
             << path;
     EXPECT_EQ(Application->Title(), QStringLiteral("framework_widgets_test"));
+}
+
+TEST(FrameworkApplication, WindowIconIsTheMainIconResourceDecodedInFull) {
+    const QImage shown = QApplication::windowIcon().pixmap(32, 32).toImage().convertToFormat(
+        QImage::Format_ARGB32);
+    QImage file(QStringLiteral(MOVIEHOST_ICON_FILE)); // through Qt's general image reader
+    ASSERT_FALSE(file.isNull());
+    file = file.convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), QSize(32, 32));
+    EXPECT_EQ(shown, file);
 }
 
 TEST(FrameworkApplication, ErrorTextGetsAFullStopOnlyAfterCharactersSortingAfterIt) {
