@@ -127,13 +127,18 @@ public:
         m_player->runQueuedActions();
         return true;
     }
-    // Calling a frame's actions in place needs the script machine to run a frame that is not
-    // the current one, which the runtime does not offer yet.
-    bool callFrameOf(std::string_view, int) override {
-        return false;
+    // TCallFrame numbers frames from 0, like TGotoFrame.
+    bool callFrameOf(std::string_view target, int frame) override {
+        display::MovieClip* clip = clipAt(target);
+        if (!clip || !clip->callFrame(frame + 1)) return false;
+        m_player->runQueuedActions();
+        return true;
     }
-    bool callLabelOf(std::string_view, std::string_view) override {
-        return false;
+    bool callLabelOf(std::string_view target, std::string_view label) override {
+        display::MovieClip* clip = clipAt(target);
+        if (!clip || !clip->callFrame(clip->frameOfLabel(label))) return false;
+        m_player->runQueuedActions();
+        return true;
     }
     bool playTarget(std::string_view target) override {
         display::MovieClip* clip = clipAt(target);

@@ -87,6 +87,14 @@ int MovieClip::frameOfLabel(std::string_view label) const {
     return 0;
 }
 
+bool MovieClip::callFrame(int frame) {
+    if (frame < 1 || frame > totalFrames()) return false;
+    PlayerImpl& impl = PlayerImpl::of(player());
+    for (ActionBytes actions : m_definition->frames[frame - 1].actions)
+        impl.queueActions(*this, actions, ActionOrigin::Frame);
+    return true;
+}
+
 bool MovieClip::gotoLabel(std::string_view label, bool andPlay) {
     const int frame = frameOfLabel(label);
     if (frame == 0) return false;

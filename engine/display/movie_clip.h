@@ -47,6 +47,9 @@ public:
     void prevFrame();
     // The frame with this label, or 0.
     int frameOfLabel(std::string_view label) const;
+    // Queues the actions of `frame` to run on this clip where it stands: the playhead and the
+    // display list stay as they are. False, and nothing is queued, when there is no such frame.
+    bool callFrame(int frame);
 
     bool isLevelRoot() const { return parent() == nullptr; }
     int level() const { return m_level; }

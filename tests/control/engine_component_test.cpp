@@ -134,6 +134,29 @@ TEST_F(ControlEngine, ScriptsSetVariablesAndSendCommands) {
     EXPECT_EQ(value, u"zarvelle");
 }
 
+TEST_F(ControlEngine, CallFrameAndCallLabelRunAFramesActionsWithoutMovingThePlayhead) {
+#if !__has_include("engine/avm1/script_host.h")
+    GTEST_SKIP() << "this build has no script machine in the component";
+#endif
+    loadEmbedded();
+    std::u16string calls;
+    EXPECT_EQ(m_player->TCallLabel(u"_level0", u"count"), S_OK);
+    EXPECT_EQ(m_player->TCallFrame(u"/", 1), S_OK); // frames counted from 0, as TGotoFrame
+    EXPECT_EQ(m_player->GetVariable(u"_level0.calls", &calls), S_OK);
+    EXPECT_EQ(calls, u"2");
+    std::int32_t frame = -1;
+    EXPECT_EQ(m_player->CurrentFrame(&frame), S_OK);
+    EXPECT_EQ(frame, 0);
+
+    EXPECT_EQ(m_player->TCallFrame(u"_level0", 2), E_FAIL);         // no third frame
+    EXPECT_EQ(m_player->TCallFrame(u"_level0", -1), E_FAIL);
+    EXPECT_EQ(m_player->TCallLabel(u"_level0", u"nowhere"), E_FAIL); // no such label
+    EXPECT_EQ(m_player->TCallFrame(u"_level0.nothing", 1), E_FAIL);
+    EXPECT_EQ(m_player->TCallFrame(u"_level0.box", 0), E_FAIL);     // a shape, not a clip
+    EXPECT_EQ(m_player->GetVariable(u"_level0.calls", &calls), S_OK);
+    EXPECT_EQ(calls, u"2");
+}
+
 TEST_F(ControlEngine, DrawsTheMovieInItsWindow) {
     loadEmbedded();
     QWidget host;

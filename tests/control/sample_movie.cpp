@@ -19,11 +19,22 @@ std::vector<std::uint8_t> sampleMovie() {
     swf::ActionAssembler actions;
     actions.push({swf::PushValue::ofString("greeting"), swf::PushValue::ofString("hi")})
         .emit(swf::ActionCode::SetVariable)
+        .push({swf::PushValue::ofString("calls"), swf::PushValue::ofInteger(0)})
+        .emit(swf::ActionCode::SetVariable)
         .getUrl("FSCommand:ShowMsg", "from the movie");
+    // Frame 2, labelled "count": calls = calls + 1.
+    swf::ActionAssembler count;
+    count.push({swf::PushValue::ofString("calls"), swf::PushValue::ofString("calls")})
+        .emit(swf::ActionCode::GetVariable)
+        .push({swf::PushValue::ofInteger(1)})
+        .emit(swf::ActionCode::Add2)
+        .emit(swf::ActionCode::SetVariable);
     movie.place({.depth = 1, .characterId = boxId, .name = "box"})
         .place({.depth = 2, .characterId = fieldId, .name = "field"})
         .doAction(actions.finish().value())
         .showFrame()
+        .frameLabel("count")
+        .doAction(count.finish().value())
         .showFrame();
     return movie.write().value();
 }
