@@ -51,8 +51,13 @@ function(moviehost_add_test)
   if(NOT T_NO_OFFSCREEN)
     list(APPEND env QT_QPA_PLATFORM=offscreen)
   endif()
+  # The environment comes through a launcher, which CTest uses both to list the cases and to run
+  # them: a list-valued ENVIRONMENT property would be split apart by the discovery script.
+  if(env)
+    set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${env})
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # moviehost_add_benchmark(NAME name SOURCES ... [LIBS ...]): a Google Benchmark program in bin/bench/.
