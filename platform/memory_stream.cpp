@@ -6,27 +6,11 @@
 namespace platform {
 namespace {
 
-class MemoryStream final : public IStream {
+class MemoryStream final : public SingleInterfaceObject<IStream> {
 public:
     explicit MemoryStream(std::vector<std::uint8_t> bytes)
         : m_bytes(std::move(bytes)) {}
 
-    Status queryInterface(const Guid& iid, void** object) override {
-        if (!object) return E_POINTER;
-        if (iid == IUnknown::iid || iid == IStream::iid) {
-            addRef();
-            *object = static_cast<IStream*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    std::uint32_t addRef() override { return m_refs.add(); }
-    std::uint32_t release() override {
-        std::uint32_t left = m_refs.drop();
-        if (left == 0) delete this;
-        return left;
-    }
 
     Status read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead) override {
         if (!buffer && size > 0) return E_POINTER;
@@ -52,7 +36,6 @@ public:
 private:
     ~MemoryStream() = default;
 
-    RefCount m_refs;
     std::vector<std::uint8_t> m_bytes;
     std::size_t m_position = 0;
 };

@@ -106,4 +106,35 @@ private:
     std::uint32_t m_count = 1;
 };
 
+// The IUnknown part of an object on the heap that implements `Interface` (and what it derives
+// from) and nothing else: it answers IUnknown and Interface, and deletes itself at the last
+// release. Derive from it in place of the interface.
+template <class Interface> class SingleInterfaceObject : public Interface {
+public:
+    Status queryInterface(const Guid& iid, void** object) override {
+        if (!object) return E_POINTER;
+        if (iid == IUnknown::iid || iid == Interface::iid) {
+            addRef();
+            *object = static_cast<Interface*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    std::uint32_t addRef() override { return m_refs.add(); }
+    std::uint32_t release() override {
+        const std::uint32_t left = m_refs.drop();
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    SingleInterfaceObject() = default;
+    virtual ~SingleInterfaceObject() = default;
+    std::uint32_t referenceCount() const { return m_refs.value(); }
+
+private:
+    RefCount m_refs;
+};
+
 } // namespace platform

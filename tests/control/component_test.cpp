@@ -18,24 +18,9 @@ using control_test::FakeRuntime;
 
 namespace {
 
-class EventLog final : public IDispatch {
+class EventLog final : public SingleInterfaceObject<IDispatch> {
 public:
     static ComPtr<EventLog> create() { return ComPtr<EventLog>::adopt(new EventLog); }
-    Status queryInterface(const Guid& iid, void** object) override {
-        if (iid == IUnknown::iid || iid == IDispatch::iid) {
-            addRef();
-            *object = static_cast<IDispatch*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    std::uint32_t addRef() override { return m_refs.add(); }
-    std::uint32_t release() override {
-        std::uint32_t left = m_refs.drop();
-        if (left == 0) delete this;
-        return left;
-    }
     Status invoke(DispId member, InvokeKind, std::span<const Variant> arguments,
                   Variant*) override {
         std::string line = std::to_string(member);
@@ -51,7 +36,6 @@ public:
     bool throwFromHandler = false;
 
 private:
-    RefCount m_refs;
 };
 
 std::vector<std::uint8_t> fakeMovie(std::uint8_t rate = 12) {

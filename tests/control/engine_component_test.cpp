@@ -9,6 +9,7 @@
 #include "platform/stream.h"
 #include "player/controldata/build_settings.h"
 #include "player/controldata/writer.h"
+#include "qt_application.h"
 #include "sample_movie.h"
 
 #include <QApplication>
@@ -21,14 +22,6 @@
 using namespace platform;
 
 namespace {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "control_engine_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // never destroyed, as Qt prefers
-    return *app;
-}
 
 class EventLog final : public IDispatch {
 public:
@@ -58,7 +51,7 @@ public:
 class ControlEngine : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
+        testApplication();
         // The build tree's own registry, whatever the environment says.
         ::setenv("MOVIEHOST_REGISTRY", MOVIEHOST_BINARY_DIR "/lib/moviehost/registry", 1);
         ASSERT_TRUE(succeeded(initializeApartment()));

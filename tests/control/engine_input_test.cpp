@@ -9,6 +9,7 @@
 #include "platform/stream.h"
 #include "player/controldata/build_settings.h"
 #include "player/controldata/writer.h"
+#include "qt_application.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,14 +26,6 @@ namespace movie = inputmovie;
 
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "control_input_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // never destroyed, as Qt prefers
-    return *app;
-}
-
 QPoint centre(const movie::Area& area) {
     return {area.centreX(), area.centreY()};
 }
@@ -40,7 +33,7 @@ QPoint centre(const movie::Area& area) {
 class ControlInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
+        testApplication();
         ::setenv("MOVIEHOST_REGISTRY", MOVIEHOST_BINARY_DIR "/lib/moviehost/registry", 1);
         ASSERT_TRUE(succeeded(initializeApartment()));
         ASSERT_EQ(createInstance(CLSID_ShockwaveFlash, m_player), S_OK) << lastRegistryDiagnostic();

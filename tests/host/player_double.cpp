@@ -266,37 +266,17 @@ private:
     bool m_hidePlayerInterface = false;
 };
 
-class Factory final : public IClassFactory {
-public:
-    Status queryInterface(const Guid& iid, void** object) override {
-        if (!object) return E_POINTER;
-        if (iid == IUnknown::iid || iid == IClassFactory::iid) {
-            *object = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // The factory lives as long as the library.
-    std::uint32_t addRef() override { return 2; }
-    std::uint32_t release() override { return 1; }
-
-    Status createInstance(IUnknown* outer, const Guid& iid, void** object) override {
-        if (outer) return CLASS_E_NOAGGREGATION;
-        auto* player = new PlayerDouble; // starts with the one reference released below
-        const Status status = static_cast<IShockwaveFlash*>(player)->queryInterface(iid, object);
-        static_cast<IShockwaveFlash*>(player)->release();
-        return status;
-    }
-    Status lockServer(bool) override { return S_OK; }
-};
+Status createPlayerDouble(const Guid& iid, void** object) {
+    auto* player = new PlayerDouble; // starts with the one reference released below
+    const Status status = static_cast<IShockwaveFlash*>(player)->queryInterface(iid, object);
+    static_cast<IShockwaveFlash*>(player)->release();
+    return status;
+}
 
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) platform::Status
 DllGetClassObject(const platform::Guid* clsid, const platform::Guid* iid, void** object) {
-    static Factory factory;
-    if (!clsid || !iid || !object) return platform::E_POINTER;
-    if (!(*clsid == platform::CLSID_ShockwaveFlash)) return platform::CLASS_E_CLASSNOTAVAILABLE;
-    return factory.queryInterface(*iid, object);
+    static platform::LibraryClassFactory factory(createPlayerDouble);
+    return platform::serveClassObject(factory, platform::CLSID_ShockwaveFlash, clsid, iid, object);
 }

@@ -14,27 +14,12 @@ using namespace platform;
 namespace {
 
 // A sink that records the events it gets and can run a reaction while it is being called.
-class RecordingSink final : public IDispatch {
+class RecordingSink final : public SingleInterfaceObject<IDispatch> {
 public:
     static ComPtr<RecordingSink> create() {
         return ComPtr<RecordingSink>::adopt(new RecordingSink);
     }
 
-    Status queryInterface(const Guid& iid, void** object) override {
-        if (iid == IUnknown::iid || iid == IDispatch::iid) {
-            addRef();
-            *object = static_cast<IDispatch*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    std::uint32_t addRef() override { return m_refs.add(); }
-    std::uint32_t release() override {
-        std::uint32_t left = m_refs.drop();
-        if (left == 0) delete this;
-        return left;
-    }
     Status invoke(DispId member, InvokeKind kind, std::span<const Variant> arguments,
                   Variant*) override {
         EXPECT_EQ(kind, InvokeKind::Method);
@@ -43,7 +28,7 @@ public:
         return S_OK;
     }
 
-    std::uint32_t count() const { return m_refs.value(); }
+    std::uint32_t count() const { return referenceCount(); }
 
     struct Event {
         DispId member;
@@ -55,7 +40,6 @@ public:
 private:
     RecordingSink() = default;
     ~RecordingSink() = default;
-    RefCount m_refs;
 };
 
 // An object with no dispatch interface at all.
