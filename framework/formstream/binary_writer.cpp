@@ -9,6 +9,8 @@ namespace framework::formstream {
 
 namespace {
 
+constexpr std::uint8_t kFlagsMarker = 0xF0;
+
 class StreamWriter {
 public:
     std::vector<std::uint8_t> root(const FormObject& object) {
@@ -34,6 +36,9 @@ private:
     }
 
     void writeObject(const FormObject& object) {
+        // The reader takes a first byte of 0xF0 or more for filer flags, so a class name that
+        // long needs an empty flags byte in front to keep its length byte from being taken.
+        if (object.className.size() >= kFlagsMarker) byte(kFlagsMarker);
         shortString(object.className, "a class name");
         shortString(object.name, "an object name");
         for (const FormProperty& property : object.properties)
@@ -58,8 +63,11 @@ private:
         case ValueType::Nil:
             break;
         case ValueType::List:
-            for (const FormValue& item : value.items)
+            for (const FormValue& item : value.items) {
+                // Its type byte is the one that ends a list.
+                if (item.type == ValueType::Null) throw EWriteError("Cannot write Null in a list");
                 writeValue(item);
+            }
             byte(0);
             break;
         case ValueType::Int8:

@@ -103,6 +103,35 @@ TEST(FrameworkFormStream, StreamBytesFollowTheFormat) {
     EXPECT_EQ(writeFormStream(form), expected);
 }
 
+// A first byte of 0xF0 or more marks filer flags, which a class name's length byte can look like.
+TEST(FrameworkFormStream, ClassNamesOfAnyLengthRoundTrip) {
+    for (std::size_t length : {239, 240, 255}) {
+        FormObject form{std::string(length, 'C'), "Form1"};
+        form.children.push_back({std::string(length, 'D'), "Child"});
+        EXPECT_EQ(readBytes(writeFormStream(form)), form) << length;
+    }
+}
+
+TEST(FrameworkFormStream, WhatTheStreamCannotHoldIsRefusedOnWriting) {
+    auto withValue = [](FormValue value) {
+        FormObject form{"TForm1", "Form1"};
+        form.properties.push_back({"A", std::move(value)});
+        return form;
+    };
+    FormValue longString{ValueType::String};
+    longString.text.assign(256, 'x');
+    // Null's type byte is the one that ends a list, so the list would end early on reading.
+    FormValue nullInList{ValueType::List};
+    nullInList.items = {FormValue::integerValue(1), FormValue{ValueType::Null}};
+    const std::vector<std::pair<const char*, FormObject>> cases = {
+        {"long object name", FormObject{"TForm1", std::string(256, 'n')}},
+        {"long String value", withValue(longString)},
+        {"Null in a list", withValue(nullInList)},
+    };
+    for (const auto& [name, form] : cases)
+        EXPECT_THROW(writeFormStream(form), framework::EWriteError) << name;
+}
+
 TEST(FrameworkFormStream, ExtendedNumbersConvertBothWays) {
     for (double value : {0.0, 1.0, -1.5, 0.1, 1e300, -2.5e-300, 4.9e-324,
                          std::numeric_limits<double>::infinity()}) {
