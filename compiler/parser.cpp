@@ -12,6 +12,16 @@ namespace {
 // Deeper nesting than this is reported instead of risking the native stack.
 constexpr int maxNesting = 400;
 constexpr int maxIncludeDepth = 16;
+// The depth limit alone lets a file that includes itself a few times expand exponentially, so
+// the included files of one program are also bounded in number and in total size.
+constexpr std::size_t maxIncludedFiles = 256;
+constexpr std::size_t maxIncludedBytes = 16u << 20;
+
+// What the files included so far have used of the limits, shared by every file of one program.
+struct IncludeBudget {
+    std::size_t files = 0;
+    std::size_t bytes = 0;
+};
 
 struct BinaryOperator {
     int precedence; // 0: not a binary operator
@@ -135,11 +145,15 @@ template <class T> std::unique_ptr<T> make(const SourcePosition& position) {
 
 class Parser {
 public:
+    // An included file starts at the nesting of the directive that names it, so that includes
+    // inside blocks cannot stack past the nesting limit.
     Parser(const LoadedSource& source, Diagnostics& diagnostics, const IncludeLoader& loadInclude,
-           int includeDepth)
+           IncludeBudget& includeBudget, int includeDepth, int nesting)
         : m_diagnostics(diagnostics)
         , m_loadInclude(loadInclude)
-        , m_includeDepth(includeDepth) {
+        , m_includeBudget(includeBudget)
+        , m_includeDepth(includeDepth)
+        , m_nesting(nesting) {
         m_tokens =
             tokenize(source.text, std::make_shared<const std::string>(source.name), diagnostics);
     }
@@ -278,6 +292,11 @@ private:
             errorAt(directive.position, "expected fewer nested '#include' files");
             return;
         }
+        if (++m_includeBudget.files > maxIncludedFiles) {
+            errorAt(directive.position, "expected at most " + std::to_string(maxIncludedFiles) +
+                                            " '#include' files in all");
+            return;
+        }
         std::optional<LoadedSource> loaded =
             m_loadInclude ? m_loadInclude(directive.text, directive.position) : std::nullopt;
         if (!loaded) {
@@ -286,7 +305,13 @@ private:
             m_panic = false;
             return;
         }
-        Parser nested(*loaded, m_diagnostics, m_loadInclude, m_includeDepth + 1);
+        m_includeBudget.bytes += loaded->text.size();
+        if (m_includeBudget.bytes > maxIncludedBytes) {
+            errorAt(directive.position, "expected at most 16 MiB of included source in all");
+            return;
+        }
+        Parser nested(*loaded, m_diagnostics, m_loadInclude, m_includeBudget, m_includeDepth + 1,
+                      m_nesting);
         for (StmtPtr& statement : nested.parseAll())
             body.push_back(std::move(statement));
     }
@@ -557,8 +582,12 @@ private:
                 if (sawDefault) errorAt(clause.position, "expected only one 'default' in a switch");
                 sawDefault = true;
             } else {
+                // Statement boundaries such as '{' or 'var' stop synchronize() without being
+                // consumed; step over them so the loop always moves on.
+                const std::size_t before = m_index;
                 expected("'case' or 'default'");
                 synchronize();
+                if (m_index == before) advance();
                 continue;
             }
             expect(TokenKind::Colon);
@@ -1006,8 +1035,9 @@ private:
     std::size_t m_index = 0;
     Diagnostics& m_diagnostics;
     const IncludeLoader& m_loadInclude;
+    IncludeBudget& m_includeBudget;
     int m_includeDepth;
-    int m_nesting = 0;
+    int m_nesting;
     bool m_panic = false;
 };
 
@@ -1016,7 +1046,8 @@ private:
 Program parseProgram(const LoadedSource& source, Diagnostics& diagnostics,
                      const IncludeLoader& loadInclude) {
     Program program;
-    program.body = Parser(source, diagnostics, loadInclude, 0).parseAll();
+    IncludeBudget includeBudget;
+    program.body = Parser(source, diagnostics, loadInclude, includeBudget, 0, 0).parseAll();
     return program;
 }
 

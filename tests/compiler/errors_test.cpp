@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a b;", "test.as:1:3: expected ';' but found 'b'"},
         Case{"o = {a 1};", "test.as:1:8: expected ':' after the property name but found '1'"},
         Case{"switch (x) { foo: }", "test.as:1:14: expected 'case' or 'default' but found 'foo'"},
+        Case{"switch (x) { var }", "test.as:1:14: expected 'case' or 'default' but found 'var'"},
         Case{"try { }", "test.as:1:8: expected 'catch' or 'finally' after the try block but found "
                         "end of input"},
         Case{"\n\n   x = = 2;", "test.as:3:8: expected an expression but found '='"},
@@ -106,16 +108,51 @@ TEST(CompilerErrors, ClassFilesAreCheckedTogether) {
               "A.as:3:1: expected only imports and the class in a class file");
 }
 
-TEST(CompilerErrors, IncludeCyclesStopAtALimit) {
-    auto dir = std::filesystem::temp_directory_path() / "compiler-include-cycle";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "self.as") << "#include \"self.as\"\n";
-    auto result = ascompiler::compileScript({(dir / "main.as").string(), "#include \"self.as\""});
+TEST(CompilerErrors, IncludesStopAtTheirLimits) {
+    const std::string braces(300, '{');
+    const std::string closing(300, '}');
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += "#include \"empty.as\"\n";
+    struct IncludeCase {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* error;
+    };
+    const std::vector<IncludeCase> cases = {
+        {"cycle",
+         {{"self.as", "#include \"self.as\"\n"}},
+         "expected fewer nested '#include' files"},
+        // Three includes a level would expand to 3^16 files before the depth limit stopped them
+        // all; the limit on files in all is what makes this finish.
+        {"fan-out",
+         {{"self.as", "#include \"self.as\"\n#include \"self.as\"\n#include \"self.as\"\n"}},
+         "expected fewer nested '#include' files"},
+        {"many files",
+         {{"self.as", many}, {"empty.as", ""}},
+         "expected at most 256 '#include' files in all"},
+        {"size",
+         {{"self.as", "#include \"big.as\"\n#include \"big.as\"\n"},
+          {"big.as", "//" + std::string(9u << 20, ' ')}},
+         "expected at most 16 MiB of included source in all"},
+        // Each file alone is shallow; an include inside blocks continues their nesting.
+        {"nesting inside blocks",
+         {{"self.as", braces + "#include \"self.as\"\n" + closing}},
+         "expected less deeply nested code"},
+    };
+    auto dir = std::filesystem::temp_directory_path() / "compiler-include-limits";
+    for (const IncludeCase& c : cases) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        for (const auto& [name, text] : c.files)
+            std::ofstream(dir / name) << text;
+        auto result =
+            ascompiler::compileScript({(dir / "main.as").string(), "#include \"self.as\""});
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_NE(result.error().message.find(c.error), std::string::npos)
+            << c.name << ": " << result.error().message;
+    }
     std::filesystem::remove_all(dir);
-    ASSERT_FALSE(result.ok());
-    EXPECT_NE(result.error().message.find("expected fewer nested '#include' files"),
-              std::string::npos)
-        << result.error().message;
 }
 
 TEST(CompilerErrors, DeepNestingIsAnErrorNotACrash) {

@@ -1,0 +1,9 @@
+icon = "";
+label = "Submit";
+labelPlacement = "right";
+selected = false;
+toggle = false;
+enabled = true;
+visible = true;
+minHeight = 0;
+minWidth = 0;

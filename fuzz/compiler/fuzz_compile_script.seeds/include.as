@@ -1,0 +1,2 @@
+#include "other.as"
+trace("after include");
