@@ -1,8 +1,30 @@
 #include "framework/font.h"
 
+#include <QLatin1StringView>
 #include <algorithm>
+#include <utility>
 
 namespace framework {
+
+namespace {
+
+// Forms name the faces of the system they were designed on. Where this system has a face with
+// the same metrics it is asked for by name: text keeps its size and place, and the font
+// configuration need not search every installed font for a stand-in.
+QString installedFace(const QString& name) {
+    static const std::pair<QLatin1StringView, QLatin1StringView> equivalents[] = {
+        {QLatin1StringView("MS Sans Serif"), QLatin1StringView("Liberation Sans")},
+        {QLatin1StringView("Microsoft Sans Serif"), QLatin1StringView("Liberation Sans")},
+        {QLatin1StringView("Arial"), QLatin1StringView("Liberation Sans")},
+        {QLatin1StringView("Times New Roman"), QLatin1StringView("Liberation Serif")},
+        {QLatin1StringView("Courier New"), QLatin1StringView("Liberation Mono")},
+    };
+    for (const auto& [designed, installed] : equivalents)
+        if (name.compare(designed, Qt::CaseInsensitive) == 0) return installed;
+    return name;
+}
+
+} // namespace
 
 TFont::TFont(QObject* owner, std::function<void(const QFont&)> changed)
     : QObject(owner)
@@ -11,7 +33,8 @@ TFont::TFont(QObject* owner, std::function<void(const QFont&)> changed)
 }
 
 void TFont::setName(const QString& name) {
-    m_font.setFamily(name);
+    m_name = name;
+    m_font.setFamily(installedFace(name));
     apply();
 }
 

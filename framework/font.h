@@ -23,7 +23,8 @@ public:
     // `changed` is told the new font after every change.
     TFont(QObject* owner, std::function<void(const QFont&)> changed);
 
-    QString name() const { return m_font.family(); }
+    // The face name as the form gives it; the font drawn may be an installed equivalent.
+    QString name() const { return m_name; }
     void setName(const QString& name);
     int height() const { return m_height; }
     void setHeight(int height);
@@ -38,6 +39,8 @@ public:
 
 private:
     void apply();
+
+    QString m_name;
 
     QFont m_font;
     int m_height = -11;

@@ -202,6 +202,12 @@ TEST_F(FrameworkForm, ReadsObjectsPropertiesFieldsAndHandlers) {
     EXPECT_EQ(form->First->parentWidget(), form->Bottom);
     EXPECT_EQ(form->First->findChild<QPushButton*>()->text(), QStringLiteral("First"));
     EXPECT_EQ(form->font().pixelSize(), 11);
+    // The face keeps the form's name and is drawn with the installed face of the same metrics.
+    EXPECT_EQ(form->Font()->name(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(form->font().family(), QStringLiteral("Liberation Sans"));
+    form->Font()->setName(QStringLiteral("DejaVu Serif")); // installed here: asked for as named
+    EXPECT_EQ(form->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(form->First->font().family(), QStringLiteral("DejaVu Serif"));
     // OnCreate fired after construction, while hidden.
     EXPECT_EQ(form->calls, QStringList{QStringLiteral("FormCreate:Form1")});
     EXPECT_FALSE(form->isVisible());
