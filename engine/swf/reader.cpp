@@ -21,6 +21,9 @@ engine::Result<FileStart> readFileStart(std::span<const std::uint8_t> file) {
     bool compressed = file[0] == 'C';
     if ((file[0] != 'F' && !compressed) || file[1] != 'W' || file[2] != 'S')
         return engine::makeError("not a SWF file (signature is not FWS or CWS)", 0);
+    // Compression came with version 6; an older version byte on a compressed file is damage,
+    // and the writer could not give the file back.
+    if (compressed && file[3] < 6) return engine::makeError("compressed files need version 6", 3);
     FileStart start;
     start.header.compressed = compressed;
     start.header.version = file[3];

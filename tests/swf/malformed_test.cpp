@@ -63,6 +63,8 @@ TEST(SwfMalformed, DamagedFilesNameWhatAndWhere) {
     const Case cases[] = {
         {"not a SWF", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "signature", 0, 0},
         {"shorter than the header", {'F', 'W', 'S'}, "shorter", 0, 0},
+        {"compressed below version 6", {'C', 'W', 'S', 5, 8, 0, 0, 0, 0x78, 0x9C}, "need version 6",
+         3, 0},
         {"stage rectangle cut off", {'F', 'W', 'S', 7, 0, 0, 0, 0, 0xF8, 0x00}, "header", 8, 0},
         {"tag longer than the file",
          concat(concat(header(), showFrame), {0xBF, 0x00, 0x64, 0, 0, 0, 1}),
