@@ -209,10 +209,18 @@ private:
         return FormValue::integerValue(static_cast<std::int32_t>(integer));
     }
 
-    // Appends one code point, decoded from the UTF-8 of the text, to `codes`.
+    // Appends one code point, decoded from the UTF-8 of the text, to `codes`. Overlong forms,
+    // surrogates and codes past U+10FFFF are refused: the printer could not give them back.
     void readQuotedCharacter(std::u32string& codes) {
+        static constexpr char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        const std::size_t start = m_offset;
         const auto lead = static_cast<unsigned char>(current());
-        int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+        const int extra = lead < 0x80   ? 0
+                          : lead < 0xC0 ? -1
+                          : lead < 0xE0 ? 1
+                          : lead < 0xF0 ? 2
+                          : lead < 0xF8 ? 3
+                                        : -1;
         if (extra < 0 || m_offset + extra >= m_text.size()) fail("UTF-8 text in a string");
         char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
         ++m_offset;
@@ -221,6 +229,8 @@ private:
             if ((next & 0xC0) != 0x80) fail("UTF-8 text in a string");
             code = code << 6 | (next & 0x3F);
         }
+        if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            failAt(start, "UTF-8 text in a string");
         codes.push_back(code);
     }
 

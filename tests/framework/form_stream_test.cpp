@@ -226,6 +226,10 @@ TEST(FrameworkFormStream, TextErrorsSayLineAndColumn) {
         {"object Form1: TForm1\nend\nend\n", "line 3, column 1: expected the end of the text"},
         {"object A: T\n  object B: T\n  end\n  X = 1\nend\n",
          "expected 'object' or 'end' after the first child"},
+        {"object A: T\n  S = 'a\xC0\xAF'\nend\n", "line 2, column 9: expected UTF-8 text"},
+        {"object A: T\n  S = '\xED\xA0\x80'\nend\n", "line 2, column 8: expected UTF-8 text"},
+        {"object A: T\n  S = '\xF4\x90\x80\x80'\nend\n", "column 8: expected UTF-8 text"},
+        {"object A: T\n  S = '\xFF'\nend\n", "column 8: expected UTF-8 text"},
     };
     for (const Case& c : cases) {
         try {
