@@ -53,13 +53,7 @@ Status readWholeStream(IStream* stream, std::vector<std::uint8_t>& bytes) {
     }
 }
 
-Status copyText(const std::u16string& from, std::u16string* to) {
-    if (!to) return E_POINTER;
-    *to = from;
-    return S_OK;
-}
-
-Status copyFlag(bool from, bool* to) {
+template <class T> Status copyOut(const T& from, T* to) {
     if (!to) return E_POINTER;
     *to = from;
     return S_OK;
@@ -239,6 +233,14 @@ Status FlashControl::get_TotalFrames(std::int32_t* frames) {
     return S_OK;
 }
 
+template <class Field, class Value>
+Status FlashControl::storeSetting(Field& field, Value value, Redraw redraw) {
+    field = value;
+    m_dirty = true;
+    if (redraw == Redraw::Yes) applyView();
+    return S_OK;
+}
+
 Status FlashControl::get_FrameNum(std::int32_t* frame) {
     return CurrentFrame(frame);
 }
@@ -247,16 +249,14 @@ Status FlashControl::put_FrameNum(std::int32_t frame) {
 }
 
 Status FlashControl::get_FlashVars(std::u16string* value) {
-    return copyText(m_settings.flashVars, value);
+    return copyOut(m_settings.flashVars, value);
 }
 Status FlashControl::put_FlashVars(std::u16string_view value) {
-    m_settings.flashVars = value;
-    m_dirty = true;
-    return S_OK;
+    return storeSetting(m_settings.flashVars, value);
 }
 
 Status FlashControl::get_Movie(std::u16string* value) {
-    return copyText(m_settings.movie, value);
+    return copyOut(m_settings.movie, value);
 }
 Status FlashControl::put_Movie(std::u16string_view value) {
     m_settings.movie = value;
@@ -274,13 +274,10 @@ Status FlashControl::put_Movie(std::u16string_view value) {
 }
 
 Status FlashControl::get_WMode(std::u16string* value) {
-    return copyText(m_settings.wmode, value);
+    return copyOut(m_settings.wmode, value);
 }
 Status FlashControl::put_WMode(std::u16string_view value) {
-    m_settings.wmode = value;
-    m_dirty = true;
-    applyView();
-    return S_OK;
+    return storeSetting(m_settings.wmode, value, Redraw::Yes);
 }
 
 Status FlashControl::get_Playing(bool* value) {
@@ -296,7 +293,7 @@ Status FlashControl::put_Playing(bool value) {
 }
 
 Status FlashControl::get_Loop(bool* value) {
-    return copyFlag(m_settings.loop, value);
+    return copyOut(m_settings.loop, value);
 }
 Status FlashControl::put_Loop(bool value) {
     m_settings.loop = value;
@@ -306,106 +303,80 @@ Status FlashControl::put_Loop(bool value) {
 }
 
 Status FlashControl::get_Quality2(std::u16string* value) {
-    return copyText(m_settings.quality2, value);
+    return copyOut(m_settings.quality2, value);
 }
 Status FlashControl::put_Quality2(std::u16string_view value) {
-    m_settings.quality2 = value;
-    m_dirty = true;
-    applyView();
-    return S_OK;
+    return storeSetting(m_settings.quality2, value, Redraw::Yes);
 }
 
 Status FlashControl::get_SAlign(std::u16string* value) {
-    return copyText(m_settings.salign, value);
+    return copyOut(m_settings.salign, value);
 }
 Status FlashControl::put_SAlign(std::u16string_view value) {
-    m_settings.salign = value;
-    m_dirty = true;
-    applyView();
-    return S_OK;
+    return storeSetting(m_settings.salign, value, Redraw::Yes);
 }
 
 Status FlashControl::get_Menu(bool* value) {
-    return copyFlag(m_settings.menu, value);
+    return copyOut(m_settings.menu, value);
 }
 Status FlashControl::put_Menu(bool value) {
-    m_settings.menu = value;
-    m_dirty = true;
-    return S_OK;
+    return storeSetting(m_settings.menu, value);
 }
 
 Status FlashControl::get_Base(std::u16string* value) {
-    return copyText(m_settings.base, value);
+    return copyOut(m_settings.base, value);
 }
 Status FlashControl::put_Base(std::u16string_view value) {
-    m_settings.base = value;
-    m_dirty = true;
-    return S_OK;
+    return storeSetting(m_settings.base, value);
 }
 
 Status FlashControl::get_AllowScriptAccess(std::u16string* value) {
-    return copyText(m_settings.allowScriptAccess, value);
+    return copyOut(m_settings.allowScriptAccess, value);
 }
 Status FlashControl::put_AllowScriptAccess(std::u16string_view value) {
-    m_settings.allowScriptAccess = value;
-    m_dirty = true;
-    return S_OK;
+    return storeSetting(m_settings.allowScriptAccess, value);
 }
 
 Status FlashControl::get_Scale(std::u16string* value) {
-    return copyText(m_settings.scale, value);
+    return copyOut(m_settings.scale, value);
 }
 Status FlashControl::put_Scale(std::u16string_view value) {
-    m_settings.scale = value;
-    m_dirty = true;
-    applyView();
-    return S_OK;
+    return storeSetting(m_settings.scale, value, Redraw::Yes);
 }
 
 Status FlashControl::get_DeviceFont(bool* value) {
-    return copyFlag(m_settings.deviceFont, value);
+    return copyOut(m_settings.deviceFont, value);
 }
 Status FlashControl::put_DeviceFont(bool value) {
-    m_settings.deviceFont = value;
-    m_dirty = true;
-    return S_OK;
+    return storeSetting(m_settings.deviceFont, value);
 }
 
 Status FlashControl::get_EmbedMovie(bool* value) {
-    return copyFlag(m_settings.embedMovie, value);
+    return copyOut(m_settings.embedMovie, value);
 }
 Status FlashControl::put_EmbedMovie(bool value) {
-    m_settings.embedMovie = value;
-    m_dirty = true;
-    return S_OK;
+    return storeSetting(m_settings.embedMovie, value);
 }
 
 Status FlashControl::get_BGColor(std::u16string* value) {
-    return copyText(m_settings.bgColor, value);
+    return copyOut(m_settings.bgColor, value);
 }
 Status FlashControl::put_BGColor(std::u16string_view value) {
-    m_settings.bgColor = value;
-    m_dirty = true;
-    applyView();
-    return S_OK;
+    return storeSetting(m_settings.bgColor, value, Redraw::Yes);
 }
 
 Status FlashControl::get_SWRemote(std::u16string* value) {
-    return copyText(m_settings.swRemote, value);
+    return copyOut(m_settings.swRemote, value);
 }
 Status FlashControl::put_SWRemote(std::u16string_view value) {
-    m_settings.swRemote = value;
-    m_dirty = true;
-    return S_OK;
+    return storeSetting(m_settings.swRemote, value);
 }
 
 Status FlashControl::get_MovieData(std::u16string* value) {
-    return copyText(m_settings.movieData, value);
+    return copyOut(m_settings.movieData, value);
 }
 Status FlashControl::put_MovieData(std::u16string_view value) {
-    m_settings.movieData = value;
-    m_dirty = true;
-    return S_OK;
+    return storeSetting(m_settings.movieData, value);
 }
 
 Status FlashControl::get_InlineData(ComPtr<IUnknown>* value) {
@@ -419,12 +390,10 @@ Status FlashControl::put_InlineData(IUnknown* value) {
 }
 
 Status FlashControl::get_SeamlessTabbing(bool* value) {
-    return copyFlag(m_settings.seamlessTabbing, value);
+    return copyOut(m_settings.seamlessTabbing, value);
 }
 Status FlashControl::put_SeamlessTabbing(bool value) {
-    m_settings.seamlessTabbing = value;
-    m_dirty = true;
-    return S_OK;
+    return storeSetting(m_settings.seamlessTabbing, value);
 }
 
 // --- playback ---

@@ -149,6 +149,10 @@ private:
     void fire(platform::DispId event, std::span<const platform::Variant> arguments);
     void onUrlRequest(const std::string& url, const std::string& target);
     void applyView();
+    // A setting the host changed: kept for saving, and applied to the view when it shows there.
+    enum class Redraw { No, Yes };
+    template <class Field, class Value>
+    platform::Status storeSetting(Field& field, Value value, Redraw redraw = Redraw::No);
     void onMenuCommand(MenuCommand command);
     void tabOut(bool forward);
     platform::Status withMovie(bool found);
