@@ -422,9 +422,13 @@ EditText* MovieClip::createTextField(std::string newName, int depth, double x, d
 }
 
 void MovieClip::removeFromParent() {
-    MovieClip* from = parent();
-    if (!from || depth() < 0 || removed()) return;
-    from->removeChild(*this);
+    removeFromParent(*this);
+}
+
+void MovieClip::removeFromParent(DisplayObject& object) {
+    MovieClip* from = object.parent();
+    if (!from || object.depth() < 0 || object.removed()) return;
+    from->removeChild(object);
 }
 
 void MovieClip::swapDepths(int depth) {

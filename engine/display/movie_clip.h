@@ -70,8 +70,9 @@ public:
     MovieClip* duplicate(std::string newName, int depth);
     EditText* createTextField(std::string newName, int depth, double x, double y, double width,
                               double height);
-    // Removes a child that a script may remove (this clip when placed by script).
+    // Removes an object that a script may remove: one placed by script, not by the timeline.
     void removeFromParent();
+    static void removeFromParent(DisplayObject& object);
     // Moves this object to `depth` in its parent, swapping with whatever sits there.
     void swapDepths(int depth);
     static void swapDepths(DisplayObject& object, int depth);

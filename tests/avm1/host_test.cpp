@@ -97,6 +97,31 @@ TEST_F(Avm1Host, ScriptsSeeTheDisplay) {
     EXPECT_EQ(trace, expected);
 }
 
+TEST_F(Avm1Host, ScriptsRemoveTheTextFieldsTheyMade) {
+    load(std::string(kForm) +
+         "var held = usernameInput.label; usernameInput.label.removeTextField();"
+         "trace(typeof usernameInput.label); held.removeTextField();"
+         "usernameInput.createTextField('label', 1, 0, 0, 50, 20);"
+         "trace(usernameInput.label._width);");
+    std::vector<std::string> expected = {"undefined", "50"};
+    EXPECT_EQ(trace, expected);
+}
+
+TEST_F(Avm1Host, TextFieldsOfTheTimelineStay) {
+    swf::MovieBuilder movie(7);
+    swf::DefineEditText field;
+    field.bounds = {0, 2000, 0, 400};
+    std::uint16_t id = movie.defineEditText(field);
+    movie.place({.depth = 1, .characterId = id, .name = "placed"})
+        .doAction(compiled("placed.removeTextField(); trace(typeof placed);"))
+        .showFrame();
+    ScriptHostOptions options;
+    options.trace = [this](std::string_view line) { trace.emplace_back(line); };
+    player.attachScriptHost(createScriptHost(player, options));
+    ASSERT_TRUE(player.load(std::make_shared<const swf::Movie>(movie.build())).ok());
+    EXPECT_EQ(trace, std::vector<std::string>{"object"});
+}
+
 TEST_F(Avm1Host, FscommandReachesThePlayersHook) {
     load("fscommand('ShowMsg', ''); getURL('http://example.org/', '_blank');");
     ASSERT_EQ(requests.size(), 2u);

@@ -136,6 +136,11 @@ Value setNewTextFormat(Machine& vm, const CallInfo& info) {
     return Value();
 }
 
+Value removeTextField(Machine& vm, const CallInfo& info) {
+    if (auto* t = self(vm, info)) display::MovieClip::removeFromParent(*t);
+    return Value();
+}
+
 Value replaceSel(Machine& vm, const CallInfo& info) {
     if (auto* t = self(vm, info)) t->replaceSelection(vm.toString(info.arg(0))->view());
     return Value();
@@ -305,6 +310,7 @@ void installTextFieldClass(Machine& vm) {
     vm.defineMethod(p, "setTextFormat", setTextFormat);
     vm.defineMethod(p, "setNewTextFormat", setNewTextFormat);
     vm.defineMethod(p, "replaceSel", replaceSel);
+    vm.defineMethod(p, "removeTextField", removeTextField);
     builtins::defineClass(vm, "TextFormat", vm.newObject(), textFormatConstruct);
 }
 
