@@ -9,7 +9,7 @@
 #include "platform/stream.h"
 #include "player/controldata/build_settings.h"
 #include "player/controldata/writer.h"
-#include "qt_application.h"
+#include "registered_player.h"
 #include "sample_movie.h"
 
 #include <QApplication>
@@ -51,11 +51,7 @@ public:
 class ControlEngine : public ::testing::Test {
 protected:
     void SetUp() override {
-        testApplication();
-        // The build tree's own registry, whatever the environment says.
-        ::setenv("MOVIEHOST_REGISTRY", MOVIEHOST_BINARY_DIR "/lib/moviehost/registry", 1);
-        ASSERT_TRUE(succeeded(initializeApartment()));
-        ASSERT_EQ(createInstance(CLSID_ShockwaveFlash, m_player), S_OK) << lastRegistryDiagnostic();
+        ASSERT_NO_FATAL_FAILURE(createRegisteredPlayer(m_player));
         ComPtr<IConnectionPoint> point;
         ASSERT_EQ(m_player.as<IConnectionPointContainer>()->findConnectionPoint(
                       DIID_IShockwaveFlashEvents, point.put()),

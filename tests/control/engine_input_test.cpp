@@ -9,7 +9,7 @@
 #include "platform/stream.h"
 #include "player/controldata/build_settings.h"
 #include "player/controldata/writer.h"
-#include "qt_application.h"
+#include "registered_player.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,10 +33,7 @@ QPoint centre(const movie::Area& area) {
 class ControlInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        testApplication();
-        ::setenv("MOVIEHOST_REGISTRY", MOVIEHOST_BINARY_DIR "/lib/moviehost/registry", 1);
-        ASSERT_TRUE(succeeded(initializeApartment()));
-        ASSERT_EQ(createInstance(CLSID_ShockwaveFlash, m_player), S_OK) << lastRegistryDiagnostic();
+        ASSERT_NO_FATAL_FAILURE(createRegisteredPlayer(m_player));
         auto block = controldata::buildSettings(controldata::BuildVariant::Embedded, movie::build());
         auto stream = createMemoryStream(controldata::writeBlock(block));
         ASSERT_EQ(m_player.as<IPersistStreamInit>()->load(stream.get()), S_OK);
