@@ -11,7 +11,6 @@ public:
     explicit MemoryStream(std::vector<std::uint8_t> bytes)
         : m_bytes(std::move(bytes)) {}
 
-
     Status read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead) override {
         if (!buffer && size > 0) return E_POINTER;
         std::size_t available = m_bytes.size() - m_position;

@@ -123,22 +123,16 @@ public:
     }
     bool gotoLabelOf(std::string_view target, std::string_view label) override {
         display::MovieClip* clip = clipAt(target);
-        if (!clip || !clip->gotoLabel(label, false)) return false;
-        m_player->runQueuedActions();
-        return true;
+        return runQueuedActionsIf(clip && clip->gotoLabel(label, false));
     }
     // TCallFrame numbers frames from 0, like TGotoFrame.
     bool callFrameOf(std::string_view target, int frame) override {
         display::MovieClip* clip = clipAt(target);
-        if (!clip || !clip->callFrame(frame + 1)) return false;
-        m_player->runQueuedActions();
-        return true;
+        return runQueuedActionsIf(clip && clip->callFrame(frame + 1));
     }
     bool callLabelOf(std::string_view target, std::string_view label) override {
         display::MovieClip* clip = clipAt(target);
-        if (!clip || !clip->callFrame(clip->frameOfLabel(label))) return false;
-        m_player->runQueuedActions();
-        return true;
+        return runQueuedActionsIf(clip && clip->callFrame(clip->frameOfLabel(label)));
     }
     bool playTarget(std::string_view target) override {
         display::MovieClip* clip = clipAt(target);
@@ -236,6 +230,12 @@ public:
     }
 
 private:
+    // A goto or call that took place has queued its frame's actions: run them now, as a host
+    // call expects its effects to be visible when it returns.
+    bool runQueuedActionsIf(bool tookPlace) {
+        if (tookPlace) m_player->runQueuedActions();
+        return tookPlace;
+    }
     display::MovieClip* clipAt(std::string_view target) const {
         if (!loaded()) return nullptr;
         return dynamic_cast<display::MovieClip*>(m_player->resolvePath(target));

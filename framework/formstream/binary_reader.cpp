@@ -11,8 +11,6 @@ namespace framework::formstream {
 
 namespace {
 
-// Filer flags may precede an object's class name: a byte whose high nibble is 0xF.
-constexpr std::uint8_t kFlagsMarker = 0xF0;
 constexpr std::uint8_t kFlagChildPosition = 0x02;
 
 class StreamReader {
@@ -81,7 +79,7 @@ private:
         enter(depth);
         FormObject object;
         object.offset = m_offset;
-        if ((peek("an object") & 0xF0) == kFlagsMarker) {
+        if ((peek("an object") & 0xF0) == kFilerFlagsMarker) {
             const std::uint8_t flags = byte("the object flags");
             if (flags & kFlagChildPosition) readValue(depth + 1);
         }

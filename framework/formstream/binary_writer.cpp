@@ -9,8 +9,6 @@ namespace framework::formstream {
 
 namespace {
 
-constexpr std::uint8_t kFlagsMarker = 0xF0;
-
 class StreamWriter {
 public:
     std::vector<std::uint8_t> root(const FormObject& object) {
@@ -36,9 +34,9 @@ private:
     }
 
     void writeObject(const FormObject& object) {
-        // The reader takes a first byte of 0xF0 or more for filer flags, so a class name that
-        // long needs an empty flags byte in front to keep its length byte from being taken.
-        if (object.className.size() >= kFlagsMarker) byte(kFlagsMarker);
+        // A class name that long needs an empty flags byte in front, or its length byte would
+        // be read as filer flags.
+        if (object.className.size() >= kFilerFlagsMarker) byte(kFilerFlagsMarker);
         shortString(object.className, "a class name");
         shortString(object.name, "an object name");
         for (const FormProperty& property : object.properties)

@@ -33,6 +33,10 @@ enum class ValueType : std::uint8_t {
 
 const char* valueTypeName(ValueType type);
 
+// Filer flags may precede an object's class name in the binary stream: a byte whose high nibble
+// is 0xF, so a first byte of 0xF0 or more is never a class name's length.
+inline constexpr std::uint8_t kFilerFlagsMarker = 0xF0;
+
 struct FormProperty;
 
 // One item of a collection: an optional order number, then its properties.

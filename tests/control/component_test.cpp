@@ -45,7 +45,7 @@ std::vector<std::uint8_t> fakeMovie(std::uint8_t rate = 12) {
 class ControlComponent : public ::testing::Test {
 protected:
     void SetUp() override {
-        control_test::testApplication();
+        testApplication();
         m_control = FlashControl::create(std::make_unique<FakeRuntime>(m_movie));
         ComPtr<IConnectionPoint> point;
         ASSERT_EQ(m_control->findConnectionPoint(DIID_IShockwaveFlashEvents, point.put()), S_OK);

@@ -23,7 +23,7 @@ namespace {
 class ControlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        control_test::testApplication();
+        testApplication();
         m_host = std::make_unique<QWidget>();
         m_host->resize(400, 300);
         m_before = new QLineEdit(m_host.get());

@@ -4,8 +4,8 @@
 // (URL requests, focus order, selections).
 
 #include "engine/control/movie_runtime.h"
+#include "qt_application.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <string>
 #include <vector>
@@ -124,14 +124,5 @@ public:
 private:
     FakeMovieState& m;
 };
-
-inline QApplication& testApplication() {
-    static int argc = 1;
-    static char name[] = "control_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's own exit-time clean-up must not race a static's destructor.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 } // namespace control_test
