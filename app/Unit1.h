@@ -10,7 +10,7 @@
 #include "framework/form.h"
 #include "framework/panel.h"
 #include "platform/window.h"
-#include "player/shockwave_flash.h"
+#include "host/shockwave_flash.h"
 
 using framework::TButton;
 using framework::TComponent;

@@ -13,26 +13,6 @@ endif()
 # Where tests find the read-only conformance data that sits beside the project.
 set(MOVIEHOST_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The shared/ folder beside the project")
 
-function(moviehost_add_subdirectories)
-  foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endfunction()
-
-# Adds every direct child of `parent` that has a CMakeLists.txt, in name order.
-function(moviehost_add_child_directories parent)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${parent}
-       ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/*)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/${child}/CMakeLists.txt)
-      add_subdirectory(${parent}/${child})
-    endif()
-  endforeach()
-endfunction()
-
 # moviehost_add_test(NAME name SOURCES ... [LIBS ...] [ENVIRONMENT VAR=VALUE ...] [NO_OFFSCREEN])
 # A GoogleTest executable whose cases CTest discovers when it runs (not at build time).
 # Unless NO_OFFSCREEN is given, Qt runs on its offscreen platform: no display needed.

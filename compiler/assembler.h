@@ -3,8 +3,8 @@
 // for the block's strings, branch offsets and body sizes patched from the final offsets, and the
 // End action. Consecutive pushes share one Push record.
 
-#include "engine/base/result.h"
-#include "engine/swf/instruction.h"
+#include "base/result.h"
+#include "swf/instruction.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 // record), the final End action included. On failure the error message holds one line per
 // problem, each "file:line:column: expected ...".
 
-#include "engine/base/result.h"
+#include "base/result.h"
 
 #include <cstdint>
 #include <string>

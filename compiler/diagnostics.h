@@ -3,7 +3,7 @@
 // run reports every error it can find; the public API folds them into one engine::Error.
 
 #include "compiler/source_position.h"
-#include "engine/base/result.h"
+#include "base/result.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 //
 // The registry is a folder of registration files, one per component, "<anything>.component":
 //     clsid={D27CDB6E-AE6D-11CF-96B8-444553540000}
-//     library=../../libmoviehost_control.so
+//     library=../../libmoviehost_component.so
 // A relative library path is taken from the registry folder. The folder is lib/moviehost/registry
 // beside the library holding this layer, unless MOVIEHOST_REGISTRY names another one (an empty
 // folder registers nothing). Libraries are loaded on first use and stay loaded for the process.

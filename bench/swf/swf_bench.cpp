@@ -2,11 +2,11 @@
 // full decode (target 150 MB/s), tag-header scan (target 1 GB/s), and the live heap of a decoded
 // movie as a multiple of the file size (target at most 4).
 
-#include "engine/swf/action_assembler.h"
-#include "engine/swf/builder.h"
-#include "engine/swf/instruction.h"
-#include "engine/swf/reader.h"
-#include "engine/swf/writer.h"
+#include "swf/action_assembler.h"
+#include "swf/builder.h"
+#include "swf/instruction.h"
+#include "swf/reader.h"
+#include "swf/writer.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "engine/avm1/interpreter.h"
 
 #include "engine/avm1/timelines.h"
-#include "engine/swf/action_table.h"
+#include "swf/action_table.h"
 
 #include <cctype>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "engine/avm1/clip_object.h"
 #include "engine/avm1/timelines.h"
-#include "engine/swf/movie.h"
+#include "swf/movie.h"
 
 #include <algorithm>
 #include <cctype>

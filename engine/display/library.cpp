@@ -1,8 +1,8 @@
 #include "engine/display/library.h"
 
 #include "engine/display/shape_builder.h"
-#include "engine/swf/bitmap.h"
-#include "engine/swf/movie.h"
+#include "swf/bitmap.h"
+#include "swf/movie.h"
 
 #include <QImage>
 #include <algorithm>

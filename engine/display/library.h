@@ -2,7 +2,7 @@
 // The dictionary of one loaded movie: its characters turned into runtime definitions, its export
 // names, and its root timeline.
 
-#include "engine/base/result.h"
+#include "base/result.h"
 #include "engine/display/characters.h"
 
 #include <map>

@@ -7,7 +7,7 @@
 #include "engine/display/properties.h"
 #include "engine/display/shape.h"
 #include "engine/display/static_text.h"
-#include "engine/swf/movie.h"
+#include "swf/movie.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 // editing) and the host calls. The owner drives it: it calls advanceFrame() at the movie's rate,
 // feeds input, and draws (render::drawPlayer) when needsRedraw() says something visible changed.
 
-#include "engine/base/result.h"
+#include "base/result.h"
 #include "engine/display/geometry.h"
 #include "engine/display/input.h"
 

@@ -1,7 +1,7 @@
 #include "engine/display/shape.h"
 
 #include "engine/display/shape_builder.h"
-#include "engine/swf/tags.h"
+#include "swf/tags.h"
 
 #include <QPainterPathStroker>
 #include <cmath>

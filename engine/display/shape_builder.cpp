@@ -1,6 +1,6 @@
 #include "engine/display/shape_builder.h"
 
-#include "engine/swf/shape.h"
+#include "swf/shape.h"
 
 #include <unordered_map>
 

@@ -7,7 +7,7 @@
 #include "compiler/compiler.h"
 #include "compiler/diagnostics.h"
 #include "compiler/parser.h"
-#include "engine/swf/instruction.h"
+#include "swf/instruction.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the settings block reader; a block that reads must write back to the
 // very same bytes, since the format has one encoding for every value it holds.
 
-#include "player/controldata/reader.h"
-#include "player/controldata/writer.h"
+#include "controldata/reader.h"
+#include "controldata/writer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the SWF reader, decodes every action block it finds, and checks that
 // what reads whole also writes and reads back the same.
 
-#include "engine/swf/bitmap.h"
-#include "engine/swf/instruction.h"
-#include "engine/swf/reader.h"
-#include "engine/swf/writer.h"
+#include "swf/bitmap.h"
+#include "swf/instruction.h"
+#include "swf/reader.h"
+#include "swf/writer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Runs every recorded case of the conformance set and compares the trace output with what the
 // reference player printed. The bar is the share of cases that match exactly.
 #include "engine/avm1/standalone.h"
-#include "engine/swf/reader.h"
+#include "swf/reader.h"
 
 #include <algorithm>
 #include <filesystem>

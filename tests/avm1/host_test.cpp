@@ -1,11 +1,11 @@
 // The script host inside the real display runtime: host calls by path, fscommand, frame scripts.
 #include "compiler/compiler.h"
-#include "engine/avm1/script_host.h"
+#include "engine/binding/create_script_host.h"
 #include "engine/display/edit_text.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 #include "engine/display/script_host.h"
-#include "engine/swf/builder.h"
+#include "swf/builder.h"
 
 #include <QGuiApplication>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Runaway scripts and hostile bytecode: each has defined behaviour, and the movie goes on.
 #include "engine/avm1/standalone.h"
-#include "engine/swf/action_assembler.h"
-#include "engine/swf/builder.h"
+#include "swf/action_assembler.h"
+#include "swf/builder.h"
 #include "script_runner.h"
 
 namespace avm1::test {

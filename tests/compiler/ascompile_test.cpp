@@ -2,7 +2,7 @@
 
 #include "compiler/compiler.h"
 #include "engine/avm1/standalone.h"
-#include "engine/swf/reader.h"
+#include "swf/reader.h"
 
 #include <cstdlib>
 #include <filesystem>

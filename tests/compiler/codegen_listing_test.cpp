@@ -1,7 +1,7 @@
 // The actions the compiler chooses, read back as a listing: the player's dedicated actions for
 // built-in functions, registers in functions, the constant pool and branch layout.
 
-#include "engine/swf/instruction.h"
+#include "swf/instruction.h"
 #include "tests/compiler/script_runner.h"
 
 #include <gtest/gtest.h>

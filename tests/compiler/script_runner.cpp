@@ -1,8 +1,8 @@
 #include "tests/compiler/script_runner.h"
 
 #include "engine/avm1/standalone.h"
-#include "engine/swf/builder.h"
-#include "engine/swf/instruction.h"
+#include "swf/builder.h"
+#include "swf/instruction.h"
 
 #include <map>
 

@@ -6,7 +6,7 @@
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 #include "engine/display/text_layout.h"
-#include "engine/swf/builder.h"
+#include "swf/builder.h"
 #include "tests/display/recording_script_host.h"
 
 #include <gtest/gtest.h>

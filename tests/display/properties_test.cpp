@@ -5,7 +5,7 @@
 #include "engine/display/player.h"
 #include "engine/display/properties.h"
 #include "engine/display/text_layout.h"
-#include "engine/swf/builder.h"
+#include "swf/builder.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

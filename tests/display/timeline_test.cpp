@@ -2,7 +2,7 @@
 
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
-#include "engine/swf/builder.h"
+#include "swf/builder.h"
 #include "tests/display/recording_script_host.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "platform/class_factory.h"
 #include "platform/event_source.h"
 #include "platform/ole_object.h"
-#include "platform/shockwave_flash.h"
+#include "platform/player_interface.h"
 #include "platform/stream.h"
 
 #include <string>

@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/avm1/script_host.h"
+#include "engine/binding/create_script_host.h"
 #include "engine/display/display_object.h"
 #include "engine/display/edit_text.h"
 #include "engine/display/input.h"
 #include "engine/display/player.h"
 #include "engine/display/script_host.h"
-#include "engine/swf/reader.h"
+#include "swf/reader.h"
 #include "tests/movie/movie_file.h"
 
 namespace {

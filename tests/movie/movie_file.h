@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/swf/movie.h"
+#include "swf/movie.h"
 
 namespace movietest {
 

@@ -9,8 +9,8 @@
 #include <set>
 #include <sstream>
 
-#include "engine/swf/instruction.h"
-#include "engine/swf/reader.h"
+#include "swf/instruction.h"
+#include "swf/reader.h"
 #include "tests/movie/movie_file.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/display/player.h"
 #include "engine/render/frame_cache.h"
 #include "engine/render/renderer.h"
-#include "engine/swf/builder.h"
+#include "swf/builder.h"
 
 #include <QGuiApplication>
 #include <QImage>

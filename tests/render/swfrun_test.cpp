@@ -1,7 +1,7 @@
 // The headless runner as a program: arguments, snapshots, stopping on "quit", trace output.
 
-#include "engine/swf/action_assembler.h"
-#include "engine/swf/builder.h"
+#include "swf/action_assembler.h"
+#include "swf/builder.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,8 +101,6 @@ TEST(Swfrun, RejectsBadArgumentsAndUnreadableMovies) {
     EXPECT_FALSE(run.err.empty());
 }
 
-#ifdef MOVIEHOST_SWFRUN_SCRIPTS
-
 TEST(Swfrun, TracesAndStopsWhenTheMovieQuits) {
     swf::MovieBuilder movie(7, {0, 4000, 0, 2000}, 12);
     for (int frame = 1; frame <= 5; ++frame) {
@@ -142,7 +140,5 @@ TEST(Swfrun, TraceMatchesRecordedConformanceCases) {
     }
     EXPECT_GT(compared, 0);
 }
-
-#endif
 
 } // namespace

@@ -1,8 +1,8 @@
 // The action codec: the table itself, push values, branch targets, bodies that follow their
 // record, and the assembler that lays out jumps and bodies.
 
-#include "engine/swf/action_assembler.h"
-#include "engine/swf/instruction.h"
+#include "swf/action_assembler.h"
+#include "swf/instruction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Bit-level reading and writing: field widths, sign extension, fixed point, alignment, and the
 // record header forms.
 
-#include "engine/swf/bit_io.h"
-#include "engine/swf/reader.h"
-#include "engine/swf/record_codec.h"
-#include "engine/swf/writer.h"
+#include "swf/bit_io.h"
+#include "swf/reader.h"
+#include "swf/record_codec.h"
+#include "swf/writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // A movie assembled with the builder reads back to the same structure, and swfdump describes it.
 
-#include "engine/swf/action_assembler.h"
-#include "engine/swf/bitmap.h"
-#include "engine/swf/builder.h"
-#include "engine/swf/reader.h"
+#include "swf/action_assembler.h"
+#include "swf/bitmap.h"
+#include "swf/builder.h"
+#include "swf/reader.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 // ones stay undecoded, version-7 kinds decode to the documented values, write back to the same
 // bytes, and to the canonical bytes where those are given.
 
-#include "engine/swf/reader.h"
-#include "engine/swf/writer.h"
+#include "swf/reader.h"
+#include "swf/writer.h"
 
 #include <QDir>
 #include <QFile>

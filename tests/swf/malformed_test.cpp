@@ -1,8 +1,8 @@
 // Damaged and hostile files: each gives a clear error with a byte offset, or a partial movie, and
 // never more memory than the input justifies.
 
-#include "engine/swf/reader.h"
-#include "engine/swf/writer.h"
+#include "swf/reader.h"
+#include "swf/writer.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

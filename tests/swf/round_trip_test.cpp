@@ -1,8 +1,8 @@
 // Every tag kind of versions 1 to 7 goes out and comes back the same, and its bytes are stable:
 // writing what was read gives the bytes that were read.
 
-#include "engine/swf/reader.h"
-#include "engine/swf/writer.h"
+#include "swf/reader.h"
+#include "swf/writer.h"
 
 #include <gtest/gtest.h>
 

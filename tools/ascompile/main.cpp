@@ -7,7 +7,7 @@
 // the sources import, extend or implement come from there.
 
 #include "compiler/compiler.h"
-#include "engine/swf/builder.h"
+#include "swf/builder.h"
 
 #include <cstdio>
 #include <fstream>

@@ -3,8 +3,8 @@
 // The movie is read (and checked) for every variant, so all three blocks come from the same
 // input; only the embedded variants carry it.
 
-#include "player/controldata/build_settings.h"
-#include "player/controldata/writer.h"
+#include "controldata/build_settings.h"
+#include "controldata/writer.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "engine/swf/builder.h"
+#include "swf/builder.h"
 
 namespace moviegen {
 

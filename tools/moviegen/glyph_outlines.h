@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/base/result.h"
-#include "engine/swf/builder.h"
+#include "base/result.h"
+#include "swf/builder.h"
 
 namespace moviegen {
 

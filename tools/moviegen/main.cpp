@@ -46,10 +46,6 @@ int main(int argc, char** argv)
     std::unique_ptr<moviegen::ScriptCompiler> compiler;
     if (withScripts) {
         compiler = moviegen::makeScriptCompiler();
-        if (!compiler) {
-            std::fprintf(stderr, "moviegen: built without the ActionScript compiler; use --no-scripts\n");
-            return 1;
-        }
         options.compiler = compiler.get();
     }
 

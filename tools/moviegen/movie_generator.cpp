@@ -1,6 +1,6 @@
 #include "tools/moviegen/movie_generator.h"
 
-#include "engine/swf/builder.h"
+#include "swf/builder.h"
 #include "tools/moviegen/component_symbols.h"
 #include "tools/moviegen/glyph_outlines.h"
 #include "tools/moviegen/movie_sources.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/result.h"
+#include "base/result.h"
 #include "tools/moviegen/script_compiler.h"
 
 namespace moviegen {

@@ -1,12 +1,9 @@
 #include "tools/moviegen/script_compiler.h"
 
-#ifdef MOVIEGEN_WITH_COMPILER
 #include "compiler/compiler.h"
-#endif
 
 namespace moviegen {
 
-#ifdef MOVIEGEN_WITH_COMPILER
 namespace {
 
 class ProjectCompiler : public ScriptCompiler {
@@ -35,11 +32,5 @@ std::unique_ptr<ScriptCompiler> makeScriptCompiler()
 {
     return std::make_unique<ProjectCompiler>();
 }
-#else
-std::unique_ptr<ScriptCompiler> makeScriptCompiler()
-{
-    return nullptr;
-}
-#endif
 
 } // namespace moviegen

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/result.h"
-#include "engine/swf/builder.h"
+#include "base/result.h"
+#include "swf/builder.h"
 
 namespace moviegen {
 

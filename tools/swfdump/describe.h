@@ -1,7 +1,7 @@
 #pragma once
 // The two views swfdump prints of a movie: a readable listing and one JSON object.
 
-#include "engine/swf/movie.h"
+#include "swf/movie.h"
 
 #include <ostream>
 

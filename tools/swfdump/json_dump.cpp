@@ -1,8 +1,8 @@
 // The JSON view: the header, then every top-level tag with its code, name, body length and
 // decoded fields (sprites with their own tags).
 
-#include "engine/swf/instruction.h"
-#include "engine/swf/writer.h"
+#include "swf/instruction.h"
+#include "swf/writer.h"
 #include "tools/swfdump/describe.h"
 #include "tools/swfdump/json_writer.h"
 

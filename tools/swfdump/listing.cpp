@@ -1,8 +1,8 @@
 // The readable listing: header, every tag, the dictionary, and per frame the display-list
 // operations and disassembled actions.
 
-#include "engine/swf/instruction.h"
-#include "engine/swf/writer.h"
+#include "swf/instruction.h"
+#include "swf/writer.h"
 #include "tools/swfdump/describe.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // Exit status: 0 for a whole file, 1 for a damaged one (error on standard error, what could be
 // read on standard output), 2 for bad usage or an unreadable file.
 
-#include "engine/swf/reader.h"
+#include "swf/reader.h"
 #include "tools/swfdump/describe.h"
 
 #include <fstream>

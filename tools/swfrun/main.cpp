@@ -6,12 +6,10 @@
 
 #include "engine/display/player.h"
 #include "engine/render/renderer.h"
-#include "engine/swf/reader.h"
+#include "swf/reader.h"
 
-#ifdef MOVIEHOST_SWFRUN_SCRIPTS
-#include "engine/avm1/script_host.h"
+#include "engine/binding/create_script_host.h"
 #include "engine/display/script_host.h"
-#endif
 
 #include <QGuiApplication>
 #include <QImage>
@@ -157,14 +155,10 @@ int main(int argc, char** argv) {
     player.setUrlRequestHandler([&](const std::string& url, const std::string&) {
         if (isQuit(url)) quit = true;
     });
-#ifdef MOVIEHOST_SWFRUN_SCRIPTS
     avm1::ScriptHostOptions scriptOptions;
     if (options->trace)
         scriptOptions.trace = [](std::string_view line) { std::cout << line << "\n"; };
     player.attachScriptHost(avm1::createScriptHost(player, std::move(scriptOptions)));
-#else
-    if (options->trace) std::cerr << "swfrun: built without the script machine; no trace output\n";
-#endif
 
     if (auto loaded = player.load(movie); !loaded) {
         std::cerr << "swfrun: " << loaded.error().describe() << "\n";

@@ -1,0 +1,285 @@
+#include "component/control_window.h"
+
+#include "component/script_access.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace control {
+
+using namespace platform;
+
+namespace {
+
+constexpr UINT_PTR kFrameTimer = 1;
+
+display::KeyEvent keyEventFor(WPARAM virtualKey) {
+    display::KeyEvent event;
+    // The runtime's key codes are the same virtual-key numbers.
+    event.code = static_cast<int>(virtualKey);
+    event.shift = GetKeyState(VK_SHIFT) & 0x8000;
+    event.control = GetKeyState(VK_CONTROL) & 0x8000;
+    event.alt = GetKeyState(VK_MENU) & 0x8000;
+    return event;
+}
+
+} // namespace
+
+ControlWindow::ControlWindow(HWND parent, const RECT& position, MovieRuntime& runtime,
+                             Callbacks callbacks)
+    : m_runtime(runtime)
+    , m_callbacks(std::move(callbacks)) {
+    m_handle = createNativeWindow(parent, position, &ControlWindow::procedure,
+                                  reinterpret_cast<LONG_PTR>(this));
+}
+
+ControlWindow::~ControlWindow() {
+    if (!IsWindow(m_handle)) return;
+    // From here on the procedure finds no object: WM_DESTROY and whatever a host's subclass
+    // passes on go to the default procedure.
+    SetWindowLongPtr(m_handle, GWLP_USERDATA, 0);
+    if (m_menu) m_menu->close();
+    DestroyWindow(m_handle);
+}
+
+void ControlWindow::setFrameRate(double framesPerSecond) {
+    if (!IsWindow(m_handle)) return;
+    if (!(framesPerSecond > 0)) {
+        if (m_timerRunning) KillTimer(m_handle, kFrameTimer);
+        m_timerRunning = false;
+        return;
+    }
+    // At most 120 frames a second, at least one frame a second.
+    double clamped = std::clamp(framesPerSecond, 1.0, 120.0);
+    SetTimer(m_handle, kFrameTimer, static_cast<UINT>(std::lround(1000.0 / clamped)));
+    m_timerRunning = true;
+}
+
+void ControlWindow::invalidate() {
+    InvalidateRect(m_handle, nullptr);
+}
+
+QMenu* ControlWindow::openMenu() const {
+    return m_menu && m_menu->isVisible() ? m_menu.data() : nullptr;
+}
+
+LRESULT ControlWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<ControlWindow*>(GetWindowLongPtr(window, GWLP_USERDATA));
+    if (!self) return DefWindowProc(window, message, wParam, lParam);
+    return self->handle(message, wParam, lParam);
+}
+
+QSizeF ControlWindow::viewSize() const {
+    RECT client;
+    if (!GetClientRect(m_handle, &client)) return {};
+    return QSizeF(client.right - client.left, client.bottom - client.top);
+}
+
+LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    QPointF at(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    switch (message) {
+    case WM_DESTROY:
+        // The window went with its parent before we let go of it.
+        m_timerRunning = false;
+        m_handle = nullptr;
+        return 0;
+    case WM_TIMER:
+        if (wParam != kFrameTimer) break;
+        m_runtime.advanceFrame();
+        if (m_runtime.needsRedraw()) invalidate();
+        updateCursor();
+        return 0;
+    case WM_PAINT:
+        paint();
+        return 0;
+    case WM_SIZE:
+        invalidate();
+        return 0;
+    case WM_MOUSEMOVE:
+        m_runtime.mouseMove(at, viewSize());
+        updateCursor();
+        if (m_runtime.needsRedraw()) invalidate();
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (GetFocus() != m_handle) SetFocus(m_handle);
+        m_runtime.mouseDown(at, viewSize());
+        if (m_runtime.needsRedraw()) invalidate();
+        return 0;
+    case WM_LBUTTONUP:
+        m_runtime.mouseUp(at, viewSize());
+        updateCursor();
+        if (m_runtime.needsRedraw()) invalidate();
+        return 0;
+    case WM_MOUSELEAVE:
+        m_runtime.mouseLeave();
+        if (m_runtime.needsRedraw()) invalidate();
+        return 0;
+    case WM_MOUSEWHEEL:
+        m_runtime.mouseWheel(GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
+        if (m_runtime.needsRedraw()) invalidate();
+        return 0;
+    case WM_RBUTTONDOWN: {
+        // The player's menu opens on the press; a host that swallows the press keeps it shut.
+        POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(m_handle, &screen);
+        showMenu(screen);
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        // From the mouse this follows the release, which must not open the menu a second time
+        // (or at all when the press was swallowed); from the keyboard it opens it.
+        if (lParam == -1) {
+            POINT corner{0, 0};
+            ClientToScreen(m_handle, &corner);
+            showMenu(corner);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        onKeyDown(wParam);
+        return 0;
+    case WM_KEYUP:
+        m_runtime.keyUp(keyEventFor(wParam));
+        if (m_runtime.needsRedraw()) invalidate();
+        break; // the default procedure turns the menu key into WM_CONTEXTMENU
+    case WM_CHAR:
+        onCharacter(static_cast<char16_t>(wParam));
+        return 0;
+    case WM_SETFOCUS:
+        m_runtime.focusIn();
+        // Tabbing in from the host lands on the movie's first object, Shift-Tab on its last.
+        if (FocusCause cause = lastFocusCause(m_handle);
+            cause == FocusCause::Tab || cause == FocusCause::Backtab)
+            (void)m_runtime.tabFocus(cause == FocusCause::Backtab);
+        if (m_callbacks.focusChanged) m_callbacks.focusChanged(true);
+        invalidate();
+        return 0;
+    case WM_KILLFOCUS:
+        m_runtime.focusOut();
+        if (m_callbacks.focusChanged) m_callbacks.focusChanged(false);
+        invalidate();
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProc(m_handle, message, wParam, lParam);
+}
+
+void ControlWindow::paint() {
+    PAINTSTRUCT paint;
+    QPainter* painter = BeginPaint(m_handle, &paint);
+    if (!painter) return;
+    if (m_runtime.loaded()) m_runtime.draw(*painter, viewSize());
+    EndPaint(m_handle, &paint);
+}
+
+void ControlWindow::onKeyDown(WPARAM virtualKey) {
+    display::KeyEvent event = keyEventFor(virtualKey);
+    if (virtualKey == static_cast<WPARAM>(VK_TAB) && !event.control && !event.alt) {
+        if (!m_runtime.tabFocus(event.shift) && m_callbacks.tabOut)
+            m_callbacks.tabOut(!event.shift);
+        invalidate();
+        return;
+    }
+    m_runtime.keyDown(event);
+    if (m_runtime.needsRedraw()) invalidate();
+}
+
+void ControlWindow::onCharacter(char16_t unit) {
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        m_highSurrogate = unit;
+        return;
+    }
+    std::u16string text;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        if (!m_highSurrogate) return;
+        text = {m_highSurrogate, unit};
+    } else {
+        text = {unit};
+    }
+    m_highSurrogate = 0;
+
+    QClipboard* clipboard = QApplication::clipboard();
+    switch (unit) {
+    case 0x01:
+        m_runtime.selectAll();
+        break; // Ctrl+A
+    case 0x03: // Ctrl+C
+        if (std::string copied = m_runtime.copySelection(); !copied.empty())
+            clipboard->setText(QString::fromStdString(copied));
+        break;
+    case 0x18: // Ctrl+X
+        if (std::string cut = m_runtime.cutSelection(); !cut.empty())
+            clipboard->setText(QString::fromStdString(cut));
+        break;
+    case 0x16:
+        m_runtime.paste(clipboard->text().toStdString());
+        break; // Ctrl+V
+    default:
+        // Control characters (Backspace, Tab, Enter, Escape) arrive as keys; the rest is text.
+        if (unit < 0x20 || unit == 0x7F) return;
+        m_runtime.textInput(utf8FromUtf16(text));
+    }
+    if (m_runtime.needsRedraw()) invalidate();
+}
+
+void ControlWindow::updateCursor() {
+    switch (m_runtime.cursor()) {
+    case display::Cursor::Hand:
+        SetWindowCursor(m_handle, Cursor::Hand);
+        break;
+    case display::Cursor::IBeam:
+        SetWindowCursor(m_handle, Cursor::IBeam);
+        break;
+    case display::Cursor::Arrow:
+        SetWindowCursor(m_handle, Cursor::Arrow);
+        break;
+    }
+}
+
+void ControlWindow::showMenu(POINT screen) {
+    QWidget* widget = widgetOf(m_handle);
+    if (!widget) return;
+    if (m_menu) m_menu->deleteLater();
+    MenuState state = m_callbacks.menuState ? m_callbacks.menuState() : MenuState{};
+    auto* menu = new QMenu(widget); // owned by the window; replaced at the next opening
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto add = [&](const QString& text, MenuCommand command, std::optional<bool> checked = {}) {
+        QAction* action = menu->addAction(text);
+        if (checked) {
+            action->setCheckable(true);
+            action->setChecked(*checked);
+        }
+        QObject::connect(action, &QAction::triggered, menu, [this, command] {
+            if (m_callbacks.menuCommand) m_callbacks.menuCommand(command);
+        });
+    };
+    if (state.full) {
+        add(QStringLiteral("Zoom In"), MenuCommand::ZoomIn);
+        add(QStringLiteral("Zoom Out"), MenuCommand::ZoomOut);
+        add(QStringLiteral("Show All"), MenuCommand::ShowAll);
+        menu->addSeparator();
+        add(QStringLiteral("Low Quality"), MenuCommand::QualityLow, state.quality == "Low");
+        add(QStringLiteral("Medium Quality"), MenuCommand::QualityMedium,
+            state.quality == "Medium");
+        add(QStringLiteral("High Quality"), MenuCommand::QualityHigh, state.quality == "High");
+        menu->addSeparator();
+        add(QStringLiteral("Play"), MenuCommand::Play, state.playing);
+        add(QStringLiteral("Loop"), MenuCommand::Loop, state.loop);
+        menu->addSeparator();
+        add(QStringLiteral("Rewind"), MenuCommand::Rewind);
+        add(QStringLiteral("Forward"), MenuCommand::Forward);
+        add(QStringLiteral("Back"), MenuCommand::Back);
+        menu->addSeparator();
+    }
+    add(QStringLiteral("About Moviehost Player..."), MenuCommand::About);
+    m_menu = menu;
+    menu->popup(QPoint(screen.x, screen.y));
+}
+
+} // namespace control

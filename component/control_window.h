@@ -1,0 +1,83 @@
+#pragma once
+// The player's own window inside the host: its procedure turns numbered messages into the
+// runtime's input, paints the movie, steps the frame clock on a timer, and opens the player's
+// context menu on a right-button press.
+
+#include "component/movie_runtime.h"
+#include "platform/window.h"
+
+#include <QPointer>
+#include <functional>
+
+class QMenu;
+
+namespace control {
+
+enum class MenuCommand {
+    ZoomIn,
+    ZoomOut,
+    ShowAll,
+    QualityLow,
+    QualityMedium,
+    QualityHigh,
+    Play,
+    Loop,
+    Rewind,
+    Forward,
+    Back,
+    About,
+};
+
+// What the menu shows of the player's state.
+struct MenuState {
+    bool full = true; // the Menu setting: false leaves only the about entry
+    bool playing = false;
+    bool loop = true;
+    std::string quality = "High";
+};
+
+class ControlWindow {
+public:
+    struct Callbacks {
+        std::function<void(MenuCommand)> menuCommand;
+        std::function<MenuState()> menuState;
+        // Tab went past the last (forward) or first object of the movie.
+        std::function<void(bool forward)> tabOut;
+        std::function<void(bool gotFocus)> focusChanged;
+    };
+
+    // Null handle() when `parent` names no window.
+    ControlWindow(platform::HWND parent, const platform::RECT& position, MovieRuntime& runtime,
+                  Callbacks callbacks);
+    ~ControlWindow();
+    ControlWindow(const ControlWindow&) = delete;
+    ControlWindow& operator=(const ControlWindow&) = delete;
+
+    platform::HWND handle() const { return m_handle; }
+    // Steps the movie at this rate (frames per second); 0 stops the clock.
+    void setFrameRate(double framesPerSecond);
+    void invalidate();
+    // The menu last opened, while it is open.
+    QMenu* openMenu() const;
+
+private:
+    static platform::LRESULT procedure(platform::HWND window, platform::UINT message,
+                                       platform::WPARAM wParam, platform::LPARAM lParam);
+    platform::LRESULT handle(platform::UINT message, platform::WPARAM wParam,
+                             platform::LPARAM lParam);
+    void paint();
+    void onKeyDown(platform::WPARAM virtualKey);
+    void onCharacter(char16_t unit);
+    void showMenu(platform::POINT screen);
+    void updateCursor();
+    QSizeF viewSize() const;
+
+    platform::HWND m_handle = nullptr;
+    MovieRuntime& m_runtime;
+    Callbacks m_callbacks;
+    char16_t m_highSurrogate = 0;
+    bool m_timerRunning = false;
+    QPointer<QMenu> m_menu;
+};
+
+} // namespace control

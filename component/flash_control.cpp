@@ -1,0 +1,776 @@
+#include "component/flash_control.h"
+
+#include "component/control_window.h"
+#include "component/movie_file.h"
+#include "component/script_access.h"
+#include "controldata/reader.h"
+#include "controldata/writer.h"
+
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace control {
+
+using namespace platform;
+
+namespace {
+
+// A settings block carries at most one movie; anything beyond this is not a block of ours.
+constexpr std::size_t kMaxBlockSize = kMaxMovieFileSize + 64 * 1024;
+
+std::string utf8(std::u16string_view text) {
+    return utf8FromUtf16(std::u16string(text));
+}
+
+std::optional<std::uint32_t> parseColour(const std::u16string& text) {
+    std::string hex = utf8(text);
+    if (!hex.empty() && hex.front() == '#') hex.erase(0, 1);
+    if (hex.size() != 6) return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : hex) {
+        int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                    : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                : -1;
+        if (digit < 0) return std::nullopt;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+Status readWholeStream(IStream* stream, std::vector<std::uint8_t>& bytes) {
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        std::uint32_t read = 0;
+        Status status = stream->read(chunk, sizeof chunk, &read);
+        if (failed(status)) return STG_E_READFAULT;
+        bytes.insert(bytes.end(), chunk, chunk + read);
+        if (bytes.size() > kMaxBlockSize) return E_FAIL;
+        if (read < sizeof chunk) return S_OK;
+    }
+}
+
+template <class T> Status copyOut(const T& from, T* to) {
+    if (!to) return E_POINTER;
+    *to = from;
+    return S_OK;
+}
+
+// Moves the focus on to the host's next (or previous) control, as Tab does between widgets.
+void moveHostFocus(HWND window, bool forward) {
+    QWidget* widget = widgetOf(window);
+    if (!widget) return;
+    auto step = [forward](QWidget* w) {
+        return forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    };
+    for (QWidget* next = step(widget); next && next != widget; next = step(next)) {
+        if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+ComPtr<FlashControl> FlashControl::create(std::unique_ptr<MovieRuntime> runtime) {
+    return ComPtr<FlashControl>::adopt(new FlashControl(std::move(runtime)));
+}
+
+FlashControl::FlashControl(std::unique_ptr<MovieRuntime> runtime)
+    : m_runtime(std::move(runtime))
+    , m_events(EventConnectionPoint::create(DIID_IShockwaveFlashEvents)) {
+    m_runtime->setUrlRequestHandler(
+        [this](const std::string& url, const std::string& target) { onUrlRequest(url, target); });
+    applyView();
+}
+
+FlashControl::~FlashControl() {
+    m_window.reset();
+    m_runtime->setUrlRequestHandler(nullptr);
+}
+
+// --- IUnknown ---
+
+Status FlashControl::queryInterface(const Guid& iid, void** object) {
+    if (!object) return E_POINTER;
+    void* found = nullptr;
+    if (iid == IUnknown::iid || iid == IDispatch::iid || iid == IShockwaveFlash::iid)
+        found = static_cast<IShockwaveFlash*>(this);
+    else if (iid == IPersistStreamInit::iid)
+        found = static_cast<IPersistStreamInit*>(this);
+    else if (iid == IOleObject::iid)
+        found = static_cast<IOleObject*>(this);
+    else if (iid == IConnectionPointContainer::iid)
+        found = static_cast<IConnectionPointContainer*>(this);
+    *object = found;
+    if (!found) return E_NOINTERFACE;
+    addRef();
+    return S_OK;
+}
+
+std::uint32_t FlashControl::addRef() {
+    return m_refs.add();
+}
+
+std::uint32_t FlashControl::release() {
+    std::uint32_t left = m_refs.drop();
+    if (left == 0) delete this;
+    return left;
+}
+
+Status FlashControl::invoke(DispId member, InvokeKind kind, std::span<const Variant> arguments,
+                            Variant* result) {
+    return invokeShockwaveFlash(*this, member, kind, arguments, result);
+}
+
+// --- loading ---
+
+void FlashControl::scheduleLoad(MovieSource source) {
+    m_pending = std::move(source);
+    setReadyState(0);
+    if (m_loadQueued) return;
+    m_loadQueued = true;
+    QTimer::singleShot(0, &m_deferred, [this] { finishPendingLoad(); });
+}
+
+void FlashControl::finishPendingLoad() {
+    if (!m_loadQueued) return;
+    m_loadQueued = false;
+    // Keep ourselves alive: a sink may let go of the control while an event runs.
+    auto keepAlive = ComPtr<FlashControl>::share(this);
+    MovieSource source = std::exchange(m_pending, std::monostate{});
+
+    std::vector<std::uint8_t> bytes;
+    if (auto* carried = std::get_if<std::vector<std::uint8_t>>(&source)) {
+        bytes = std::move(*carried);
+    } else if (auto* path = std::get_if<std::u16string>(&source)) {
+        auto file = readMovieFile(*path, m_settings.base);
+        if (!file) {
+            m_runtime->unload();
+            if (m_window) m_window->invalidate();
+            return;
+        }
+        bytes = std::move(file.value());
+    } else {
+        return;
+    }
+
+    if (!m_runtime->load(bytes)) {
+        m_runtime->unload();
+        if (m_window) m_window->invalidate();
+        return;
+    }
+    m_runtime->setLoop(m_settings.loop);
+    if (!m_settings.playing) m_runtime->stop();
+    applyView();
+    if (m_window) {
+        m_window->setFrameRate(m_runtime->frameRate());
+        m_window->invalidate();
+    }
+    const Variant progress[] = {Variant(std::int32_t{100})};
+    fire(flash_dispid::OnProgress, progress);
+    setReadyState(3);
+    setReadyState(4);
+}
+
+void FlashControl::setReadyState(std::int32_t state) {
+    if (m_readyState == state) return;
+    m_readyState = state;
+    const Variant arguments[] = {Variant(state)};
+    fire(flash_dispid::OnReadyStateChange, arguments);
+}
+
+void FlashControl::fire(DispId event, std::span<const Variant> arguments) {
+    // The host's handlers report their own failures; none may unwind through the engine.
+    try {
+        m_events->fire(event, arguments);
+    } catch (...) {
+    }
+}
+
+void FlashControl::onUrlRequest(const std::string& url, const std::string& target) {
+    auto command = commandForRequest(url, target, m_settings.allowScriptAccess);
+    if (!command) return;
+    const Variant arguments[] = {Variant(command->command), Variant(command->arguments)};
+    fire(flash_dispid::FSCommand, arguments);
+}
+
+void FlashControl::applyView() {
+    ViewSettings view;
+    view.scale = utf8(m_settings.scale);
+    view.align = utf8(m_settings.salign);
+    view.windowMode = utf8(m_settings.wmode);
+    view.quality = utf8(m_settings.quality2);
+    view.background = parseColour(m_settings.bgColor);
+    view.zoom = m_zoom;
+    view.panX = m_panX;
+    view.panY = m_panY;
+    m_runtime->setView(view);
+    if (m_window) m_window->invalidate();
+}
+
+Status FlashControl::withMovie(bool found) {
+    if (m_window) m_window->invalidate();
+    return found ? S_OK : E_FAIL;
+}
+
+// --- properties ---
+
+Status FlashControl::get_ReadyState(std::int32_t* state) {
+    if (!state) return E_POINTER;
+    *state = m_readyState;
+    return S_OK;
+}
+
+Status FlashControl::get_TotalFrames(std::int32_t* frames) {
+    if (!frames) return E_POINTER;
+    finishPendingLoad();
+    *frames = m_runtime->loaded() ? m_runtime->totalFrames() : 0;
+    return S_OK;
+}
+
+template <class Field, class Value>
+Status FlashControl::storeSetting(Field& field, Value value, Redraw redraw) {
+    field = value;
+    m_dirty = true;
+    if (redraw == Redraw::Yes) applyView();
+    return S_OK;
+}
+
+Status FlashControl::get_FrameNum(std::int32_t* frame) {
+    return CurrentFrame(frame);
+}
+Status FlashControl::put_FrameNum(std::int32_t frame) {
+    return GotoFrame(frame);
+}
+
+Status FlashControl::get_FlashVars(std::u16string* value) {
+    return copyOut(m_settings.flashVars, value);
+}
+Status FlashControl::put_FlashVars(std::u16string_view value) {
+    return storeSetting(m_settings.flashVars, value);
+}
+
+Status FlashControl::get_Movie(std::u16string* value) {
+    return copyOut(m_settings.movie, value);
+}
+Status FlashControl::put_Movie(std::u16string_view value) {
+    m_settings.movie = value;
+    m_dirty = true;
+    m_carriedMovie.clear();
+    m_settings.embedMovie = false;
+    if (value.empty()) {
+        m_pending = std::monostate{};
+        m_runtime->unload();
+        if (m_window) m_window->invalidate();
+        return S_OK;
+    }
+    scheduleLoad(std::u16string(value));
+    return S_OK;
+}
+
+Status FlashControl::get_WMode(std::u16string* value) {
+    return copyOut(m_settings.wmode, value);
+}
+Status FlashControl::put_WMode(std::u16string_view value) {
+    return storeSetting(m_settings.wmode, value, Redraw::Yes);
+}
+
+Status FlashControl::get_Playing(bool* value) {
+    if (!value) return E_POINTER;
+    *value = m_runtime->loaded() ? m_runtime->playing() : m_settings.playing;
+    return S_OK;
+}
+Status FlashControl::put_Playing(bool value) {
+    m_settings.playing = value;
+    m_dirty = true;
+    if (m_runtime->loaded()) value ? m_runtime->play() : m_runtime->stop();
+    return S_OK;
+}
+
+Status FlashControl::get_Loop(bool* value) {
+    return copyOut(m_settings.loop, value);
+}
+Status FlashControl::put_Loop(bool value) {
+    m_settings.loop = value;
+    m_dirty = true;
+    m_runtime->setLoop(value);
+    return S_OK;
+}
+
+Status FlashControl::get_Quality2(std::u16string* value) {
+    return copyOut(m_settings.quality2, value);
+}
+Status FlashControl::put_Quality2(std::u16string_view value) {
+    return storeSetting(m_settings.quality2, value, Redraw::Yes);
+}
+
+Status FlashControl::get_SAlign(std::u16string* value) {
+    return copyOut(m_settings.salign, value);
+}
+Status FlashControl::put_SAlign(std::u16string_view value) {
+    return storeSetting(m_settings.salign, value, Redraw::Yes);
+}
+
+Status FlashControl::get_Menu(bool* value) {
+    return copyOut(m_settings.menu, value);
+}
+Status FlashControl::put_Menu(bool value) {
+    return storeSetting(m_settings.menu, value);
+}
+
+Status FlashControl::get_Base(std::u16string* value) {
+    return copyOut(m_settings.base, value);
+}
+Status FlashControl::put_Base(std::u16string_view value) {
+    return storeSetting(m_settings.base, value);
+}
+
+Status FlashControl::get_AllowScriptAccess(std::u16string* value) {
+    return copyOut(m_settings.allowScriptAccess, value);
+}
+Status FlashControl::put_AllowScriptAccess(std::u16string_view value) {
+    return storeSetting(m_settings.allowScriptAccess, value);
+}
+
+Status FlashControl::get_Scale(std::u16string* value) {
+    return copyOut(m_settings.scale, value);
+}
+Status FlashControl::put_Scale(std::u16string_view value) {
+    return storeSetting(m_settings.scale, value, Redraw::Yes);
+}
+
+Status FlashControl::get_DeviceFont(bool* value) {
+    return copyOut(m_settings.deviceFont, value);
+}
+Status FlashControl::put_DeviceFont(bool value) {
+    return storeSetting(m_settings.deviceFont, value);
+}
+
+Status FlashControl::get_EmbedMovie(bool* value) {
+    return copyOut(m_settings.embedMovie, value);
+}
+Status FlashControl::put_EmbedMovie(bool value) {
+    return storeSetting(m_settings.embedMovie, value);
+}
+
+Status FlashControl::get_BGColor(std::u16string* value) {
+    return copyOut(m_settings.bgColor, value);
+}
+Status FlashControl::put_BGColor(std::u16string_view value) {
+    return storeSetting(m_settings.bgColor, value, Redraw::Yes);
+}
+
+Status FlashControl::get_SWRemote(std::u16string* value) {
+    return copyOut(m_settings.swRemote, value);
+}
+Status FlashControl::put_SWRemote(std::u16string_view value) {
+    return storeSetting(m_settings.swRemote, value);
+}
+
+Status FlashControl::get_MovieData(std::u16string* value) {
+    return copyOut(m_settings.movieData, value);
+}
+Status FlashControl::put_MovieData(std::u16string_view value) {
+    return storeSetting(m_settings.movieData, value);
+}
+
+Status FlashControl::get_InlineData(ComPtr<IUnknown>* value) {
+    if (!value) return E_POINTER;
+    *value = m_inlineData;
+    return S_OK;
+}
+Status FlashControl::put_InlineData(IUnknown* value) {
+    m_inlineData = ComPtr<IUnknown>::share(value);
+    return S_OK;
+}
+
+Status FlashControl::get_SeamlessTabbing(bool* value) {
+    return copyOut(m_settings.seamlessTabbing, value);
+}
+Status FlashControl::put_SeamlessTabbing(bool value) {
+    return storeSetting(m_settings.seamlessTabbing, value);
+}
+
+// --- playback ---
+
+Status FlashControl::Play() {
+    finishPendingLoad();
+    if (!m_runtime->loaded()) return S_OK;
+    m_runtime->play();
+    return S_OK;
+}
+
+Status FlashControl::Stop() {
+    finishPendingLoad();
+    if (m_runtime->loaded()) m_runtime->stop();
+    return S_OK;
+}
+
+Status FlashControl::Rewind() {
+    finishPendingLoad();
+    if (m_runtime->loaded()) m_runtime->gotoFrame(0);
+    return withMovie(true);
+}
+
+Status FlashControl::Back() {
+    finishPendingLoad();
+    if (m_runtime->loaded()) m_runtime->gotoFrame(std::max(0, m_runtime->currentFrame() - 1));
+    return withMovie(true);
+}
+
+Status FlashControl::Forward() {
+    finishPendingLoad();
+    if (m_runtime->loaded())
+        m_runtime->gotoFrame(std::min(m_runtime->totalFrames() - 1, m_runtime->currentFrame() + 1));
+    return withMovie(true);
+}
+
+Status FlashControl::GotoFrame(std::int32_t frame) {
+    finishPendingLoad();
+    if (!m_runtime->loaded() || frame < 0 || frame >= m_runtime->totalFrames()) return E_INVALIDARG;
+    m_runtime->gotoFrame(frame);
+    return withMovie(true);
+}
+
+Status FlashControl::CurrentFrame(std::int32_t* frame) {
+    if (!frame) return E_POINTER;
+    finishPendingLoad();
+    *frame = m_runtime->loaded() ? m_runtime->currentFrame() : -1;
+    return S_OK;
+}
+
+Status FlashControl::IsPlaying(bool* playing) {
+    if (!playing) return E_POINTER;
+    finishPendingLoad();
+    *playing = m_runtime->loaded() && m_runtime->playing();
+    return S_OK;
+}
+
+Status FlashControl::PercentLoaded(std::int32_t* percent) {
+    if (!percent) return E_POINTER;
+    finishPendingLoad();
+    *percent = m_runtime->loaded() ? 100 : 0;
+    return S_OK;
+}
+
+Status FlashControl::Zoom(std::int32_t factor) {
+    if (factor < 0) return E_INVALIDARG;
+    if (factor == 0) {
+        m_zoom = 1;
+        m_panX = m_panY = 0;
+    } else {
+        // Zoom(50) makes everything twice as large; the view never gets smaller than the stage
+        // or larger than a hundred times it.
+        m_zoom = std::clamp(m_zoom * 100.0 / factor, 1.0, 100.0);
+    }
+    applyView();
+    return S_OK;
+}
+
+Status FlashControl::Pan(std::int32_t x, std::int32_t y, std::int32_t mode) {
+    if (mode != 0 && mode != 1) return E_INVALIDARG;
+    double dx = x, dy = y;
+    if (mode == 1 && m_window) {
+        RECT client;
+        if (GetClientRect(m_window->handle(), &client)) {
+            dx = x * (client.right - client.left) / 100.0;
+            dy = y * (client.bottom - client.top) / 100.0;
+        }
+    }
+    if (m_zoom > 1) {
+        m_panX += dx / m_zoom;
+        m_panY += dy / m_zoom;
+    }
+    applyView();
+    return S_OK;
+}
+
+Status FlashControl::LoadMovie(std::int32_t layer, std::u16string_view url) {
+    // Only the main movie is hosted; other levels are for the movie's own scripts.
+    if (layer != 0) return E_INVALIDARG;
+    return put_Movie(url);
+}
+
+// --- scripting ---
+
+Status FlashControl::SetVariable(std::u16string_view name, std::u16string_view value) {
+    finishPendingLoad();
+    return withMovie(m_runtime->loaded() && m_runtime->setVariable(utf8(name), utf8(value)));
+}
+
+Status FlashControl::GetVariable(std::u16string_view name, std::u16string* value) {
+    if (!value) return E_POINTER;
+    finishPendingLoad();
+    value->clear();
+    if (!m_runtime->loaded()) return E_FAIL;
+    auto found = m_runtime->getVariable(utf8(name));
+    if (!found) return E_FAIL;
+    *value = utf16FromUtf8(*found);
+    return S_OK;
+}
+
+Status FlashControl::TSetProperty(std::u16string_view target, std::int32_t property,
+                                  std::u16string_view value) {
+    finishPendingLoad();
+    return withMovie(m_runtime->loaded() &&
+                     m_runtime->setProperty(utf8(target), property, utf8(value)));
+}
+
+Status FlashControl::TGetProperty(std::u16string_view target, std::int32_t property,
+                                  std::u16string* value) {
+    if (!value) return E_POINTER;
+    finishPendingLoad();
+    value->clear();
+    if (!m_runtime->loaded()) return E_FAIL;
+    auto found = m_runtime->getProperty(utf8(target), property);
+    if (!found) return E_FAIL;
+    *value = utf16FromUtf8(*found);
+    return S_OK;
+}
+
+Status FlashControl::TGotoFrame(std::u16string_view target, std::int32_t frame) {
+    finishPendingLoad();
+    return withMovie(m_runtime->loaded() && m_runtime->gotoFrameOf(utf8(target), frame));
+}
+
+Status FlashControl::TGotoLabel(std::u16string_view target, std::u16string_view label) {
+    finishPendingLoad();
+    return withMovie(m_runtime->loaded() && m_runtime->gotoLabelOf(utf8(target), utf8(label)));
+}
+
+Status FlashControl::TCallFrame(std::u16string_view target, std::int32_t frame) {
+    finishPendingLoad();
+    return withMovie(m_runtime->loaded() && m_runtime->callFrameOf(utf8(target), frame));
+}
+
+Status FlashControl::TCallLabel(std::u16string_view target, std::u16string_view label) {
+    finishPendingLoad();
+    return withMovie(m_runtime->loaded() && m_runtime->callLabelOf(utf8(target), utf8(label)));
+}
+
+Status FlashControl::TPlay(std::u16string_view target) {
+    finishPendingLoad();
+    return withMovie(m_runtime->loaded() && m_runtime->playTarget(utf8(target)));
+}
+
+Status FlashControl::TStopPlay(std::u16string_view target) {
+    finishPendingLoad();
+    return withMovie(m_runtime->loaded() && m_runtime->stopTarget(utf8(target)));
+}
+
+// --- persistence ---
+
+Status FlashControl::getClassId(Guid* clsid) {
+    if (!clsid) return E_POINTER;
+    *clsid = CLSID_ShockwaveFlash;
+    return S_OK;
+}
+
+Status FlashControl::isDirty() {
+    return m_dirty ? S_OK : S_FALSE;
+}
+
+Status FlashControl::load(IStream* stream) {
+    if (!stream) return E_POINTER;
+    std::vector<std::uint8_t> bytes;
+    if (Status status = readWholeStream(stream, bytes); failed(status)) return status;
+    auto block = controldata::readBlock(bytes.data(), bytes.size());
+    if (!block) return E_FAIL;
+
+    m_settings = settingsFromBlock(*block);
+    m_extent = {block->extent.width, block->extent.height};
+    m_inlineData.reset();
+    m_dirty = false;
+    m_runtime->setLoop(m_settings.loop);
+    applyView();
+    if (block->movie) {
+        m_carriedMovie = *block->movie;
+        scheduleLoad(m_carriedMovie);
+    } else {
+        m_carriedMovie.clear();
+        if (!m_settings.movie.empty()) scheduleLoad(m_settings.movie);
+    }
+    return S_OK;
+}
+
+Status FlashControl::save(IStream* stream, bool clearDirty) {
+    if (!stream) return E_POINTER;
+    controldata::ControlData block = blockFromSettings(
+        m_settings, {m_extent.cx, m_extent.cy},
+        m_settings.embedMovie && !m_carriedMovie.empty() ? &m_carriedMovie : nullptr);
+    std::vector<std::uint8_t> bytes = controldata::writeBlock(block);
+    std::uint32_t written = 0;
+    Status status = stream->write(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written);
+    if (failed(status) || written != bytes.size()) return failed(status) ? status : E_FAIL;
+    if (clearDirty) m_dirty = false;
+    return S_OK;
+}
+
+Status FlashControl::getSizeMax(std::uint64_t* size) {
+    if (!size) return E_POINTER;
+    controldata::ControlData block = blockFromSettings(
+        m_settings, {m_extent.cx, m_extent.cy},
+        m_settings.embedMovie && !m_carriedMovie.empty() ? &m_carriedMovie : nullptr);
+    *size = controldata::writeBlock(block).size();
+    return S_OK;
+}
+
+Status FlashControl::initNew() {
+    m_settings = PlayerSettings{};
+    m_carriedMovie.clear();
+    m_inlineData.reset();
+    m_dirty = false;
+    m_runtime->setLoop(m_settings.loop);
+    applyView();
+    return S_OK;
+}
+
+// --- embedding ---
+
+Status FlashControl::setClientSite(IOleControlSite* site) {
+    m_site = ComPtr<IOleControlSite>::share(site);
+    return S_OK;
+}
+
+Status FlashControl::setExtent(const SIZEL& himetric) {
+    if (himetric.cx < 0 || himetric.cy < 0) return E_INVALIDARG;
+    m_extent = himetric;
+    return S_OK;
+}
+
+Status FlashControl::getExtent(SIZEL* himetric) {
+    if (!himetric) return E_POINTER;
+    *himetric = m_extent;
+    return S_OK;
+}
+
+Status FlashControl::activateInPlace(HWND parent, const RECT& position) {
+    if (m_window && IsWindow(m_window->handle())) {
+        if (GetParent(m_window->handle()) == parent) return setObjectRects(position);
+        m_window.reset();
+    }
+    ControlWindow::Callbacks callbacks;
+    callbacks.menuCommand = [this](MenuCommand command) { onMenuCommand(command); };
+    callbacks.menuState = [this] {
+        MenuState state;
+        state.full = m_settings.menu;
+        state.playing = m_runtime->loaded() && m_runtime->playing();
+        state.loop = m_settings.loop;
+        state.quality = utf8(m_settings.quality2);
+        return state;
+    };
+    callbacks.tabOut = [this](bool forward) { tabOut(forward); };
+    callbacks.focusChanged = [this](bool gotFocus) {
+        if (m_site) (void)m_site->onFocus(gotFocus);
+    };
+    auto window =
+        std::make_unique<ControlWindow>(parent, position, *m_runtime, std::move(callbacks));
+    if (!window->handle()) return E_INVALIDARG;
+    m_window = std::move(window);
+    ShowWindow(m_window->handle(), SW_SHOW);
+    if (m_runtime->loaded()) m_window->setFrameRate(m_runtime->frameRate());
+    m_window->invalidate();
+    return S_OK;
+}
+
+Status FlashControl::setObjectRects(const RECT& position) {
+    if (!m_window || !IsWindow(m_window->handle())) return OLE_E_NOT_INPLACEACTIVE;
+    MoveWindow(m_window->handle(), position.left, position.top, position.right - position.left,
+               position.bottom - position.top);
+    return S_OK;
+}
+
+Status FlashControl::getWindow(HWND* window) {
+    if (!window) return E_POINTER;
+    *window = m_window && IsWindow(m_window->handle()) ? m_window->handle() : nullptr;
+    return *window ? S_OK : OLE_E_NOT_INPLACEACTIVE;
+}
+
+Status FlashControl::inPlaceDeactivate() {
+    m_window.reset();
+    return S_OK;
+}
+
+Status FlashControl::close() {
+    m_window.reset();
+    m_site.reset();
+    m_events->disconnectAll();
+    return S_OK;
+}
+
+Status FlashControl::findConnectionPoint(const Guid& iid, IConnectionPoint** point) {
+    if (!point) return E_POINTER;
+    *point = nullptr;
+    if (iid != DIID_IShockwaveFlashEvents) return CONNECT_E_NOCONNECTION;
+    m_events->addRef();
+    *point = m_events.get();
+    return S_OK;
+}
+
+// --- the window's requests ---
+
+void FlashControl::tabOut(bool forward) {
+    // Without seamless tabbing the focus wraps round inside the movie.
+    if (!m_settings.seamlessTabbing) {
+        (void)m_runtime->tabFocus(!forward);
+        return;
+    }
+    if (m_site && succeeded(m_site->moveFocusOut(forward))) return;
+    if (m_window) moveHostFocus(m_window->handle(), forward);
+}
+
+void FlashControl::onMenuCommand(MenuCommand command) {
+    switch (command) {
+    case MenuCommand::ZoomIn:
+        Zoom(50);
+        break;
+    case MenuCommand::ZoomOut:
+        Zoom(200);
+        break;
+    case MenuCommand::ShowAll:
+        Zoom(0);
+        break;
+    case MenuCommand::QualityLow:
+        put_Quality2(u"Low");
+        break;
+    case MenuCommand::QualityMedium:
+        put_Quality2(u"Medium");
+        break;
+    case MenuCommand::QualityHigh:
+        put_Quality2(u"High");
+        break;
+    case MenuCommand::Play:
+        if (m_runtime->loaded()) m_runtime->playing() ? m_runtime->stop() : m_runtime->play();
+        break;
+    case MenuCommand::Loop:
+        put_Loop(!m_settings.loop);
+        break;
+    case MenuCommand::Rewind:
+        Rewind();
+        break;
+    case MenuCommand::Forward:
+        Forward();
+        break;
+    case MenuCommand::Back:
+        Back();
+        break;
+    case MenuCommand::About: {
+        QWidget* parent = m_window ? widgetOf(m_window->handle()) : nullptr;
+        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Moviehost Player"),
+                                    QStringLiteral("Moviehost Player: a movie engine for SWF "
+                                                   "version 7 and earlier, with an AVM1 script "
+                                                   "machine."),
+                                    QMessageBox::Ok, parent); // deletes itself when closed
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        break;
+    }
+    }
+}
+
+} // namespace control

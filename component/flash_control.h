@@ -1,0 +1,178 @@
+#pragma once
+// The player component: the published player interface over a movie runtime, its persisted
+// settings, its events, and its window inside the host.
+//
+// Loading is deferred to the event loop, as the player reads movies in the background: a load
+// (from the settings block or a Movie put) announces ReadyState 0 at once, and the movie is read
+// when the loop next runs, or earlier when a host call needs it. So a host that connects its
+// event sink right after loading the settings hears every readiness change: 0 loading, then
+// OnProgress 100, 3 interactive and 4 complete. A movie that cannot be read leaves the player
+// empty and the ReadyState at 0; nothing is reported to the host.
+
+#include "component/movie_runtime.h"
+#include "component/player_settings.h"
+#include "platform/connection_point.h"
+#include "platform/event_source.h"
+#include "platform/ole_object.h"
+#include "platform/player_interface.h"
+#include "platform/stream.h"
+
+#include <QObject>
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace control {
+
+class ControlWindow;
+enum class MenuCommand;
+
+class FlashControl final : public platform::IShockwaveFlash,
+                           public platform::IPersistStreamInit,
+                           public platform::IOleObject,
+                           public platform::IConnectionPointContainer {
+public:
+    static platform::ComPtr<FlashControl> create(std::unique_ptr<MovieRuntime> runtime);
+
+    // IUnknown
+    platform::Status queryInterface(const platform::Guid& iid, void** object) override;
+    std::uint32_t addRef() override;
+    std::uint32_t release() override;
+
+    // IDispatch
+    platform::Status invoke(platform::DispId member, platform::InvokeKind kind,
+                            std::span<const platform::Variant> arguments,
+                            platform::Variant* result) override;
+
+    // IShockwaveFlash
+    platform::Status get_ReadyState(std::int32_t* state) override;
+    platform::Status get_TotalFrames(std::int32_t* frames) override;
+    platform::Status get_FrameNum(std::int32_t* frame) override;
+    platform::Status put_FrameNum(std::int32_t frame) override;
+    platform::Status get_FlashVars(std::u16string* value) override;
+    platform::Status put_FlashVars(std::u16string_view value) override;
+    platform::Status get_Movie(std::u16string* value) override;
+    platform::Status put_Movie(std::u16string_view value) override;
+    platform::Status get_WMode(std::u16string* value) override;
+    platform::Status put_WMode(std::u16string_view value) override;
+    platform::Status get_Playing(bool* value) override;
+    platform::Status put_Playing(bool value) override;
+    platform::Status get_Loop(bool* value) override;
+    platform::Status put_Loop(bool value) override;
+    platform::Status get_Quality2(std::u16string* value) override;
+    platform::Status put_Quality2(std::u16string_view value) override;
+    platform::Status get_SAlign(std::u16string* value) override;
+    platform::Status put_SAlign(std::u16string_view value) override;
+    platform::Status get_Menu(bool* value) override;
+    platform::Status put_Menu(bool value) override;
+    platform::Status get_Base(std::u16string* value) override;
+    platform::Status put_Base(std::u16string_view value) override;
+    platform::Status get_AllowScriptAccess(std::u16string* value) override;
+    platform::Status put_AllowScriptAccess(std::u16string_view value) override;
+    platform::Status get_Scale(std::u16string* value) override;
+    platform::Status put_Scale(std::u16string_view value) override;
+    platform::Status get_DeviceFont(bool* value) override;
+    platform::Status put_DeviceFont(bool value) override;
+    platform::Status get_EmbedMovie(bool* value) override;
+    platform::Status put_EmbedMovie(bool value) override;
+    platform::Status get_BGColor(std::u16string* value) override;
+    platform::Status put_BGColor(std::u16string_view value) override;
+    platform::Status get_SWRemote(std::u16string* value) override;
+    platform::Status put_SWRemote(std::u16string_view value) override;
+    platform::Status get_MovieData(std::u16string* value) override;
+    platform::Status put_MovieData(std::u16string_view value) override;
+    platform::Status get_InlineData(platform::ComPtr<platform::IUnknown>* value) override;
+    platform::Status put_InlineData(platform::IUnknown* value) override;
+    platform::Status get_SeamlessTabbing(bool* value) override;
+    platform::Status put_SeamlessTabbing(bool value) override;
+    platform::Status Play() override;
+    platform::Status Stop() override;
+    platform::Status Rewind() override;
+    platform::Status Back() override;
+    platform::Status Forward() override;
+    platform::Status GotoFrame(std::int32_t frame) override;
+    platform::Status CurrentFrame(std::int32_t* frame) override;
+    platform::Status IsPlaying(bool* playing) override;
+    platform::Status PercentLoaded(std::int32_t* percent) override;
+    platform::Status Zoom(std::int32_t factor) override;
+    platform::Status Pan(std::int32_t x, std::int32_t y, std::int32_t mode) override;
+    platform::Status LoadMovie(std::int32_t layer, std::u16string_view url) override;
+    platform::Status SetVariable(std::u16string_view name, std::u16string_view value) override;
+    platform::Status GetVariable(std::u16string_view name, std::u16string* value) override;
+    platform::Status TSetProperty(std::u16string_view target, std::int32_t property,
+                                  std::u16string_view value) override;
+    platform::Status TGetProperty(std::u16string_view target, std::int32_t property,
+                                  std::u16string* value) override;
+    platform::Status TGotoFrame(std::u16string_view target, std::int32_t frame) override;
+    platform::Status TGotoLabel(std::u16string_view target, std::u16string_view label) override;
+    platform::Status TCallFrame(std::u16string_view target, std::int32_t frame) override;
+    platform::Status TCallLabel(std::u16string_view target, std::u16string_view label) override;
+    platform::Status TPlay(std::u16string_view target) override;
+    platform::Status TStopPlay(std::u16string_view target) override;
+
+    // IPersistStreamInit
+    platform::Status getClassId(platform::Guid* clsid) override;
+    platform::Status isDirty() override;
+    platform::Status load(platform::IStream* stream) override;
+    platform::Status save(platform::IStream* stream, bool clearDirty) override;
+    platform::Status getSizeMax(std::uint64_t* size) override;
+    platform::Status initNew() override;
+
+    // IOleObject
+    platform::Status setClientSite(platform::IOleControlSite* site) override;
+    platform::Status setExtent(const platform::SIZEL& himetric) override;
+    platform::Status getExtent(platform::SIZEL* himetric) override;
+    platform::Status activateInPlace(platform::HWND parent,
+                                     const platform::RECT& position) override;
+    platform::Status setObjectRects(const platform::RECT& position) override;
+    platform::Status getWindow(platform::HWND* window) override;
+    platform::Status inPlaceDeactivate() override;
+    platform::Status close() override;
+
+    // IConnectionPointContainer
+    platform::Status findConnectionPoint(const platform::Guid& iid,
+                                         platform::IConnectionPoint** point) override;
+
+    // Runs a pending load now (the event loop does it otherwise).
+    void finishPendingLoad();
+    const PlayerSettings& settings() const { return m_settings; }
+    ControlWindow* window() const { return m_window.get(); }
+
+private:
+    explicit FlashControl(std::unique_ptr<MovieRuntime> runtime);
+    ~FlashControl();
+
+    // The movie to load: none, the carried bytes, or a path.
+    using MovieSource = std::variant<std::monostate, std::vector<std::uint8_t>, std::u16string>;
+    void scheduleLoad(MovieSource source);
+    void setReadyState(std::int32_t state);
+    void fire(platform::DispId event, std::span<const platform::Variant> arguments);
+    void onUrlRequest(const std::string& url, const std::string& target);
+    void applyView();
+    // A setting the host changed: kept for saving, and applied to the view when it shows there.
+    enum class Redraw { No, Yes };
+    template <class Field, class Value>
+    platform::Status storeSetting(Field& field, Value value, Redraw redraw = Redraw::No);
+    void onMenuCommand(MenuCommand command);
+    void tabOut(bool forward);
+    platform::Status withMovie(bool found);
+
+    platform::RefCount m_refs;
+    std::unique_ptr<MovieRuntime> m_runtime;
+    PlayerSettings m_settings;
+    platform::ComPtr<platform::EventConnectionPoint> m_events;
+    platform::ComPtr<platform::IOleControlSite> m_site;
+    platform::ComPtr<platform::IUnknown> m_inlineData;
+    platform::SIZEL m_extent;
+    std::int32_t m_readyState = 4; // nothing to load is complete
+    MovieSource m_pending;
+    bool m_loadQueued = false;
+    std::vector<std::uint8_t> m_carriedMovie; // kept to save it again
+    bool m_dirty = false;
+    double m_zoom = 1;
+    double m_panX = 0, m_panY = 0;
+    std::unique_ptr<ControlWindow> m_window;
+    QObject m_deferred; // context of queued loads: they die with the control
+};
+
+} // namespace control

@@ -1,0 +1,20 @@
+#pragma once
+// Finding and reading the movie a path names: local files only, relative paths against the Base
+// setting, then the current directory; bounded in size.
+
+#include "base/result.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace control {
+
+// Larger files are refused rather than read.
+inline constexpr std::uintmax_t kMaxMovieFileSize = 64u * 1024 * 1024;
+
+// "file://" URLs and plain paths; other URL schemes are refused.
+[[nodiscard]] engine::Result<std::vector<std::uint8_t>> readMovieFile(const std::u16string& path,
+                                                                      const std::u16string& base);
+
+} // namespace control

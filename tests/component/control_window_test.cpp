@@ -1,0 +1,221 @@
+// The component's window in a host widget: activation, the frame clock, painting, input to the
+// runtime, the context menu (and a host filter that keeps it shut), Tab out to the host.
+
+#include "component/control_window.h"
+#include "component/flash_control.h"
+#include "fake_runtime.h"
+#include "controldata/build_settings.h"
+#include "controldata/writer.h"
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using control::FlashControl;
+using control_test::FakeMovieState;
+using control_test::FakeRuntime;
+
+namespace {
+
+class ControlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testApplication();
+        m_host = std::make_unique<QWidget>();
+        m_host->resize(400, 300);
+        m_before = new QLineEdit(m_host.get());
+        m_before->setGeometry(0, 250, 50, 20);
+        m_after = new QLineEdit(m_host.get());
+        m_after->setGeometry(60, 250, 50, 20);
+
+        m_control = FlashControl::create(std::make_unique<FakeRuntime>(m_movie));
+        auto block =
+            controldata::buildSettings(controldata::BuildVariant::Embedded, {'F', 'W', 'S', 50});
+        auto stream = createMemoryStream(controldata::writeBlock(block));
+        ASSERT_EQ(m_control->load(stream.get()), S_OK);
+        ASSERT_EQ(m_control->activateInPlace(handleOf(m_host.get()), {1, 1, 201, 151}), S_OK);
+        ASSERT_EQ(m_control->getWindow(&m_window), S_OK);
+        // The window sits between the two edits in the host's tab order.
+        QWidget::setTabOrder(m_before, widget());
+        QWidget::setTabOrder(widget(), m_after);
+        m_host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        m_host->activateWindow();
+        QCoreApplication::processEvents();
+        m_movie.calls.clear();
+    }
+    void TearDown() override {
+        if (m_control) m_control->close();
+        m_control.reset();
+        m_host.reset();
+    }
+
+    QWidget* widget() const { return widgetOf(m_window); }
+
+    FakeMovieState m_movie;
+    std::unique_ptr<QWidget> m_host;
+    QLineEdit* m_before = nullptr;
+    QLineEdit* m_after = nullptr;
+    ComPtr<FlashControl> m_control;
+    HWND m_window = nullptr;
+};
+
+// The host's right-button filter, as a host installs it on the player's window.
+WNDPROC g_previous = nullptr;
+LRESULT swallowRightPress(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_RBUTTONDOWN) return 0;
+    return CallWindowProc(g_previous, window, message, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(ControlWindowTest, ActivationMakesAChildWindowThatPlaysAndPaints) {
+    EXPECT_EQ(GetParent(m_window), handleOf(m_host.get()));
+    EXPECT_TRUE(IsWindowVisible(m_window));
+    EXPECT_EQ(widget()->geometry(), QRect(1, 1, 200, 150));
+    // Activated again in the same parent: moved, not made anew.
+    ASSERT_EQ(m_control->activateInPlace(handleOf(m_host.get()), {2, 2, 102, 52}), S_OK);
+    HWND again = nullptr;
+    ASSERT_EQ(m_control->getWindow(&again), S_OK);
+    EXPECT_EQ(again, m_window);
+    EXPECT_EQ(widget()->geometry(), QRect(2, 2, 100, 50));
+
+    // The movie's rate (50 fps here) drives the frame clock: about ten frames in 200 ms, never
+    // more than the rate allows (a busy machine may deliver fewer).
+    int before = m_movie.advances;
+    QTest::qWait(200);
+    EXPECT_GE(m_movie.advances - before, 2);
+    EXPECT_LE(m_movie.advances - before, 12);
+
+    int draws = m_movie.draws;
+    widget()->repaint();
+    EXPECT_GT(m_movie.draws, draws);
+    EXPECT_EQ(widget()->grab().toImage().pixelColor(0, 0), QColor(Qt::blue));
+
+    ASSERT_EQ(m_control->inPlaceDeactivate(), S_OK);
+    EXPECT_FALSE(IsWindow(m_window));
+    HWND none = reinterpret_cast<HWND>(1);
+    EXPECT_EQ(m_control->getWindow(&none), OLE_E_NOT_INPLACEACTIVE);
+    EXPECT_EQ(none, nullptr);
+    int advances = m_movie.advances;
+    QTest::qWait(60);
+    EXPECT_EQ(m_movie.advances, advances);
+}
+
+TEST_F(ControlWindowTest, RightPressOpensTheMenuUnlessTheHostSwallowsIt) {
+    auto entries = [](QMenu* menu) {
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) texts << action->text();
+        return texts;
+    };
+    control::ControlWindow* window = m_control->window();
+    QTest::mousePress(widget(), Qt::RightButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(window->openMenu());
+    EXPECT_EQ(entries(window->openMenu()),
+              QStringList({"Zoom In", "Zoom Out", "Show All", "Low Quality", "Medium Quality",
+                           "High Quality", "Play", "Loop", "Rewind", "Forward", "Back",
+                           "About Moviehost Player..."}));
+    window->openMenu()->close();
+    QTest::mouseRelease(widget(), Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(window->openMenu()); // the release's menu request does not open it again
+
+    // With Menu false only the about entry is left.
+    ASSERT_EQ(m_control->put_Menu(false), S_OK);
+    QTest::mousePress(widget(), Qt::RightButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(window->openMenu());
+    EXPECT_EQ(entries(window->openMenu()), QStringList({"About Moviehost Player..."}));
+    window->openMenu()->close();
+    QTest::mouseRelease(widget(), Qt::RightButton, {}, QPoint(10, 10));
+
+    // A menu entry acts on the player.
+    ASSERT_EQ(m_control->put_Menu(true), S_OK);
+    QTest::mousePress(widget(), Qt::RightButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(window->openMenu());
+    window->openMenu()->actions().at(0)->trigger(); // Zoom In
+    EXPECT_DOUBLE_EQ(m_movie.view.zoom, 2);
+    window->openMenu()->close();
+    QTest::mouseRelease(widget(), Qt::RightButton, {}, QPoint(10, 10));
+
+    // The host's filter keeps it shut: the press never arrives, and the release and the menu
+    // request that follows it still reach the player without opening anything.
+    g_previous = procedureFromLong(
+        SetWindowLongPtr(m_window, GWL_WNDPROC, longFromProcedure(&swallowRightPress)));
+    QTest::mouseClick(widget(), Qt::RightButton, {}, QPoint(10, 10));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->openMenu());
+    // The menu key still opens it.
+    QTest::keyClick(widget(), Qt::Key_Menu);
+    EXPECT_TRUE(window->openMenu());
+    window->openMenu()->close();
+    SetWindowLongPtr(m_window, GWL_WNDPROC, longFromProcedure(g_previous));
+}
+
+TEST_F(ControlWindowTest, KeyboardTextAndClipboard) {
+    SetFocus(m_window);
+    QTest::keyClicks(widget(), "Hi");
+    QKeyEvent accent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                     QString::fromUtf16(u"\u00e9\U0001F600"));
+    QApplication::sendEvent(widget(), &accent);
+    EXPECT_EQ(m_movie.text, "Hi\xC3\xA9\xF0\x9F\x98\x80");
+
+    m_movie.calls.clear();
+    QTest::keyClick(widget(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(widget(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_GE(m_movie.calls.size(), 2u);
+    EXPECT_NE(std::find(m_movie.calls.begin(), m_movie.calls.end(), "keyDown 37 shift"),
+              m_movie.calls.end());
+    EXPECT_EQ(m_movie.calls.back(), "selectAll");
+    EXPECT_EQ(m_movie.text, "Hi\xC3\xA9\xF0\x9F\x98\x80"); // Ctrl+A typed nothing
+
+    m_movie.selection = "copied";
+    QTest::keyClick(widget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "copied");
+    // Nothing selected (or a password field, which gives nothing): the clipboard keeps its text.
+    m_movie.selection.clear();
+    QTest::keyClick(widget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "copied");
+    QApplication::clipboard()->setText("pasted");
+    QTest::keyClick(widget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(m_movie.text.ends_with("pasted"));
+}
+
+TEST_F(ControlWindowTest, TabMovesThroughTheMovieThenOnToTheHost) {
+    m_before->setFocus();
+    QTest::keyClick(m_before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), widget());
+    EXPECT_EQ(m_movie.focused, 0);          // tabbing in focuses the first object
+    QTest::keyClick(widget(), Qt::Key_Tab); // second object
+    EXPECT_EQ(QApplication::focusWidget(), widget());
+    EXPECT_EQ(m_movie.focused, 1);
+    QTest::keyClick(widget(), Qt::Key_Tab); // past the last: back to the host
+    EXPECT_EQ(QApplication::focusWidget(), m_after);
+
+    // Without seamless tabbing the focus goes round inside the movie.
+    ASSERT_EQ(m_control->put_SeamlessTabbing(false), S_OK);
+    SetFocus(m_window);
+    m_movie.focused = 1;
+    QTest::keyClick(widget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), widget());
+    EXPECT_EQ(m_movie.focused, 0);
+}
+
+TEST_F(ControlWindowTest, MouseReachesTheRuntimeAndFocusesTheWindow) {
+    m_before->setFocus();
+    QTest::mouseClick(widget(), Qt::LeftButton, {}, QPoint(30, 40));
+    EXPECT_EQ(QApplication::focusWidget(), widget());
+    auto has = [&](const std::string& call) {
+        return std::find(m_movie.calls.begin(), m_movie.calls.end(), call) != m_movie.calls.end();
+    };
+    EXPECT_TRUE(has("mouseDown 30,40"));
+    EXPECT_TRUE(has("mouseUp"));
+    EXPECT_TRUE(has("focusIn"));
+
+    QWheelEvent wheel(QPointF(5, 5), widget()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget(), &wheel);
+    EXPECT_TRUE(has("wheel 2"));
+}

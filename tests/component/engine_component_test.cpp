@@ -1,0 +1,193 @@
+// The real component, created through the registry as a host creates it, over a small movie:
+// a red box, an input field, and a first frame that sets a variable and sends a command.
+
+#include "platform/apartment.h"
+#include "platform/connection_point.h"
+#include "platform/ole_object.h"
+#include "platform/registry.h"
+#include "platform/player_interface.h"
+#include "platform/stream.h"
+#include "controldata/build_settings.h"
+#include "controldata/writer.h"
+#include "registered_player.h"
+#include "sample_movie.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class EventLog final : public IDispatch {
+public:
+    Status queryInterface(const Guid& iid, void** object) override {
+        if (iid == IUnknown::iid || iid == IDispatch::iid) {
+            *object = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    std::uint32_t addRef() override { return 1; }
+    std::uint32_t release() override { return 1; }
+    Status invoke(DispId member, InvokeKind, std::span<const Variant> arguments,
+                  Variant*) override {
+        std::string line = std::to_string(member);
+        for (const Variant& argument : arguments) {
+            std::u16string text = argument.toString().value_or(u"?");
+            line += " [" + std::string(text.begin(), text.end()) + "]";
+        }
+        lines.push_back(line);
+        return S_OK;
+    }
+    std::vector<std::string> lines;
+};
+
+class ControlEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(createRegisteredPlayer(m_player));
+        ComPtr<IConnectionPoint> point;
+        ASSERT_EQ(m_player.as<IConnectionPointContainer>()->findConnectionPoint(
+                      DIID_IShockwaveFlashEvents, point.put()),
+                  S_OK);
+        ASSERT_EQ(point->advise(&m_events, &m_cookie), S_OK);
+    }
+    void TearDown() override {
+        if (m_player) m_player.as<IOleObject>()->close();
+        m_player.reset();
+        uninitializeApartment();
+    }
+
+    void loadEmbedded() {
+        auto block = controldata::buildSettings(controldata::BuildVariant::Embedded, sampleMovie());
+        auto stream = createMemoryStream(controldata::writeBlock(block));
+        ASSERT_EQ(m_player.as<IPersistStreamInit>()->load(stream.get()), S_OK);
+        QCoreApplication::processEvents();
+    }
+
+    ComPtr<IShockwaveFlash> m_player;
+    EventLog m_events;
+    std::uint32_t m_cookie = 0;
+};
+
+} // namespace
+
+TEST_F(ControlEngine, LoadsTheCarriedMovieAndAnnouncesReadiness) {
+    loadEmbedded();
+    std::vector<std::string> readiness;
+    for (const std::string& line : m_events.lines)
+        if (!line.starts_with("150 ")) readiness.push_back(line);
+    EXPECT_EQ(readiness,
+              (std::vector<std::string>{"-609 [0]", "1958 [100]", "-609 [3]", "-609 [4]"}));
+    std::int32_t frames = 0;
+    EXPECT_EQ(m_player->get_TotalFrames(&frames), S_OK);
+    EXPECT_EQ(frames, 2);
+    std::int32_t percent = 0;
+    EXPECT_EQ(m_player->PercentLoaded(&percent), S_OK);
+    EXPECT_EQ(percent, 100);
+}
+
+TEST_F(ControlEngine, PropertiesByPath) {
+    loadEmbedded();
+    // Visibility (7) and opacity (6) are separate: hiding keeps the opacity, showing keeps it too.
+    EXPECT_EQ(m_player->TSetProperty(u"_level0.box", 7, u"0"), S_OK);
+    EXPECT_EQ(m_player->TSetProperty(u"_level0.box", 6, u"50"), S_OK);
+    std::u16string value;
+    EXPECT_EQ(m_player->TGetProperty(u"_level0.box", 7, &value), S_OK);
+    EXPECT_EQ(value, u"false"); // the property's own value, as text
+    EXPECT_EQ(m_player->TSetProperty(u"_level0.box", 7, u"1"), S_OK);
+    EXPECT_EQ(m_player->TGetProperty(u"_level0.box", 6, &value), S_OK);
+    EXPECT_EQ(value, u"50");
+    EXPECT_EQ(m_player->TSetProperty(u"_level0.nothing", 7, u"0"), E_FAIL);
+}
+
+TEST_F(ControlEngine, ScriptsSetVariablesAndSendCommands) {
+    loadEmbedded();
+    EXPECT_NE(
+        std::find(m_events.lines.begin(), m_events.lines.end(), "150 [ShowMsg] [from the movie]"),
+        m_events.lines.end());
+    std::u16string value;
+    EXPECT_EQ(m_player->GetVariable(u"_level0.greeting", &value), S_OK);
+    EXPECT_EQ(value, u"hi");
+    EXPECT_EQ(m_player->SetVariable(u"_level0.greeting", u"zarvelle"), S_OK);
+    EXPECT_EQ(m_player->GetVariable(u"_level0.greeting", &value), S_OK);
+    EXPECT_EQ(value, u"zarvelle");
+}
+
+TEST_F(ControlEngine, CallFrameAndCallLabelRunAFramesActionsWithoutMovingThePlayhead) {
+    loadEmbedded();
+    std::u16string calls;
+    EXPECT_EQ(m_player->TCallLabel(u"_level0", u"count"), S_OK);
+    EXPECT_EQ(m_player->TCallFrame(u"/", 1), S_OK); // frames counted from 0, as TGotoFrame
+    EXPECT_EQ(m_player->GetVariable(u"_level0.calls", &calls), S_OK);
+    EXPECT_EQ(calls, u"2");
+    std::int32_t frame = -1;
+    EXPECT_EQ(m_player->CurrentFrame(&frame), S_OK);
+    EXPECT_EQ(frame, 0);
+
+    EXPECT_EQ(m_player->TCallFrame(u"_level0", 2), E_FAIL);         // no third frame
+    EXPECT_EQ(m_player->TCallFrame(u"_level0", -1), E_FAIL);
+    EXPECT_EQ(m_player->TCallLabel(u"_level0", u"nowhere"), E_FAIL); // no such label
+    EXPECT_EQ(m_player->TCallFrame(u"_level0.nothing", 1), E_FAIL);
+    EXPECT_EQ(m_player->TCallFrame(u"_level0.box", 0), E_FAIL);     // a shape, not a clip
+    EXPECT_EQ(m_player->GetVariable(u"_level0.calls", &calls), S_OK);
+    EXPECT_EQ(calls, u"2");
+}
+
+TEST_F(ControlEngine, DrawsTheMovieInItsWindow) {
+    loadEmbedded();
+    QWidget host;
+    host.resize(560, 420);
+    ASSERT_EQ(m_player.as<IOleObject>()->activateInPlace(handleOf(&host), {0, 0, 550, 400}), S_OK);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    HWND window = nullptr;
+    ASSERT_EQ(m_player.as<IOleObject>()->getWindow(&window), S_OK);
+    // ShowAll at the stage's own size: the box fills the top 200 rows. The block asks for the
+    // transparent window mode, so below the box the host shows through; in the opaque window
+    // mode the movie's white background is there instead.
+    QImage shot = widgetOf(window)->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(275, 100), QColor(255, 0, 0));
+    QColor hostColour = host.palette().color(QPalette::Window);
+    EXPECT_EQ(shot.pixelColor(275, 350), hostColour);
+    ASSERT_NE(hostColour, QColor(255, 255, 255));
+
+    ASSERT_EQ(m_player->put_WMode(u"Window"), S_OK);
+    shot = widgetOf(window)->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(275, 350), QColor(255, 255, 255));
+}
+
+TEST_F(ControlEngine, TypingIntoAnInputFieldAndTheClipboard) {
+    loadEmbedded();
+    QWidget host;
+    host.resize(550, 400);
+    ASSERT_EQ(m_player.as<IOleObject>()->activateInPlace(handleOf(&host), {0, 0, 550, 400}), S_OK);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    HWND window = nullptr;
+    ASSERT_EQ(m_player.as<IOleObject>()->getWindow(&window), S_OK);
+    QWidget* player = widgetOf(window);
+
+    // The field lies at 0..210 by 200..230 on the stage, which is shown at its own size.
+    QTest::mouseClick(player, Qt::LeftButton, {}, QPoint(100, 215));
+    QTest::keyClicks(player, "abc");
+    QTest::keyClick(player, Qt::Key_Left);
+    QTest::keyClick(player, Qt::Key_Backspace);
+    std::u16string text;
+    EXPECT_EQ(m_player->GetVariable(u"_level0.field.text", &text), S_OK);
+    EXPECT_EQ(text, u"ac");
+
+    QTest::keyClick(player, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(player, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "ac");
+    QApplication::clipboard()->setText(QString::fromUtf16(u"\u00e9t\u00e9"));
+    QTest::keyClick(player, Qt::Key_V, Qt::ControlModifier); // replaces the selection
+    EXPECT_EQ(m_player->GetVariable(u"_level0.field.text", &text), S_OK);
+    EXPECT_EQ(text, u"\u00e9t\u00e9");
+}

@@ -1,0 +1,128 @@
+#pragma once
+// A stand-in for the engine: a "movie" is any file that starts with "FWS"; the frame rate is its
+// fourth byte. It records what the component asks of it, and lets a test play the movie's side
+// (URL requests, focus order, selections).
+
+#include "component/movie_runtime.h"
+#include "qt_application.h"
+
+#include <QPainter>
+#include <string>
+#include <vector>
+
+namespace control_test {
+
+struct FakeMovieState {
+    std::vector<std::string> calls;
+    std::vector<std::uint8_t> loadedBytes;
+    bool loaded = false;
+    bool playing = false;
+    bool loop = true;
+    int frame = 0;
+    int frames = 10;
+    double rate = 12;
+    int advances = 0;
+    int draws = 0;
+    control::ViewSettings view;
+    std::string text;      // what typing produced
+    std::string selection; // what copy gives
+    int focusable = 2;     // objects Tab moves through
+    int focused = -1;
+    control::MovieRuntime::UrlRequestHandler urlHandler;
+};
+
+class FakeRuntime final : public control::MovieRuntime {
+public:
+    explicit FakeRuntime(FakeMovieState& state)
+        : m(state) {}
+
+    engine::Result<void> load(std::span<const std::uint8_t> file) override {
+        if (file.size() < 4 || file[0] != 'F' || file[1] != 'W' || file[2] != 'S')
+            return engine::makeError("not a movie");
+        m.loadedBytes.assign(file.begin(), file.end());
+        m.loaded = true;
+        m.playing = true;
+        m.frame = 0;
+        m.rate = file[3];
+        return {};
+    }
+    void unload() override { m.loaded = false; }
+    bool loaded() const override { return m.loaded; }
+    double frameRate() const override { return m.rate; }
+    int totalFrames() const override { return m.frames; }
+    int currentFrame() const override { return m.frame; }
+    bool playing() const override { return m.playing; }
+    void play() override { m.playing = true; }
+    void stop() override { m.playing = false; }
+    void gotoFrame(int frame) override { m.frame = frame; }
+    void setLoop(bool loop) override { m.loop = loop; }
+    void advanceFrame() override { ++m.advances; }
+
+    bool setVariable(std::string_view path, std::string_view value) override {
+        m.calls.push_back("setVariable " + std::string(path) + "=" + std::string(value));
+        return path.starts_with("_level0.");
+    }
+    std::optional<std::string> getVariable(std::string_view path) override {
+        if (!path.starts_with("_level0.")) return std::nullopt;
+        return "value of " + std::string(path);
+    }
+    bool setProperty(std::string_view target, int property, std::string_view value) override {
+        m.calls.push_back("setProperty " + std::string(target) + " " + std::to_string(property) +
+                          "=" + std::string(value));
+        return target.starts_with("_level0");
+    }
+    std::optional<std::string> getProperty(std::string_view target, int property) override {
+        if (!target.starts_with("_level0")) return std::nullopt;
+        return std::to_string(property * 10);
+    }
+    bool gotoFrameOf(std::string_view, int) override { return true; }
+    bool gotoLabelOf(std::string_view, std::string_view) override { return true; }
+    bool callFrameOf(std::string_view, int) override { return false; }
+    bool callLabelOf(std::string_view, std::string_view) override { return false; }
+    bool playTarget(std::string_view) override { return true; }
+    bool stopTarget(std::string_view) override { return true; }
+
+    void setUrlRequestHandler(UrlRequestHandler handler) override {
+        m.urlHandler = std::move(handler);
+    }
+    void setView(const control::ViewSettings& view) override { m.view = view; }
+    void draw(QPainter& painter, QSizeF) override {
+        ++m.draws;
+        painter.fillRect(0, 0, 2, 2, Qt::blue);
+    }
+    bool needsRedraw() const override { return false; }
+
+    void mouseMove(QPointF, QSizeF) override {}
+    void mouseDown(QPointF at, QSizeF) override {
+        m.calls.push_back("mouseDown " + std::to_string(int(at.x())) + "," +
+                          std::to_string(int(at.y())));
+    }
+    void mouseUp(QPointF, QSizeF) override { m.calls.push_back("mouseUp"); }
+    void mouseLeave() override {}
+    void mouseWheel(int steps) override { m.calls.push_back("wheel " + std::to_string(steps)); }
+    void keyDown(const display::KeyEvent& event) override {
+        m.calls.push_back("keyDown " + std::to_string(event.code) + (event.shift ? " shift" : ""));
+    }
+    void keyUp(const display::KeyEvent&) override {}
+    void textInput(std::string_view utf8) override { m.text += utf8; }
+    void focusIn() override { m.calls.push_back("focusIn"); }
+    void focusOut() override { m.calls.push_back("focusOut"); }
+    bool tabFocus(bool backwards) override {
+        m.focused += backwards ? -1 : 1;
+        if (m.focused < 0 || m.focused >= m.focusable) {
+            m.focused = -1;
+            return false;
+        }
+        return true;
+    }
+    std::string copySelection() const override { return m.selection; }
+    std::string cutSelection() override { return std::exchange(m.selection, ""); }
+    void paste(std::string_view utf8) override { m.text += utf8; }
+    void selectAll() override { m.calls.push_back("selectAll"); }
+    display::Cursor cursor() const override { return display::Cursor::Arrow; }
+
+private:
+    FakeMovieState& m;
+};
+
+} // namespace control_test
