@@ -248,12 +248,30 @@ Status FlashControl::put_FrameNum(std::int32_t frame) {
     return GotoFrame(frame);
 }
 
-Status FlashControl::get_FlashVars(std::u16string* value) {
-    return copyOut(m_settings.flashVars, value);
-}
-Status FlashControl::put_FlashVars(std::u16string_view value) {
-    return storeSetting(m_settings.flashVars, value);
-}
+// The settings list's properties. The accessors of Stored and View settings are made from the
+// list: they keep the value for saving, and a View one draws the view again. Custom ones reach the
+// movie and are written out below.
+#define PLAYER_SETTING_ACCESSORS(Name, member, Value, Argument, redraw)                            \
+    Status FlashControl::get_##Name(Value* value) {                                                \
+        return copyOut(m_settings.member, value);                                                  \
+    }                                                                                              \
+    Status FlashControl::put_##Name(Argument value) {                                              \
+        return storeSetting(m_settings.member, value, redraw);                                     \
+    }
+#define PLAYER_ACCESSORS_Stored(...) PLAYER_SETTING_ACCESSORS(__VA_ARGS__, Redraw::No)
+#define PLAYER_ACCESSORS_View(...) PLAYER_SETTING_ACCESSORS(__VA_ARGS__, Redraw::Yes)
+#define PLAYER_ACCESSORS_Custom(...)
+#define PLAYER_SETTING_TEXT(Name, id, member, fallback, accessors)                                 \
+    PLAYER_ACCESSORS_##accessors(Name, member, std::u16string, std::u16string_view)
+#define PLAYER_SETTING_FLAG(Name, id, member, fallback, accessors, trueWord)                       \
+    PLAYER_ACCESSORS_##accessors(Name, member, bool, bool)
+PLAYER_SETTINGS(PLAYER_SETTING_TEXT, PLAYER_SETTING_FLAG, PLAYER_SETTING_SKIP, PLAYER_SETTING_SKIP)
+#undef PLAYER_SETTING_TEXT
+#undef PLAYER_SETTING_FLAG
+#undef PLAYER_ACCESSORS_Stored
+#undef PLAYER_ACCESSORS_View
+#undef PLAYER_ACCESSORS_Custom
+#undef PLAYER_SETTING_ACCESSORS
 
 Status FlashControl::get_Movie(std::u16string* value) {
     return copyOut(m_settings.movie, value);
@@ -271,13 +289,6 @@ Status FlashControl::put_Movie(std::u16string_view value) {
     }
     scheduleLoad(std::u16string(value));
     return S_OK;
-}
-
-Status FlashControl::get_WMode(std::u16string* value) {
-    return copyOut(m_settings.wmode, value);
-}
-Status FlashControl::put_WMode(std::u16string_view value) {
-    return storeSetting(m_settings.wmode, value, Redraw::Yes);
 }
 
 Status FlashControl::get_Playing(bool* value) {
@@ -302,83 +313,6 @@ Status FlashControl::put_Loop(bool value) {
     return S_OK;
 }
 
-Status FlashControl::get_Quality2(std::u16string* value) {
-    return copyOut(m_settings.quality2, value);
-}
-Status FlashControl::put_Quality2(std::u16string_view value) {
-    return storeSetting(m_settings.quality2, value, Redraw::Yes);
-}
-
-Status FlashControl::get_SAlign(std::u16string* value) {
-    return copyOut(m_settings.salign, value);
-}
-Status FlashControl::put_SAlign(std::u16string_view value) {
-    return storeSetting(m_settings.salign, value, Redraw::Yes);
-}
-
-Status FlashControl::get_Menu(bool* value) {
-    return copyOut(m_settings.menu, value);
-}
-Status FlashControl::put_Menu(bool value) {
-    return storeSetting(m_settings.menu, value);
-}
-
-Status FlashControl::get_Base(std::u16string* value) {
-    return copyOut(m_settings.base, value);
-}
-Status FlashControl::put_Base(std::u16string_view value) {
-    return storeSetting(m_settings.base, value);
-}
-
-Status FlashControl::get_AllowScriptAccess(std::u16string* value) {
-    return copyOut(m_settings.allowScriptAccess, value);
-}
-Status FlashControl::put_AllowScriptAccess(std::u16string_view value) {
-    return storeSetting(m_settings.allowScriptAccess, value);
-}
-
-Status FlashControl::get_Scale(std::u16string* value) {
-    return copyOut(m_settings.scale, value);
-}
-Status FlashControl::put_Scale(std::u16string_view value) {
-    return storeSetting(m_settings.scale, value, Redraw::Yes);
-}
-
-Status FlashControl::get_DeviceFont(bool* value) {
-    return copyOut(m_settings.deviceFont, value);
-}
-Status FlashControl::put_DeviceFont(bool value) {
-    return storeSetting(m_settings.deviceFont, value);
-}
-
-Status FlashControl::get_EmbedMovie(bool* value) {
-    return copyOut(m_settings.embedMovie, value);
-}
-Status FlashControl::put_EmbedMovie(bool value) {
-    return storeSetting(m_settings.embedMovie, value);
-}
-
-Status FlashControl::get_BGColor(std::u16string* value) {
-    return copyOut(m_settings.bgColor, value);
-}
-Status FlashControl::put_BGColor(std::u16string_view value) {
-    return storeSetting(m_settings.bgColor, value, Redraw::Yes);
-}
-
-Status FlashControl::get_SWRemote(std::u16string* value) {
-    return copyOut(m_settings.swRemote, value);
-}
-Status FlashControl::put_SWRemote(std::u16string_view value) {
-    return storeSetting(m_settings.swRemote, value);
-}
-
-Status FlashControl::get_MovieData(std::u16string* value) {
-    return copyOut(m_settings.movieData, value);
-}
-Status FlashControl::put_MovieData(std::u16string_view value) {
-    return storeSetting(m_settings.movieData, value);
-}
-
 Status FlashControl::get_InlineData(ComPtr<IUnknown>* value) {
     if (!value) return E_POINTER;
     *value = m_inlineData;
@@ -387,13 +321,6 @@ Status FlashControl::get_InlineData(ComPtr<IUnknown>* value) {
 Status FlashControl::put_InlineData(IUnknown* value) {
     m_inlineData = ComPtr<IUnknown>::share(value);
     return S_OK;
-}
-
-Status FlashControl::get_SeamlessTabbing(bool* value) {
-    return copyOut(m_settings.seamlessTabbing, value);
-}
-Status FlashControl::put_SeamlessTabbing(bool value) {
-    return storeSetting(m_settings.seamlessTabbing, value);
 }
 
 // --- playback ---

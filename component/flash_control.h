@@ -49,42 +49,21 @@ public:
     platform::Status get_TotalFrames(std::int32_t* frames) override;
     platform::Status get_FrameNum(std::int32_t* frame) override;
     platform::Status put_FrameNum(std::int32_t frame) override;
-    platform::Status get_FlashVars(std::u16string* value) override;
-    platform::Status put_FlashVars(std::u16string_view value) override;
-    platform::Status get_Movie(std::u16string* value) override;
-    platform::Status put_Movie(std::u16string_view value) override;
-    platform::Status get_WMode(std::u16string* value) override;
-    platform::Status put_WMode(std::u16string_view value) override;
-    platform::Status get_Playing(bool* value) override;
-    platform::Status put_Playing(bool value) override;
-    platform::Status get_Loop(bool* value) override;
-    platform::Status put_Loop(bool value) override;
-    platform::Status get_Quality2(std::u16string* value) override;
-    platform::Status put_Quality2(std::u16string_view value) override;
-    platform::Status get_SAlign(std::u16string* value) override;
-    platform::Status put_SAlign(std::u16string_view value) override;
-    platform::Status get_Menu(bool* value) override;
-    platform::Status put_Menu(bool value) override;
-    platform::Status get_Base(std::u16string* value) override;
-    platform::Status put_Base(std::u16string_view value) override;
-    platform::Status get_AllowScriptAccess(std::u16string* value) override;
-    platform::Status put_AllowScriptAccess(std::u16string_view value) override;
-    platform::Status get_Scale(std::u16string* value) override;
-    platform::Status put_Scale(std::u16string_view value) override;
-    platform::Status get_DeviceFont(bool* value) override;
-    platform::Status put_DeviceFont(bool value) override;
-    platform::Status get_EmbedMovie(bool* value) override;
-    platform::Status put_EmbedMovie(bool value) override;
-    platform::Status get_BGColor(std::u16string* value) override;
-    platform::Status put_BGColor(std::u16string_view value) override;
-    platform::Status get_SWRemote(std::u16string* value) override;
-    platform::Status put_SWRemote(std::u16string_view value) override;
-    platform::Status get_MovieData(std::u16string* value) override;
-    platform::Status put_MovieData(std::u16string_view value) override;
-    platform::Status get_InlineData(platform::ComPtr<platform::IUnknown>* value) override;
-    platform::Status put_InlineData(platform::IUnknown* value) override;
-    platform::Status get_SeamlessTabbing(bool* value) override;
-    platform::Status put_SeamlessTabbing(bool value) override;
+    // The settings list's properties (their bodies: flash_control.cpp).
+#define PLAYER_SETTING_TEXT(Name, ...)                                                             \
+    platform::Status get_##Name(std::u16string* value) override;                                   \
+    platform::Status put_##Name(std::u16string_view value) override;
+#define PLAYER_SETTING_FLAG(Name, ...)                                                             \
+    platform::Status get_##Name(bool* value) override;                                             \
+    platform::Status put_##Name(bool value) override;
+#define PLAYER_SETTING_OBJECT(Name, ...)                                                           \
+    platform::Status get_##Name(platform::ComPtr<platform::IUnknown>* value) override;             \
+    platform::Status put_##Name(platform::IUnknown* value) override;
+    PLAYER_SETTINGS(PLAYER_SETTING_TEXT, PLAYER_SETTING_FLAG, PLAYER_SETTING_OBJECT,
+                    PLAYER_SETTING_SKIP)
+#undef PLAYER_SETTING_TEXT
+#undef PLAYER_SETTING_FLAG
+#undef PLAYER_SETTING_OBJECT
     platform::Status Play() override;
     platform::Status Stop() override;
     platform::Status Rewind() override;
@@ -135,8 +114,12 @@ public:
 
     // Runs a pending load now (the event loop does it otherwise).
     void finishPendingLoad();
-    const PlayerSettings& settings() const { return m_settings; }
-    ControlWindow* window() const { return m_window.get(); }
+    const PlayerSettings& settings() const {
+        return m_settings;
+    }
+    ControlWindow* window() const {
+        return m_window.get();
+    }
 
 private:
     explicit FlashControl(std::unique_ptr<MovieRuntime> runtime);

@@ -6,27 +6,16 @@ using controldata::Setting;
 using controldata::TypedValue;
 
 PlayerSettings settingsFromBlock(const controldata::ControlData& block) {
-    auto text = [&](Setting setting) { return block.value(setting).text; };
-    auto flag = [&](Setting setting) { return block.value(setting).isTrue(); };
     PlayerSettings settings;
-    settings.flashVars = text(Setting::FlashVars);
-    // The second copy of the path is read past: the first one is the movie.
-    settings.movie = text(Setting::Movie);
-    settings.wmode = text(Setting::WMode);
-    settings.playing = flag(Setting::Playing);
-    settings.loop = flag(Setting::Loop);
-    settings.quality2 = text(Setting::Quality2);
-    settings.salign = text(Setting::SAlign);
-    settings.menu = flag(Setting::Menu);
-    settings.base = text(Setting::Base);
-    settings.allowScriptAccess = text(Setting::AllowScriptAccess);
-    settings.scale = text(Setting::Scale);
-    settings.deviceFont = flag(Setting::DeviceFont);
-    settings.embedMovie = flag(Setting::EmbedMovie);
-    settings.bgColor = text(Setting::BGColor);
-    settings.swRemote = text(Setting::SWRemote);
-    settings.movieData = text(Setting::MovieData);
-    settings.seamlessTabbing = flag(Setting::SeamlessTabbing);
+    // The second copy of the movie path is read past: the first one is the movie.
+#define PLAYER_SETTING_TEXT(Name, id, member, ...)                                                 \
+    settings.member = block.value(Setting::Name).text;
+#define PLAYER_SETTING_FLAG(Name, id, member, ...)                                                 \
+    settings.member = block.value(Setting::Name).isTrue();
+    PLAYER_SETTINGS(PLAYER_SETTING_TEXT, PLAYER_SETTING_FLAG, PLAYER_SETTING_SKIP,
+                    PLAYER_SETTING_SKIP)
+#undef PLAYER_SETTING_TEXT
+#undef PLAYER_SETTING_FLAG
     return settings;
 }
 
@@ -36,27 +25,21 @@ controldata::ControlData blockFromSettings(const PlayerSettings& settings,
     controldata::ControlData block;
     if (movie) block.movie = *movie;
     block.extent = extent;
-    auto set = [&](Setting setting, TypedValue value) { block.value(setting) = std::move(value); };
-    set(Setting::FlashVars, TypedValue::string(settings.flashVars));
-    set(Setting::Movie, TypedValue::string(settings.movie));
-    set(Setting::MovieCopy, TypedValue::string(settings.movie));
-    set(Setting::WMode, TypedValue::string(settings.wmode));
-    set(Setting::Playing, TypedValue::boolean(settings.playing));
-    set(Setting::Loop, TypedValue::boolean(settings.loop));
-    set(Setting::Quality2, TypedValue::string(settings.quality2));
-    set(Setting::SAlign, TypedValue::string(settings.salign));
-    set(Setting::Menu, TypedValue::boolean(settings.menu));
-    set(Setting::Base, TypedValue::string(settings.base));
-    set(Setting::AllowScriptAccess, TypedValue::string(settings.allowScriptAccess));
-    set(Setting::Scale, TypedValue::string(settings.scale));
-    set(Setting::DeviceFont, TypedValue::boolean(settings.deviceFont));
-    set(Setting::EmbedMovie, TypedValue::boolean(movie != nullptr));
-    set(Setting::BGColor, TypedValue::string(settings.bgColor));
-    set(Setting::SWRemote, TypedValue::string(settings.swRemote));
-    set(Setting::MovieData, TypedValue::string(settings.movieData));
-    set(Setting::InlineData, TypedValue::noObject());
-    // The player stores this one as 1 rather than the usual 0xFFFF.
-    set(Setting::SeamlessTabbing, TypedValue::boolean(settings.seamlessTabbing, 0x0001));
+#define PLAYER_SETTING_TEXT(Name, id, member, ...)                                                 \
+    block.value(Setting::Name) = TypedValue::string(settings.member);
+#define PLAYER_SETTING_FLAG(Name, id, member, ...)                                                 \
+    block.value(Setting::Name) = controldata::storedFlag(Setting::Name, settings.member);
+#define PLAYER_SETTING_OBJECT(Name, ...) block.value(Setting::Name) = TypedValue::noObject();
+#define PLAYER_SETTING_COPY(Name, Of) block.value(Setting::Name) = block.value(Setting::Of);
+    PLAYER_SETTINGS(PLAYER_SETTING_TEXT, PLAYER_SETTING_FLAG, PLAYER_SETTING_OBJECT,
+                    PLAYER_SETTING_COPY)
+#undef PLAYER_SETTING_TEXT
+#undef PLAYER_SETTING_FLAG
+#undef PLAYER_SETTING_OBJECT
+#undef PLAYER_SETTING_COPY
+    // Whether the movie is embedded is whether this block carries it.
+    block.value(Setting::EmbedMovie) =
+        controldata::storedFlag(Setting::EmbedMovie, movie != nullptr);
     return block;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The player's persisted settings, with the player's defaults, and their exchange with the
-// settings block of the form description.
+// settings block of the form description. Both come from the settings list
+// (controldata/player_settings_list.h).
 
 #include "controldata/control_data.h"
 
@@ -8,24 +9,15 @@
 
 namespace control {
 
+// One field per text and flag setting, starting at the player's default. The copy of the movie
+// path has no field of its own, and the inline data object lives with the component.
 struct PlayerSettings {
-    std::u16string flashVars;
-    std::u16string movie;
-    std::u16string wmode = u"Window";
-    bool playing = true;
-    bool loop = true;
-    std::u16string quality2 = u"High";
-    std::u16string salign;
-    bool menu = true;
-    std::u16string base;
-    std::u16string allowScriptAccess = u"sameDomain";
-    std::u16string scale = u"ShowAll";
-    bool deviceFont = false;
-    bool embedMovie = false;
-    std::u16string bgColor;
-    std::u16string swRemote;
-    std::u16string movieData;
-    bool seamlessTabbing = true;
+#define PLAYER_SETTING_TEXT(Name, id, member, fallback, ...) std::u16string member = fallback;
+#define PLAYER_SETTING_FLAG(Name, id, member, fallback, ...) bool member = fallback;
+    PLAYER_SETTINGS(PLAYER_SETTING_TEXT, PLAYER_SETTING_FLAG, PLAYER_SETTING_SKIP,
+                    PLAYER_SETTING_SKIP)
+#undef PLAYER_SETTING_TEXT
+#undef PLAYER_SETTING_FLAG
 };
 
 // The 19 values of a block, applied over the defaults (the object value is never stored).

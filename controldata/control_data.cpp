@@ -9,38 +9,35 @@ namespace {
 struct SettingInfo {
     const char* name;
     ValueType type;
+    std::uint16_t trueWord; // flags only
 };
 
 constexpr std::array<SettingInfo, kValueCount> kSettings = {{
-    {"FlashVars", ValueType::String},
-    {"Movie", ValueType::String},
-    {"Movie", ValueType::String},
-    {"WMode", ValueType::String},
-    {"Playing", ValueType::Boolean},
-    {"Loop", ValueType::Boolean},
-    {"Quality2", ValueType::String},
-    {"SAlign", ValueType::String},
-    {"Menu", ValueType::Boolean},
-    {"Base", ValueType::String},
-    {"AllowScriptAccess", ValueType::String},
-    {"Scale", ValueType::String},
-    {"DeviceFont", ValueType::Boolean},
-    {"EmbedMovie", ValueType::Boolean},
-    {"BGColor", ValueType::String},
-    {"SWRemote", ValueType::String},
-    {"MovieData", ValueType::String},
-    {"InlineData", ValueType::Object},
-    {"SeamlessTabbing", ValueType::Boolean},
+#define PLAYER_SETTING_TEXT(Name, ...) {#Name, ValueType::String, 0},
+#define PLAYER_SETTING_FLAG(Name, id, member, fallback, accessors, trueWord)                       \
+    {#Name, ValueType::Boolean, trueWord},
+#define PLAYER_SETTING_OBJECT(Name, ...) {#Name, ValueType::Object, 0},
+#define PLAYER_SETTING_COPY(Name, Of) {#Of, ValueType::String, 0},
+    PLAYER_SETTINGS(PLAYER_SETTING_TEXT, PLAYER_SETTING_FLAG, PLAYER_SETTING_OBJECT,
+                    PLAYER_SETTING_COPY)
+#undef PLAYER_SETTING_TEXT
+#undef PLAYER_SETTING_FLAG
+#undef PLAYER_SETTING_OBJECT
+#undef PLAYER_SETTING_COPY
 }};
+
+const SettingInfo& infoOf(Setting setting) {
+    return kSettings[static_cast<std::size_t>(setting)];
+}
 
 } // namespace
 
 ValueType settingType(Setting setting) {
-    return kSettings[static_cast<std::size_t>(setting)].type;
+    return infoOf(setting).type;
 }
 
 const char* settingName(Setting setting) {
-    return kSettings[static_cast<std::size_t>(setting)].name;
+    return infoOf(setting).name;
 }
 
 TypedValue TypedValue::string(std::u16string text) {
@@ -69,6 +66,27 @@ const TypedValue& ControlData::value(Setting setting) const {
 
 TypedValue& ControlData::value(Setting setting) {
     return values[static_cast<std::size_t>(setting)];
+}
+
+TypedValue storedFlag(Setting setting, bool value) {
+    return TypedValue::boolean(value, infoOf(setting).trueWord);
+}
+
+ControlData defaultBlock() {
+    ControlData block;
+#define PLAYER_SETTING_TEXT(Name, id, member, fallback, ...)                                       \
+    block.value(Setting::Name) = TypedValue::string(fallback);
+#define PLAYER_SETTING_FLAG(Name, id, member, fallback, ...)                                       \
+    block.value(Setting::Name) = storedFlag(Setting::Name, fallback);
+#define PLAYER_SETTING_OBJECT(Name, ...) block.value(Setting::Name) = TypedValue::noObject();
+#define PLAYER_SETTING_COPY(Name, Of) block.value(Setting::Name) = block.value(Setting::Of);
+    PLAYER_SETTINGS(PLAYER_SETTING_TEXT, PLAYER_SETTING_FLAG, PLAYER_SETTING_OBJECT,
+                    PLAYER_SETTING_COPY)
+#undef PLAYER_SETTING_TEXT
+#undef PLAYER_SETTING_FLAG
+#undef PLAYER_SETTING_OBJECT
+#undef PLAYER_SETTING_COPY
+    return block;
 }
 
 } // namespace controldata

@@ -5,6 +5,8 @@
 //   exactly 19 typed values (string, boolean or object), with no count and no trailer.
 // Pure C++: the player component reads blocks with it, the build tools write them.
 
+#include "controldata/player_settings_list.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -22,33 +24,24 @@ enum class ValueType : std::uint16_t {
 
 // The player settings the 19 values apply to, in the order they are stored.
 enum class Setting {
-    FlashVars,
-    Movie,
-    MovieCopy, // a second copy of the movie path; readers take Movie
-    WMode,
-    Playing,
-    Loop,
-    Quality2,
-    SAlign,
-    Menu,
-    Base,
-    AllowScriptAccess,
-    Scale,
-    DeviceFont,
-    EmbedMovie,
-    BGColor,
-    SWRemote,
-    MovieData,
-    InlineData,
-    SeamlessTabbing,
+#define PLAYER_SETTING_ENUM(Name, ...) Name,
+    PLAYER_SETTINGS(PLAYER_SETTING_ENUM, PLAYER_SETTING_ENUM, PLAYER_SETTING_ENUM,
+                    PLAYER_SETTING_ENUM)
+#undef PLAYER_SETTING_ENUM
 };
 
-inline constexpr std::size_t kValueCount = 19;
+#define PLAYER_SETTING_COUNT(...) +1
+inline constexpr std::size_t kValueCount = 0 PLAYER_SETTINGS(
+    PLAYER_SETTING_COUNT, PLAYER_SETTING_COUNT, PLAYER_SETTING_COUNT, PLAYER_SETTING_COUNT);
+#undef PLAYER_SETTING_COUNT
+// The block's layout has room for exactly this many values: a row more or less is another format.
+static_assert(kValueCount == 19);
 inline constexpr std::uint32_t kFormatWord = 768;
 
 // The type each setting is stored with.
 ValueType settingType(Setting setting);
-// The setting's name as the player publishes it ("FlashVars", "Scale", ...).
+// The setting's name as the player publishes it ("FlashVars", "Scale", ...; a copy is named
+// after its original).
 const char* settingName(Setting setting);
 
 struct TypedValue {
@@ -82,5 +75,11 @@ struct ControlData {
     TypedValue& value(Setting setting);
     bool operator==(const ControlData&) const = default;
 };
+
+// How a flag setting is stored: the word for true differs between settings.
+TypedValue storedFlag(Setting setting, bool value);
+// The block of a player left at its defaults: every value as the player starts, no movie carried
+// and an empty extent.
+ControlData defaultBlock();
 
 } // namespace controldata

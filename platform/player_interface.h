@@ -3,6 +3,7 @@
 // it: class identifier, the player interface with its dispatch identifiers, and the event
 // interface. Every operation returns a status; texts are UTF-16.
 
+#include "controldata/player_settings_list.h"
 #include "platform/dispatch.h"
 
 #include <string>
@@ -15,11 +16,10 @@ inline constexpr Guid CLSID_ShockwaveFlash{
 inline constexpr Guid DIID_IShockwaveFlashEvents{
     0xD27CDB6D, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
-// Dispatch identifiers of the player interface.
+// Dispatch identifiers of the player interface: its methods, then the properties of the settings
+// list.
 namespace flash_dispid {
 inline constexpr DispId ReadyState = -525;
-inline constexpr DispId Movie = 102;
-inline constexpr DispId Loop = 106;
 inline constexpr DispId FrameNum = 107;
 inline constexpr DispId Play = 112;
 inline constexpr DispId Stop = 113;
@@ -29,20 +29,10 @@ inline constexpr DispId Rewind = 116;
 inline constexpr DispId Zoom = 118;
 inline constexpr DispId Pan = 119;
 inline constexpr DispId TotalFrames = 124;
-inline constexpr DispId Playing = 125;
 inline constexpr DispId GotoFrame = 127;
 inline constexpr DispId CurrentFrame = 128;
 inline constexpr DispId IsPlaying = 129;
 inline constexpr DispId PercentLoaded = 130;
-inline constexpr DispId WMode = 133;
-inline constexpr DispId SAlign = 134;
-inline constexpr DispId Menu = 135;
-inline constexpr DispId Base = 136;
-inline constexpr DispId Scale = 137;
-inline constexpr DispId DeviceFont = 138;
-inline constexpr DispId EmbedMovie = 139;
-inline constexpr DispId BGColor = 140;
-inline constexpr DispId Quality2 = 141;
 inline constexpr DispId LoadMovie = 142;
 inline constexpr DispId TGotoFrame = 143;
 inline constexpr DispId TGotoLabel = 144;
@@ -54,12 +44,10 @@ inline constexpr DispId TSetProperty = 153;
 inline constexpr DispId TGetProperty = 154;
 inline constexpr DispId TCallFrame = 155;
 inline constexpr DispId TCallLabel = 156;
-inline constexpr DispId SWRemote = 159;
-inline constexpr DispId FlashVars = 170;
-inline constexpr DispId AllowScriptAccess = 171;
-inline constexpr DispId MovieData = 190;
-inline constexpr DispId InlineData = 191;
-inline constexpr DispId SeamlessTabbing = 192;
+#define PLAYER_SETTING_DISPID(Name, id, ...) inline constexpr DispId Name = id;
+PLAYER_SETTINGS(PLAYER_SETTING_DISPID, PLAYER_SETTING_DISPID, PLAYER_SETTING_DISPID,
+                PLAYER_SETTING_SKIP)
+#undef PLAYER_SETTING_DISPID
 
 // Events of _IShockwaveFlashEvents.
 inline constexpr DispId OnReadyStateChange =
@@ -77,43 +65,22 @@ struct IShockwaveFlash : IDispatch {
     virtual Status get_FrameNum(std::int32_t* frame) = 0;
     virtual Status put_FrameNum(std::int32_t frame) = 0;
 
-    // The persisted settings.
-    virtual Status get_FlashVars(std::u16string* value) = 0;
-    virtual Status put_FlashVars(std::u16string_view value) = 0;
-    virtual Status get_Movie(std::u16string* value) = 0;
-    virtual Status put_Movie(std::u16string_view value) = 0;
-    virtual Status get_WMode(std::u16string* value) = 0;
-    virtual Status put_WMode(std::u16string_view value) = 0;
-    virtual Status get_Playing(bool* value) = 0;
-    virtual Status put_Playing(bool value) = 0;
-    virtual Status get_Loop(bool* value) = 0;
-    virtual Status put_Loop(bool value) = 0;
-    virtual Status get_Quality2(std::u16string* value) = 0;
-    virtual Status put_Quality2(std::u16string_view value) = 0;
-    virtual Status get_SAlign(std::u16string* value) = 0;
-    virtual Status put_SAlign(std::u16string_view value) = 0;
-    virtual Status get_Menu(bool* value) = 0;
-    virtual Status put_Menu(bool value) = 0;
-    virtual Status get_Base(std::u16string* value) = 0;
-    virtual Status put_Base(std::u16string_view value) = 0;
-    virtual Status get_AllowScriptAccess(std::u16string* value) = 0;
-    virtual Status put_AllowScriptAccess(std::u16string_view value) = 0;
-    virtual Status get_Scale(std::u16string* value) = 0;
-    virtual Status put_Scale(std::u16string_view value) = 0;
-    virtual Status get_DeviceFont(bool* value) = 0;
-    virtual Status put_DeviceFont(bool value) = 0;
-    virtual Status get_EmbedMovie(bool* value) = 0;
-    virtual Status put_EmbedMovie(bool value) = 0;
-    virtual Status get_BGColor(std::u16string* value) = 0;
-    virtual Status put_BGColor(std::u16string_view value) = 0;
-    virtual Status get_SWRemote(std::u16string* value) = 0;
-    virtual Status put_SWRemote(std::u16string_view value) = 0;
-    virtual Status get_MovieData(std::u16string* value) = 0;
-    virtual Status put_MovieData(std::u16string_view value) = 0;
-    virtual Status get_InlineData(ComPtr<IUnknown>* value) = 0;
-    virtual Status put_InlineData(IUnknown* value) = 0;
-    virtual Status get_SeamlessTabbing(bool* value) = 0;
-    virtual Status put_SeamlessTabbing(bool value) = 0;
+    // The persisted settings: a get_ and a put_ for each property of the settings list, in its
+    // order, typed by its kind (text, flag or interface pointer).
+#define PLAYER_SETTING_TEXT(Name, ...)                                                             \
+    virtual Status get_##Name(std::u16string* value) = 0;                                          \
+    virtual Status put_##Name(std::u16string_view value) = 0;
+#define PLAYER_SETTING_FLAG(Name, ...)                                                             \
+    virtual Status get_##Name(bool* value) = 0;                                                    \
+    virtual Status put_##Name(bool value) = 0;
+#define PLAYER_SETTING_OBJECT(Name, ...)                                                           \
+    virtual Status get_##Name(ComPtr<IUnknown>* value) = 0;                                        \
+    virtual Status put_##Name(IUnknown* value) = 0;
+    PLAYER_SETTINGS(PLAYER_SETTING_TEXT, PLAYER_SETTING_FLAG, PLAYER_SETTING_OBJECT,
+                    PLAYER_SETTING_SKIP)
+#undef PLAYER_SETTING_TEXT
+#undef PLAYER_SETTING_FLAG
+#undef PLAYER_SETTING_OBJECT
 
     // Playback of the main timeline.
     virtual Status Play() = 0;

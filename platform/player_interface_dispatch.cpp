@@ -10,6 +10,8 @@ using BoolGetter = Status (IShockwaveFlash::*)(bool*);
 using BoolPutter = Status (IShockwaveFlash::*)(bool);
 using IntGetter = Status (IShockwaveFlash::*)(std::int32_t*);
 using IntPutter = Status (IShockwaveFlash::*)(std::int32_t);
+using InterfaceGetter = Status (IShockwaveFlash::*)(ComPtr<IUnknown>*);
+using InterfacePutter = Status (IShockwaveFlash::*)(IUnknown*);
 
 // One call in the making: the arguments checked and converted one by one, the first failure kept.
 class Call {
@@ -87,17 +89,17 @@ Status intProperty(IShockwaveFlash& player, IntGetter get, IntPutter put, Invoke
     return answer(status, value, result);
 }
 
-Status interfaceProperty(IShockwaveFlash& player, InvokeKind kind, Arguments arguments,
-                         Variant* result) {
+Status interfaceProperty(IShockwaveFlash& player, InterfaceGetter get, InterfacePutter put,
+                         InvokeKind kind, Arguments arguments, Variant* result) {
     if (kind == InvokeKind::PropertyPut) {
         if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
         if (!arguments[0].isEmpty() && arguments[0].kind() != Variant::Kind::Interface)
             return DISP_E_TYPEMISMATCH;
-        return player.put_InlineData(arguments[0].asInterface().get());
+        return (player.*put)(arguments[0].asInterface().get());
     }
     if (!arguments.empty()) return DISP_E_BADPARAMCOUNT;
     ComPtr<IUnknown> value;
-    Status status = player.get_InlineData(&value);
+    Status status = (player.*get)(&value);
     return answer(status, value, result);
 }
 
@@ -211,6 +213,14 @@ Status invokeMethod(IShockwaveFlash& player, DispId member, Arguments arguments,
     }
 }
 
+#define PLAYER_SETTING_CASE(Name, property)                                                        \
+    case flash_dispid::Name:                                                                       \
+        return property(player, &IShockwaveFlash::get_##Name, &IShockwaveFlash::put_##Name, kind,  \
+                        arguments, result);
+#define PLAYER_SETTING_TEXT(Name, ...) PLAYER_SETTING_CASE(Name, stringProperty)
+#define PLAYER_SETTING_FLAG(Name, ...) PLAYER_SETTING_CASE(Name, boolProperty)
+#define PLAYER_SETTING_OBJECT(Name, ...) PLAYER_SETTING_CASE(Name, interfaceProperty)
+
 } // namespace
 
 Status invokeShockwaveFlash(IShockwaveFlash& player, DispId member, InvokeKind kind,
@@ -227,51 +237,9 @@ Status invokeShockwaveFlash(IShockwaveFlash& player, DispId member, InvokeKind k
             return intProperty(player, &P::get_TotalFrames, nullptr, kind, arguments, result);
         case id::FrameNum:
             return intProperty(player, &P::get_FrameNum, &P::put_FrameNum, kind, arguments, result);
-        case id::FlashVars:
-            return stringProperty(player, &P::get_FlashVars, &P::put_FlashVars, kind, arguments,
-                                  result);
-        case id::Movie:
-            return stringProperty(player, &P::get_Movie, &P::put_Movie, kind, arguments, result);
-        case id::WMode:
-            return stringProperty(player, &P::get_WMode, &P::put_WMode, kind, arguments, result);
-        case id::Playing:
-            return boolProperty(player, &P::get_Playing, &P::put_Playing, kind, arguments, result);
-        case id::Loop:
-            return boolProperty(player, &P::get_Loop, &P::put_Loop, kind, arguments, result);
-        case id::Quality2:
-            return stringProperty(player, &P::get_Quality2, &P::put_Quality2, kind, arguments,
-                                  result);
-        case id::SAlign:
-            return stringProperty(player, &P::get_SAlign, &P::put_SAlign, kind, arguments, result);
-        case id::Menu:
-            return boolProperty(player, &P::get_Menu, &P::put_Menu, kind, arguments, result);
-        case id::Base:
-            return stringProperty(player, &P::get_Base, &P::put_Base, kind, arguments, result);
-        case id::AllowScriptAccess:
-            return stringProperty(player, &P::get_AllowScriptAccess, &P::put_AllowScriptAccess,
-                                  kind, arguments, result);
-        case id::Scale:
-            return stringProperty(player, &P::get_Scale, &P::put_Scale, kind, arguments, result);
-        case id::DeviceFont:
-            return boolProperty(player, &P::get_DeviceFont, &P::put_DeviceFont, kind, arguments,
-                                result);
-        case id::EmbedMovie:
-            return boolProperty(player, &P::get_EmbedMovie, &P::put_EmbedMovie, kind, arguments,
-                                result);
-        case id::BGColor:
-            return stringProperty(player, &P::get_BGColor, &P::put_BGColor, kind, arguments,
-                                  result);
-        case id::SWRemote:
-            return stringProperty(player, &P::get_SWRemote, &P::put_SWRemote, kind, arguments,
-                                  result);
-        case id::MovieData:
-            return stringProperty(player, &P::get_MovieData, &P::put_MovieData, kind, arguments,
-                                  result);
-        case id::InlineData:
-            return interfaceProperty(player, kind, arguments, result);
-        case id::SeamlessTabbing:
-            return boolProperty(player, &P::get_SeamlessTabbing, &P::put_SeamlessTabbing, kind,
-                                arguments, result);
+            // The properties of the settings list, each onto its get_ and put_ by its kind.
+            PLAYER_SETTINGS(PLAYER_SETTING_TEXT, PLAYER_SETTING_FLAG, PLAYER_SETTING_OBJECT,
+                            PLAYER_SETTING_SKIP)
         default:
             break;
         }
@@ -284,3 +252,8 @@ Status invokeShockwaveFlash(IShockwaveFlash& player, DispId member, InvokeKind k
 }
 
 } // namespace platform
+
+#undef PLAYER_SETTING_CASE
+#undef PLAYER_SETTING_TEXT
+#undef PLAYER_SETTING_FLAG
+#undef PLAYER_SETTING_OBJECT

@@ -37,7 +37,8 @@ const std::vector<Layer>& layers()
         {"base", {}},
         {"swf", {"base"}},
         {"controldata", {"base"}},
-        {"platform", {}},
+        // The published player interface expands the settings list (a header of macros only).
+        {"platform", {"controldata"}},
         {"compiler", {"base", "swf"}},
         {"engine/avm1", {"base", "swf"}},
         {"engine/display", {"base", "swf"}},

@@ -2,9 +2,9 @@
 // block, readiness events, host calls, the movie's commands and the script-access rule.
 
 #include "component/flash_control.h"
-#include "fake_runtime.h"
 #include "controldata/build_settings.h"
 #include "controldata/writer.h"
+#include "fake_runtime.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,6 +211,43 @@ TEST_F(ControlComponent, SaveThenLoadKeepsTheSettings) {
     EXPECT_EQ(align, u"TL");
     copy->finishPendingLoad();
     EXPECT_EQ(otherMovie.loadedBytes, fakeMovie());
+}
+
+// Each text of the block is its setting's name and each flag the opposite of the player's
+// default, so a value that lands in the wrong setting shows, and so does one saved to a wrong slot.
+TEST_F(ControlComponent, EverySettingOfABlockReachesItsPropertyAndIsSavedAgain) {
+    using controldata::Setting;
+    controldata::ControlData block = controldata::defaultBlock();
+    block.movie = fakeMovie();
+    block.extent = {1234, 567};
+    for (std::size_t slot = 0; slot < controldata::kValueCount; ++slot) {
+        const auto setting = static_cast<Setting>(slot);
+        controldata::TypedValue& value = block.value(setting);
+        const std::string name = controldata::settingName(setting);
+        if (value.type == controldata::ValueType::String)
+            value = controldata::TypedValue::string(std::u16string(name.begin(), name.end()));
+        else if (value.type == controldata::ValueType::Boolean)
+            value = controldata::storedFlag(setting, !value.isTrue());
+    }
+    const std::vector<std::uint8_t> bytes = controldata::writeBlock(block);
+    auto stream = createMemoryStream(bytes);
+    ASSERT_EQ(m_control->load(stream.get()), S_OK);
+
+    auto get = [&](DispId member) {
+        Variant value;
+        EXPECT_EQ(m_control->invoke(member, InvokeKind::PropertyGet, {}, &value), S_OK) << member;
+        return value;
+    };
+#define EXPECT_TEXT(Name, ...) EXPECT_EQ(get(flash_dispid::Name), Variant(u"" #Name)) << #Name;
+#define EXPECT_FLAG(Name, id, member, fallback, ...)                                               \
+    EXPECT_EQ(get(flash_dispid::Name), Variant(!(fallback))) << #Name;
+    PLAYER_SETTINGS(EXPECT_TEXT, EXPECT_FLAG, PLAYER_SETTING_SKIP, PLAYER_SETTING_SKIP)
+#undef EXPECT_TEXT
+#undef EXPECT_FLAG
+
+    auto saved = createMemoryStream();
+    ASSERT_EQ(m_control->save(saved.get(), false), S_OK);
+    EXPECT_EQ(memoryStreamBytes(saved.get()), bytes);
 }
 
 TEST_F(ControlComponent, InitNewGivesThePlayersDefaults) {

@@ -8,6 +8,7 @@
 #include "platform/player_interface.h"
 #include "platform/stream.h"
 
+#include <map>
 #include <string>
 
 namespace {
@@ -60,16 +61,32 @@ public:
         return invokeShockwaveFlash(*this, member, kind, arguments, result);
     }
 
-    // IShockwaveFlash: what the host uses is recorded, the rest is not there.
-    Status get_Movie(std::u16string* value) override {
-        *value = m_movie;
-        return S_OK;
+    // IShockwaveFlash: what the host uses is recorded, the rest is not there. The text settings
+    // are kept and their puts recorded (the host puts Movie).
+#define TEXT_SETTING(Name, ...)                                                                    \
+    Status get_##Name(std::u16string* value) override {                                            \
+        *value = m_texts[#Name];                                                                   \
+        return S_OK;                                                                               \
+    }                                                                                              \
+    Status put_##Name(std::u16string_view value) override {                                        \
+        m_texts[#Name] = value;                                                                    \
+        record("put " #Name " " + narrow(value));                                                  \
+        return S_OK;                                                                               \
     }
-    Status put_Movie(std::u16string_view value) override {
-        m_movie = value;
-        record("put Movie " + narrow(value));
-        return S_OK;
+#define FLAG_SETTING(Name, ...)                                                                    \
+    NOT_THERE(get_##Name(bool*))                                                                   \
+    NOT_THERE(put_##Name(bool))
+#define OBJECT_SETTING(Name, ...)                                                                  \
+    NOT_THERE(get_##Name(ComPtr<IUnknown>*))                                                       \
+    NOT_THERE(put_##Name(IUnknown*))
+#define NOT_THERE(signature)                                                                       \
+    Status signature override {                                                                    \
+        return E_NOTIMPL;                                                                          \
     }
+    PLAYER_SETTINGS(TEXT_SETTING, FLAG_SETTING, OBJECT_SETTING, PLAYER_SETTING_SKIP)
+#undef TEXT_SETTING
+#undef FLAG_SETTING
+#undef OBJECT_SETTING
     Status SetVariable(std::u16string_view name, std::u16string_view value) override {
         record("SetVariable " + narrow(name) + " " + narrow(value));
         return S_OK;
@@ -81,48 +98,10 @@ public:
         return S_OK;
     }
 
-#define NOT_THERE(signature)                                                                       \
-    Status signature override {                                                                    \
-        return E_NOTIMPL;                                                                          \
-    }
     NOT_THERE(get_ReadyState(std::int32_t*))
     NOT_THERE(get_TotalFrames(std::int32_t*))
     NOT_THERE(get_FrameNum(std::int32_t*))
     NOT_THERE(put_FrameNum(std::int32_t))
-    NOT_THERE(get_FlashVars(std::u16string*))
-    NOT_THERE(put_FlashVars(std::u16string_view))
-    NOT_THERE(get_WMode(std::u16string*))
-    NOT_THERE(put_WMode(std::u16string_view))
-    NOT_THERE(get_Playing(bool*))
-    NOT_THERE(put_Playing(bool))
-    NOT_THERE(get_Loop(bool*))
-    NOT_THERE(put_Loop(bool))
-    NOT_THERE(get_Quality2(std::u16string*))
-    NOT_THERE(put_Quality2(std::u16string_view))
-    NOT_THERE(get_SAlign(std::u16string*))
-    NOT_THERE(put_SAlign(std::u16string_view))
-    NOT_THERE(get_Menu(bool*))
-    NOT_THERE(put_Menu(bool))
-    NOT_THERE(get_Base(std::u16string*))
-    NOT_THERE(put_Base(std::u16string_view))
-    NOT_THERE(get_AllowScriptAccess(std::u16string*))
-    NOT_THERE(put_AllowScriptAccess(std::u16string_view))
-    NOT_THERE(get_Scale(std::u16string*))
-    NOT_THERE(put_Scale(std::u16string_view))
-    NOT_THERE(get_DeviceFont(bool*))
-    NOT_THERE(put_DeviceFont(bool))
-    NOT_THERE(get_EmbedMovie(bool*))
-    NOT_THERE(put_EmbedMovie(bool))
-    NOT_THERE(get_BGColor(std::u16string*))
-    NOT_THERE(put_BGColor(std::u16string_view))
-    NOT_THERE(get_SWRemote(std::u16string*))
-    NOT_THERE(put_SWRemote(std::u16string_view))
-    NOT_THERE(get_MovieData(std::u16string*))
-    NOT_THERE(put_MovieData(std::u16string_view))
-    NOT_THERE(get_InlineData(ComPtr<IUnknown>*))
-    NOT_THERE(put_InlineData(IUnknown*))
-    NOT_THERE(get_SeamlessTabbing(bool*))
-    NOT_THERE(put_SeamlessTabbing(bool))
     NOT_THERE(Play())
     NOT_THERE(Stop())
     NOT_THERE(Rewind())
@@ -261,7 +240,7 @@ private:
     std::vector<std::string> m_calls;
     std::vector<UINT> m_messages;
     std::vector<std::uint8_t> m_block;
-    std::u16string m_movie;
+    std::map<std::string, std::u16string> m_texts; // the text settings by name
     HWND m_window = nullptr;
     bool m_hidePlayerInterface = false;
 };

@@ -31,7 +31,7 @@ public:
         return invokeShockwaveFlash(*this, member, kind, arguments, result);
     }
 
-#define STRING_PROPERTY(Name)                                                                      \
+#define STRING_PROPERTY(Name, ...)                                                                 \
     Status get_##Name(std::u16string* value) override {                                            \
         calls.push_back("get_" #Name);                                                             \
         *value = u"" #Name;                                                                        \
@@ -41,7 +41,7 @@ public:
         calls.push_back("put_" #Name "(" + narrow(value) + ")");                                   \
         return S_OK;                                                                               \
     }
-#define BOOL_PROPERTY(Name)                                                                        \
+#define BOOL_PROPERTY(Name, ...)                                                                   \
     Status get_##Name(bool* value) override {                                                      \
         calls.push_back("get_" #Name);                                                             \
         *value = true;                                                                             \
@@ -51,23 +51,7 @@ public:
         calls.push_back(std::string("put_" #Name "(") + (value ? "true" : "false") + ")");         \
         return S_OK;                                                                               \
     }
-    STRING_PROPERTY(FlashVars)
-    STRING_PROPERTY(Movie)
-    STRING_PROPERTY(WMode)
-    STRING_PROPERTY(Quality2)
-    STRING_PROPERTY(SAlign)
-    STRING_PROPERTY(Base)
-    STRING_PROPERTY(AllowScriptAccess)
-    STRING_PROPERTY(Scale)
-    STRING_PROPERTY(BGColor)
-    STRING_PROPERTY(SWRemote)
-    STRING_PROPERTY(MovieData)
-    BOOL_PROPERTY(Playing)
-    BOOL_PROPERTY(Loop)
-    BOOL_PROPERTY(Menu)
-    BOOL_PROPERTY(DeviceFont)
-    BOOL_PROPERTY(EmbedMovie)
-    BOOL_PROPERTY(SeamlessTabbing)
+    PLAYER_SETTINGS(STRING_PROPERTY, BOOL_PROPERTY, PLAYER_SETTING_SKIP, PLAYER_SETTING_SKIP)
 #undef STRING_PROPERTY
 #undef BOOL_PROPERTY
 
@@ -251,6 +235,28 @@ TEST(PlatformFlashDispatch, EachIdentifierReachesItsOperation) {
         EXPECT_EQ(player.calls, std::vector<std::string>{c.call});
         EXPECT_EQ(result, c.result) << c.call;
     }
+}
+
+TEST(PlatformFlashDispatch, EverySettingPropertyAnswersGetAndPutByItsIdentifier) {
+    auto check = [](DispId member, const std::string& name, const Variant& put,
+                    const std::string& putCall, const Variant& got) {
+        RecordingPlayer player;
+        Variant result;
+        const Variant arguments[] = {put};
+        EXPECT_EQ(player.invoke(member, InvokeKind::PropertyPut, arguments, nullptr), S_OK) << name;
+        EXPECT_EQ(player.invoke(member, InvokeKind::PropertyGet, {}, &result), S_OK) << name;
+        EXPECT_EQ(player.calls, (std::vector<std::string>{putCall, "get_" + name}));
+        EXPECT_EQ(result, got) << name;
+        // A setting is a property, not a method.
+        EXPECT_EQ(player.invoke(member, InvokeKind::Method, {}, nullptr), DISP_E_MEMBERNOTFOUND);
+    };
+#define CHECK_TEXT(Name, ...)                                                                      \
+    check(flash_dispid::Name, #Name, Variant(u"x"), "put_" #Name "(x)", Variant(u"" #Name));
+#define CHECK_FLAG(Name, ...)                                                                      \
+    check(flash_dispid::Name, #Name, Variant(false), "put_" #Name "(false)", Variant(true));
+    PLAYER_SETTINGS(CHECK_TEXT, CHECK_FLAG, PLAYER_SETTING_SKIP, PLAYER_SETTING_SKIP)
+#undef CHECK_TEXT
+#undef CHECK_FLAG
 }
 
 TEST(PlatformFlashDispatch, RefusesBadCallsWithoutReachingThePlayer) {
