@@ -1,8 +1,8 @@
+#include "base/text.h"
 #include "compiler/codegen.h"
+#include "swf/clip_properties.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
 namespace ascompiler {
@@ -10,14 +10,6 @@ namespace ascompiler {
 using swf::ActionCode;
 
 namespace {
-
-// The clip properties that getProperty and setProperty address by number.
-constexpr std::array<std::string_view, 22> propertyNames = {
-    "_x",           "_y",           "_xscale",       "_yscale",       "_currentframe",
-    "_totalframes", "_alpha",       "_visible",      "_width",        "_height",
-    "_rotation",    "_target",      "_framesloaded", "_name",         "_droptarget",
-    "_url",         "_highquality", "_focusrect",    "_soundbuftime", "_quality",
-    "_xmouse",      "_ymouse"};
 
 std::optional<int> propertyIndex(const Expr& expr) {
     std::string name;
@@ -27,9 +19,8 @@ std::optional<int> propertyIndex(const Expr& expr) {
         name = as<StringExpr>(expr).value;
     else
         return std::nullopt;
-    auto found = std::find(propertyNames.begin(), propertyNames.end(), name);
-    if (found == propertyNames.end()) return std::nullopt;
-    return static_cast<int>(found - propertyNames.begin());
+    if (auto property = swf::clipPropertyNamed(name)) return static_cast<int>(*property);
+    return std::nullopt;
 }
 
 // Actions that take their operands straight from the stack and push one result.
@@ -85,12 +76,8 @@ bool CodeGenerator::emitBuiltinCall(const CallExpr& call, const std::string& nam
     auto sendMethod = [&](std::size_t index) -> std::uint8_t {
         if (args.size() <= index) return 0;
         const std::string* method = literalString(*args[index]);
-        std::string upper;
-        if (method)
-            for (char c : *method)
-                upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (upper == "GET") return 1;
-        if (upper == "POST") return 2;
+        if (method && base::equalsIgnoringCase(*method, "GET")) return 1;
+        if (method && base::equalsIgnoringCase(*method, "POST")) return 2;
         error(args[index]->position, "expected \"GET\" or \"POST\"");
         return 0;
     };

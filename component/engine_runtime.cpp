@@ -1,6 +1,7 @@
 // The movie runtime over the engine: the swf reader decodes, display::Player runs the timelines
 // and the input model, the script machine runs the actions, render draws.
 
+#include "base/text.h"
 #include "component/movie_runtime.h"
 #include "engine/binding/create_script_host.h"
 #include "engine/display/movie_clip.h"
@@ -18,11 +19,7 @@ namespace control {
 namespace {
 
 display::Quality qualityFrom(std::string_view name) {
-    auto is = [&](std::string_view word) {
-        return std::equal(name.begin(), name.end(), word.begin(), word.end(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == b;
-        });
-    };
+    auto is = [&](std::string_view word) { return base::equalsIgnoringCase(name, word); };
     if (is("low") || is("autolow")) return display::Quality::Low;
     if (is("medium")) return display::Quality::Medium;
     if (is("best")) return display::Quality::Best;

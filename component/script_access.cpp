@@ -1,5 +1,7 @@
 #include "component/script_access.h"
 
+#include "base/text.h"
+
 #include <QString>
 
 namespace control {
@@ -17,9 +19,7 @@ std::string utf8FromUtf16(const std::u16string& text) {
 std::optional<FsCommand> commandForRequest(const std::string& url, const std::string& target,
                                            const std::u16string& allowScriptAccess) {
     static constexpr std::string_view prefix = "fscommand:";
-    if (url.size() < prefix.size()) return std::nullopt;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return std::nullopt;
+    if (!base::startsWithIgnoringCase(url, prefix)) return std::nullopt;
     // Local movies are of the container's own domain, so "sameDomain" lets them through too.
     if (QString::fromStdU16String(allowScriptAccess)
             .compare(QLatin1String("never"), Qt::CaseInsensitive) == 0)

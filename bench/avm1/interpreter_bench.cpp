@@ -1,6 +1,7 @@
 // Interpreter throughput (actions per second) and the cost of a full collection.
 #include "compiler/compiler.h"
 #include "engine/avm1/machine.h"
+#include "engine/avm1/standalone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +41,23 @@ void arithmeticActions(benchmark::State& state) {
     state.counters["actions/s"] = benchmark::Counter(double(actions), benchmark::Counter::kIsRate);
 }
 BENCHMARK(arithmeticActions)->Unit(benchmark::kMillisecond);
+
+// The clip properties by name and by number on a root clip, in a movie whose names ignore case
+// (SWF 6): every member of a clip, found or not, passes the property-name lookup first.
+void clipProperties(benchmark::State& state) {
+    auto code = compile("var s = 0;"
+                        "for (var i = 0; i < 50000; i++) {"
+                        "  this._x = this._X + 1; s += this._alpha + getProperty(this, _y);"
+                        "  setProperty(this, _rotation, i & 63); this.v = i; s += this.v;"
+                        "}");
+    std::uint64_t iterations = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(avm1::runActionBlock(code, 6));
+        iterations += 50000;
+    }
+    state.counters["loops/s"] = benchmark::Counter(double(iterations), benchmark::Counter::kIsRate);
+}
+BENCHMARK(clipProperties)->Unit(benchmark::kMillisecond);
 
 // A full collection of a heap of 100,000 live objects (objects in an array, each with a
 // property and a link to the previous one).

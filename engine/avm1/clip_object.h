@@ -1,7 +1,7 @@
 #pragma once
-// The script object of a display object (movie clip, button, text field): the GetProperty table
-// (_x, _alpha, ...) and children by instance name are live views of the display through
-// Timelines; everything else is an ordinary property.
+// The script object of a display object (movie clip, button, text field): the clip properties
+// (_x, _alpha, ..., named without regard to case) and children by instance name are live views
+// of the display through Timelines; everything else is an ordinary property.
 
 #include "engine/avm1/object.h"
 
@@ -36,10 +36,5 @@ private:
     bool m_detached = false;
     Accessors* m_accessors = nullptr;
 };
-
-// Index of a GetProperty name ("_x" is 0, "_ymouse" 21), or -1. Names compare without regard
-// to case, as the player does.
-int propertyIndex(std::string_view name);
-std::string_view propertyName(int index);
 
 } // namespace avm1

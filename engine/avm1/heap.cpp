@@ -1,6 +1,6 @@
 #include "engine/avm1/heap.h"
 
-#include <algorithm>
+#include "base/text.h"
 
 namespace avm1 {
 
@@ -28,9 +28,7 @@ StringCell* Heap::intern(StringCell* cell) {
 
 StringCell* Heap::folded(StringCell* interned) {
     if (interned->m_folded) return interned->m_folded;
-    std::string lower(interned->view());
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); });
+    const std::string lower = base::lowerAscii(interned->view());
     StringCell* result = lower == interned->view() ? interned : intern(lower);
     interned->m_folded = result;
     return result;

@@ -1,9 +1,10 @@
 #include "engine/avm1/interpreter.h"
 
+#include "base/text.h"
 #include "engine/avm1/timelines.h"
 #include "swf/action_table.h"
+#include "swf/clip_properties.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -109,21 +110,16 @@ Object* findVariableHolder(Machine& vm, Frame& frame, StringCell* name) {
     return nullptr;
 }
 
-bool is6(std::string_view name) {
-    std::string_view level = "_level";
-    for (std::size_t i = 0; i < 6; ++i)
-        if (std::tolower(static_cast<unsigned char>(name[i])) != level[i]) return false;
-    return true;
+// The number of GetProperty / SetProperty comes as any number; a fraction truncates to the
+// property below it, and nothing past the last property is reached.
+bool isClipPropertyNumber(double n) {
+    return n >= 0 && n <= swf::kClipPropertyCount - 1;
 }
 
 // Names that resolve without a property behind them.
 bool specialVariable(Machine& vm, Frame& frame, std::string_view name, Value& out) {
     auto is = [&](std::string_view keyword) {
-        if (vm.caseSensitive()) return name == keyword;
-        if (name.size() != keyword.size()) return false;
-        for (std::size_t i = 0; i < name.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(name[i])) != keyword[i]) return false;
-        return true;
+        return vm.caseSensitive() ? name == keyword : base::equalsIgnoringCase(name, keyword);
     };
     if (is("this")) {
         out = frame.isFunction() ? frame.thisValue : Value(frame.target);
@@ -142,7 +138,8 @@ bool specialVariable(Machine& vm, Frame& frame, std::string_view name, Value& ou
         out = parent ? Value(parent) : Value();
         return true;
     }
-    if (name.size() > 6 && (vm.caseSensitive() ? name.substr(0, 6) == "_level" : is6(name))) {
+    if (name.size() > 6 && (vm.caseSensitive() ? name.starts_with("_level")
+                                               : base::startsWithIgnoringCase(name, "_level"))) {
         int level = 0;
         for (char c : name.substr(6)) {
             if (c < '0' || c > '9') return false;
@@ -614,8 +611,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             Value target = stack.pop();
             Object* clip = resolveTarget(vm, frame, target);
             double n = vm.toNumber(index);
-            stack.push(clip && n >= 0 && n <= 21 ? vm.timelines()->getProperty(clip, int(n))
-                                                 : Value());
+            stack.push(clip && isClipPropertyNumber(n) ? vm.timelines()->getProperty(clip, int(n))
+                                                       : Value());
             break;
         }
         case Op::SetProperty: {
@@ -624,7 +621,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             Value target = stack.pop();
             Object* clip = resolveTarget(vm, frame, target);
             double n = vm.toNumber(index);
-            if (clip && n >= 0 && n <= 21) vm.timelines()->setProperty(clip, int(n), value);
+            if (clip && isClipPropertyNumber(n)) vm.timelines()->setProperty(clip, int(n), value);
             break;
         }
         case Op::CloneSprite: {

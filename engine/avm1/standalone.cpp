@@ -1,25 +1,17 @@
 #include "engine/avm1/standalone.h"
 
+#include "base/text.h"
 #include "engine/avm1/clip_object.h"
 #include "engine/avm1/timelines.h"
+#include "swf/clip_properties.h"
 #include "swf/movie.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace avm1 {
 
 namespace {
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
 
 struct TimelineFrame {
     std::vector<std::shared_ptr<const Code>> initActions;
@@ -75,32 +67,30 @@ public:
     Object* childNamed(Object*, std::string_view) override { return nullptr; }
     bool isDisplayObject(Object* object) override { return object == m_root; }
     Value getProperty(Object*, int index) override {
-        switch (index) {
-        case 4:
+        switch (swf::ClipProperty(index)) {
+        case swf::ClipProperty::CurrentFrame:
             return Value(m_current);
-        case 5:
-        case 12:
+        case swf::ClipProperty::TotalFrames:
+        case swf::ClipProperty::FramesLoaded:
             return Value(total());
-        case 11:
+        case swf::ClipProperty::Target:
             return Value(m_vm.intern("/"));
-        case 13:
+        case swf::ClipProperty::Name:
             return Value(m_vm.names().empty);
-        case 14:
+        case swf::ClipProperty::DropTarget:
             return Value(m_vm.names().empty);
-        case 15:
+        case swf::ClipProperty::Url:
             return Value(m_vm.intern("file:///movie.swf"));
         default:
             return m_properties[std::size_t(index)];
         }
     }
     void setProperty(Object*, int index, const Value& value) override {
-        static constexpr bool writable[22] = {true, true, true, true,  false, false, true,  true,
-                                              true, true, true, false, false, true,  false, false,
-                                              true, true, true, true,  false, false};
-        if (!writable[index]) return;
-        if (index == 7)
-            m_properties[7] = Value(m_vm.toBoolean(value));
-        else if (index == 19 || index == 13)
+        const auto property = swf::ClipProperty(index);
+        if (swf::clipProperty(index)->access == swf::ClipPropertyAccess::ReadOnly) return;
+        if (property == swf::ClipProperty::Visible)
+            m_properties[std::size_t(index)] = Value(m_vm.toBoolean(value));
+        else if (property == swf::ClipProperty::Quality || property == swf::ClipProperty::Name)
             m_properties[std::size_t(index)] = Value(m_vm.toString(value));
         else {
             double n = m_vm.toNumber(value);
@@ -138,7 +128,7 @@ public:
     void startDrag(Object*, bool, const double*) override {}
     void stopDrag() override {}
     void getURL(std::string_view url, std::string_view target) override {
-        if (!startsWithIgnoringCase(url, "fscommand:")) return;
+        if (!base::startsWithIgnoringCase(url, "fscommand:")) return;
         std::string command(url.substr(10));
         m_run.commands.emplace_back(command, std::string(target));
         if (command == "quit") m_run.quit = true;

@@ -12,6 +12,7 @@
 #include "engine/display/player.h"
 #include "engine/display/properties.h"
 #include "engine/display/script_host.h"
+#include "swf/clip_properties.h"
 
 #include <cmath>
 #include <cstring>
@@ -344,12 +345,12 @@ public:
         if (!d) return;
         Machine& machine = vm();
         display::PropertyValue v;
-        if (index == int(display::Property::Visible)) {
+        if (index == int(swf::ClipProperty::Visible)) {
             v = value.isBoolean() ? value.asBoolean() : machine.toNumber(value) != 0;
-        } else if (index == int(display::Property::Name) ||
-                   index == int(display::Property::Quality)) {
+        } else if (index == int(swf::ClipProperty::Name) ||
+                   index == int(swf::ClipProperty::Quality)) {
             v = machine.toStdString(value);
-        } else if (index == int(display::Property::FocusRect) && value.isBoolean()) {
+        } else if (index == int(swf::ClipProperty::FocusRect) && value.isBoolean()) {
             v = value.asBoolean();
         } else {
             double n = machine.toNumber(value);

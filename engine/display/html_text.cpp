@@ -1,5 +1,7 @@
 #include "engine/display/html_text.h"
 
+#include "base/text.h"
+
 #include <QString>
 #include <algorithm>
 #include <cctype>
@@ -9,13 +11,6 @@
 namespace display {
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::u16string utf16(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toStdU16String();
@@ -52,14 +47,14 @@ Tag parseTag(std::string_view body) {
     std::size_t start = i;
     while (i < body.size() && !std::isspace(static_cast<unsigned char>(body[i])) && body[i] != '/')
         ++i;
-    tag.name = lower(body.substr(start, i - start));
+    tag.name = base::lowerAscii(body.substr(start, i - start));
     while (i < body.size()) {
         skipSpace();
         start = i;
         while (i < body.size() && body[i] != '=' &&
                !std::isspace(static_cast<unsigned char>(body[i])))
             ++i;
-        std::string key = lower(body.substr(start, i - start));
+        std::string key = base::lowerAscii(body.substr(start, i - start));
         skipSpace();
         std::string value;
         if (i < body.size() && body[i] == '=') {
@@ -110,7 +105,7 @@ std::u16string decodeEntities(std::string_view raw) {
             out += '&';
             continue;
         }
-        const std::string name = lower(raw.substr(i + 1, end - i - 1));
+        const std::string name = base::lowerAscii(raw.substr(i + 1, end - i - 1));
         std::string replacement;
         if (name == "lt")
             replacement = "<";
@@ -229,7 +224,7 @@ StyledText parseHtml(std::string_view html, const TextFormat& base) {
                 if (auto c = parseColor(*color)) f.color = *c;
         } else if (tag.name == "p") {
             if (auto* align = tag.attribute("align")) {
-                const std::string a = lower(*align);
+                const std::string a = base::lowerAscii(*align);
                 f.align = a == "right"     ? TextAlign::Right
                           : a == "center"  ? TextAlign::Center
                           : a == "justify" ? TextAlign::Justify

@@ -1,12 +1,12 @@
 #include "engine/display/library.h"
 
+#include "base/text.h"
 #include "engine/display/shape_builder.h"
 #include "swf/bitmap.h"
 #include "swf/movie.h"
 
 #include <QImage>
 #include <algorithm>
-#include <cctype>
 
 namespace display {
 
@@ -380,14 +380,8 @@ private:
 std::optional<std::uint16_t> Library::exported(std::string_view name) const {
     if (auto it = exports.find(name); it != exports.end()) return it->second;
     if (version >= 7) return std::nullopt;
-    for (const auto& [exportName, id] : exports) {
-        if (exportName.size() == name.size() &&
-            std::equal(exportName.begin(), exportName.end(), name.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            }))
-            return id;
-    }
+    for (const auto& [exportName, id] : exports)
+        if (base::equalsIgnoringCase(exportName, name)) return id;
     return std::nullopt;
 }
 

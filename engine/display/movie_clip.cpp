@@ -1,5 +1,6 @@
 #include "engine/display/movie_clip.h"
 
+#include "base/text.h"
 #include "engine/display/edit_text.h"
 #include "engine/display/graphics.h"
 #include "engine/display/library.h"
@@ -7,7 +8,6 @@
 #include "engine/display/shape.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <map>
 
@@ -22,13 +22,6 @@ constexpr int kMaxNesting = 64;
 const SpriteDefinition& emptySprite() {
     static const SpriteDefinition empty{{FrameDefinition{}}};
     return empty;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 int timelineDepth(int fileDepth) {
@@ -82,7 +75,7 @@ int MovieClip::frameOfLabel(std::string_view label) const {
     for (int f = 0; f < totalFrames(); ++f) {
         const std::string& name = m_definition->frames[f].label;
         if (name.empty()) continue;
-        if (caseSensitive ? name == label : equalsIgnoringCase(name, label)) return f + 1;
+        if (caseSensitive ? name == label : base::equalsIgnoringCase(name, label)) return f + 1;
     }
     return 0;
 }
@@ -309,7 +302,7 @@ DisplayObject* MovieClip::childAtDepth(int depth) const {
 
 DisplayObject* MovieClip::childByName(std::string_view name, bool caseSensitive) const {
     for (DisplayObject* child : m_childrenByDepth)
-        if (caseSensitive ? child->name() == name : equalsIgnoringCase(child->name(), name))
+        if (caseSensitive ? child->name() == name : base::equalsIgnoringCase(child->name(), name))
             return child;
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "engine/display/player.h"
 
+#include "base/text.h"
 #include "engine/display/button.h"
 #include "engine/display/edit_text.h"
 #include "engine/display/movie_clip.h"
@@ -28,13 +29,6 @@ template <class F> void forEachObject(DisplayObject& object, F&& visit) {
     else if (object.kind() == ObjectKind::Button)
         for (DisplayObject* part : static_cast<Button&>(object).children())
             forEachObject(*part, visit);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 } // namespace
@@ -393,7 +387,7 @@ DisplayObject* Player::resolvePath(std::string_view path, DisplayObject* base) c
             current = current->root();
         } else if (segment.size() > 6 &&
                    (caseSensitive ? segment.substr(0, 6) == "_level"
-                                  : equalsIgnoringCase(segment.substr(0, 6), "_level"))) {
+                                  : base::equalsIgnoringCase(segment.substr(0, 6), "_level"))) {
             int number = 0;
             for (char c : segment.substr(6)) {
                 if (!std::isdigit(static_cast<unsigned char>(c))) return nullptr;

@@ -1,8 +1,10 @@
 #include "engine/display/properties.h"
 
+#include "base/text.h"
 #include "engine/display/display_object.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
+#include "swf/clip_properties.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,6 +12,8 @@
 #include <cstdlib>
 
 namespace display {
+
+using swf::ClipProperty;
 
 namespace {
 
@@ -77,60 +81,60 @@ std::optional<PropertyValue> getProperty(const DisplayObject& object, int index)
     const auto* clip =
         object.kind() == ObjectKind::MovieClip ? static_cast<const MovieClip*>(&object) : nullptr;
     Player& player = object.player();
-    switch (static_cast<Property>(index)) {
-    case Property::X:
+    switch (static_cast<ClipProperty>(index)) {
+    case ClipProperty::X:
         return object.x();
-    case Property::Y:
+    case ClipProperty::Y:
         return object.y();
-    case Property::XScale:
+    case ClipProperty::XScale:
         return object.xScale();
-    case Property::YScale:
+    case ClipProperty::YScale:
         return object.yScale();
-    case Property::CurrentFrame:
+    case ClipProperty::CurrentFrame:
         return double(clip ? clip->currentFrame() : 1);
-    case Property::TotalFrames:
+    case ClipProperty::TotalFrames:
         return double(clip ? clip->totalFrames() : 1);
-    case Property::Alpha:
+    case ClipProperty::Alpha:
         return object.alpha();
-    case Property::Visible:
+    case ClipProperty::Visible:
         return object.visible();
-    case Property::Width:
+    case ClipProperty::Width:
         return object.width();
-    case Property::Height:
+    case ClipProperty::Height:
         return object.height();
-    case Property::Rotation:
+    case ClipProperty::Rotation:
         return object.rotation();
-    case Property::Target:
+    case ClipProperty::Target:
         return object.slashPath();
-    case Property::FramesLoaded:
+    case ClipProperty::FramesLoaded:
         return double(clip ? clip->framesLoaded() : 1);
-    case Property::Name:
+    case ClipProperty::Name:
         return object.name();
-    case Property::DropTarget: {
+    case ClipProperty::DropTarget: {
         const DisplayObject* target = player.draggedObject() == &object || !player.draggedObject()
                                           ? player.dropTarget()
                                           : nullptr;
         return target ? target->slashPath() : std::string();
     }
-    case Property::Url:
+    case ClipProperty::Url:
         return std::string();
-    case Property::HighQuality: {
+    case ClipProperty::HighQuality: {
         const Quality q = player.quality();
         return double(q == Quality::Low ? 0 : q == Quality::Best ? 2 : 1);
     }
-    case Property::FocusRect:
+    case ClipProperty::FocusRect:
         return player.focusRectEnabled();
-    case Property::SoundBufTime:
+    case ClipProperty::SoundBufTime:
         return 5.0;
-    case Property::Quality:
+    case ClipProperty::Quality:
         return std::string(qualityName(player.quality()));
-    case Property::XMouse:
-    case Property::YMouse: {
+    case ClipProperty::XMouse:
+    case ClipProperty::YMouse: {
         Matrix inverse;
         if (!object.worldMatrix().invert(inverse)) return 0.0;
         const Point m = player.mousePosition();
         const Point local = inverse.map(Point{m.x * kTwipsPerPixel, m.y * kTwipsPerPixel});
-        return (index == int(Property::XMouse) ? local.x : local.y) / kTwipsPerPixel;
+        return (index == int(ClipProperty::XMouse) ? local.x : local.y) / kTwipsPerPixel;
     }
     }
     return std::nullopt;
@@ -138,70 +142,68 @@ std::optional<PropertyValue> getProperty(const DisplayObject& object, int index)
 
 bool setProperty(DisplayObject& object, int index, const PropertyValue& value) {
     Player& player = object.player();
-    const auto property = static_cast<Property>(index);
-    if (property == Property::Visible) {
+    const auto property = static_cast<ClipProperty>(index);
+    if (property == ClipProperty::Visible) {
         object.setVisible(toBool(value));
         return true;
     }
-    if (property == Property::Name) {
+    if (property == ClipProperty::Name) {
         object.setName(std::holds_alternative<std::string>(value) ? std::get<std::string>(value)
                                                                   : propertyText(value));
         return true;
     }
-    if (property == Property::Quality) {
-        std::string name =
-            std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : "";
-        for (char& c : name)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        if (name == "LOW")
+    if (property == ClipProperty::Quality) {
+        const auto* text = std::get_if<std::string>(&value);
+        const std::string_view name = text ? std::string_view(*text) : std::string_view();
+        if (base::equalsIgnoringCase(name, "LOW"))
             player.setQuality(Quality::Low);
-        else if (name == "MEDIUM")
+        else if (base::equalsIgnoringCase(name, "MEDIUM"))
             player.setQuality(Quality::Medium);
-        else if (name == "HIGH")
+        else if (base::equalsIgnoringCase(name, "HIGH"))
             player.setQuality(Quality::High);
-        else if (name == "BEST")
+        else if (base::equalsIgnoringCase(name, "BEST"))
             player.setQuality(Quality::Best);
         else
             return false;
         return true;
     }
-    if (property == Property::FocusRect) {
+    if (property == ClipProperty::FocusRect) {
         player.setFocusRectEnabled(toBool(value));
         return true;
     }
     const auto number = toNumber(value);
     if (!number || std::isnan(*number)) return false;
     switch (property) {
-    case Property::X:
+    case ClipProperty::X:
         object.setX(*number);
         return true;
-    case Property::Y:
+    case ClipProperty::Y:
         object.setY(*number);
         return true;
-    case Property::XScale:
+    case ClipProperty::XScale:
         object.setXScale(*number);
         return true;
-    case Property::YScale:
+    case ClipProperty::YScale:
         object.setYScale(*number);
         return true;
-    case Property::Alpha:
+    case ClipProperty::Alpha:
         object.setAlpha(*number);
         return true;
-    case Property::Width:
+    case ClipProperty::Width:
         object.setWidth(*number);
         return true;
-    case Property::Height:
+    case ClipProperty::Height:
         object.setHeight(*number);
         return true;
-    case Property::Rotation:
+    case ClipProperty::Rotation:
         object.setRotation(*number);
         return true;
-    case Property::HighQuality:
+    case ClipProperty::HighQuality:
         player.setQuality(*number <= 0   ? Quality::Low
                           : *number >= 2 ? Quality::Best
                                          : Quality::High);
         return true;
-    case Property::SoundBufTime:
+    case ClipProperty::SoundBufTime:
         return true;
     default:
         return false;

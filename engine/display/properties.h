@@ -1,6 +1,7 @@
 #pragma once
 // The numbered clip properties of GetProperty / SetProperty and of the host's TSetProperty and
-// TGetProperty (0 _x ... 21 _ymouse), read and written on display objects.
+// TGetProperty (0 _x ... 21 _ymouse, listed in swf/clip_properties.h), read and written on
+// display objects.
 
 #include <optional>
 #include <string>
@@ -10,32 +11,6 @@
 namespace display {
 
 class DisplayObject;
-
-enum class Property {
-    X = 0,
-    Y = 1,
-    XScale = 2,
-    YScale = 3,
-    CurrentFrame = 4,
-    TotalFrames = 5,
-    Alpha = 6,
-    Visible = 7,
-    Width = 8,
-    Height = 9,
-    Rotation = 10,
-    Target = 11,
-    FramesLoaded = 12,
-    Name = 13,
-    DropTarget = 14,
-    Url = 15,
-    HighQuality = 16,
-    FocusRect = 17,
-    SoundBufTime = 18,
-    Quality = 19,
-    XMouse = 20,
-    YMouse = 21,
-};
-inline constexpr int kPropertyCount = 22;
 
 using PropertyValue = std::variant<double, bool, std::string>;
 

@@ -1,25 +1,16 @@
 #include "engine/render/stage_view.h"
 
+#include "base/text.h"
 #include "engine/display/player.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
 namespace render {
 
-namespace {
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-} // namespace
-
 ScaleMode parseScaleMode(std::string_view name) {
-    const std::string n = lower(name);
+    const std::string n = base::lowerAscii(name);
     if (n == "exactfit") return ScaleMode::ExactFit;
     if (n == "noborder") return ScaleMode::NoBorder;
     if (n == "noscale") return ScaleMode::NoScale;
@@ -28,7 +19,7 @@ ScaleMode parseScaleMode(std::string_view name) {
 
 Alignment parseAlignment(std::string_view name) {
     Alignment a;
-    for (char c : lower(name)) {
+    for (char c : base::lowerAscii(name)) {
         if (c == 'l')
             a.left = true;
         else if (c == 'r')
@@ -42,7 +33,7 @@ Alignment parseAlignment(std::string_view name) {
 }
 
 WindowMode parseWindowMode(std::string_view name) {
-    const std::string n = lower(name);
+    const std::string n = base::lowerAscii(name);
     if (n == "opaque") return WindowMode::Opaque;
     if (n == "transparent") return WindowMode::Transparent;
     return WindowMode::Window;

@@ -1,5 +1,6 @@
 // The language core, script by script: each case is source and the trace it must print.
 #include "script_runner.h"
+#include "swf/action_assembler.h"
 
 namespace avm1::test {
 namespace {
@@ -168,6 +169,30 @@ TEST(Avm1Language, CaseSensitivityFollowsTheVersion) {
     const char* script = "var Abc = 1; abc = 2; trace(Abc); var o = {}; o.Key = 'k'; trace(o.key);";
     EXPECT_EQ(joinedTraceOf(script, 7), "1|undefined");
     EXPECT_EQ(joinedTraceOf(script, 6), "2|k");
+}
+
+// The clip properties of the root clip: member names ignore case whatever the version, read-only
+// ones keep their value, and GetProperty takes any number up to the last property.
+TEST(Avm1Language, ClipPropertiesByNameAndNumber) {
+    const std::vector<ScriptCase> cases = {
+        {"names ignore case", "this._X = 5; trace(this._x); trace(getProperty(this, _x));", "5|5"},
+        {"by number", "setProperty(this, _alpha, 40); trace(this._ALPHA);", "40"},
+        {"read-only", "this._xmouse = 7; this._Ymouse = 8; trace(_xmouse + _ymouse);", "0"},
+    };
+    runTable(cases, 6);
+    runTable(cases, 7);
+
+    swf::ActionAssembler a;
+    a.push({swf::PushValue::ofString("_x"), swf::PushValue::ofInteger(12)})
+        .action(swf::ActionCode::SetVariable);
+    for (double number : {0.5, 20.5, 21.0, 21.5, -0.5})
+        a.push({swf::PushValue::ofString(""), swf::PushValue::ofDouble(number)})
+            .action(swf::ActionCode::GetProperty)
+            .action(swf::ActionCode::Trace);
+    auto bytes = a.finish();
+    ASSERT_TRUE(bytes.ok()) << bytes.error().describe();
+    EXPECT_EQ(runActionBlock(*bytes).trace,
+              (std::vector<std::string>{"12", "0", "0", "undefined", "undefined"}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 //     swfrun [--frames N] [--size WxH] [--scale showall|exactfit|noborder|noscale]
 //            [--png FILE] [--trace] MOVIE
 
+#include "base/text.h"
 #include "engine/display/player.h"
 #include "engine/render/renderer.h"
 #include "swf/reader.h"
@@ -113,14 +114,9 @@ std::optional<Options> parseArguments(int argc, char** argv) {
 }
 
 bool isQuit(const std::string& url) {
-    static const std::string prefix = "fscommand:";
-    if (url.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-    std::string command = url.substr(prefix.size());
-    for (char& c : command)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return command == "quit";
+    static constexpr std::string_view prefix = "fscommand:";
+    return base::startsWithIgnoringCase(url, prefix) &&
+           base::equalsIgnoringCase(std::string_view(url).substr(prefix.size()), "quit");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Array and its methods, sort and sortOn with their option flags.
+#include "base/text.h"
 #include "engine/avm1/builtins/builtins.h"
 
 #include <cmath>
@@ -182,10 +183,8 @@ int compareDefault(Machine& vm, const Value& a, const Value& b, int options) {
     }
     std::string x = vm.toStdString(a), y = vm.toStdString(b);
     if (options & CaseInsensitive) {
-        for (auto& c : x)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        for (auto& c : y)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
+        x = base::lowerAscii(x);
+        y = base::lowerAscii(y);
     }
     return x < y ? -1 : x > y ? 1 : 0;
 }

@@ -1,4 +1,5 @@
 // String: methods count characters, not bytes (texts are held as UTF-8).
+#include "base/text.h"
 #include "engine/avm1/builtins/builtins.h"
 
 #include <cmath>
@@ -181,14 +182,14 @@ Value split(Machine& vm, const CallInfo& info) {
 Value toLowerCase(Machine& vm, const CallInfo& info) {
     std::u32string s = thisText(vm, info);
     for (auto& c : s)
-        if (c < 0x80) c = char32_t(std::tolower(int(c)));
+        c = base::lowerAscii(c);
     return make(vm, s);
 }
 
 Value toUpperCase(Machine& vm, const CallInfo& info) {
     std::u32string s = thisText(vm, info);
     for (auto& c : s)
-        if (c < 0x80) c = char32_t(std::toupper(int(c)));
+        c = base::upperAscii(c);
     return make(vm, s);
 }
 
