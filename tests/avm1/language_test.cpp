@@ -1,5 +1,8 @@
 // The language core, script by script: each case is source and the trace it must print.
+#include "engine/avm1/value.h"
 #include "script_runner.h"
+
+#include <limits>
 
 namespace avm1::test {
 namespace {
@@ -21,10 +24,49 @@ TEST(Avm1Language, NumberPrinting) {
          "0.3|0.333333333333333|-0.666666666666667"},
         {"integers", "trace(123456789012345); trace(1e15); trace(-1e16);",
          "123456789012345|1e+15|-1e+16"},
-        {"small", "trace(0.0001); trace(0.00001); trace(1.5e-7);", "0.0001|1e-5|1.5e-7"},
+        {"small", "trace(0.0001); trace(0.00001); trace(1.5e-7);", "0.0001|0.00001|1.5e-7"},
         {"specials", "trace(0/0); trace(1/0); trace(-1/0); trace(-0);", "NaN|Infinity|-Infinity|0"},
         {"rounding", "trace(2/3*3); trace(1e21 + 1); trace(4.35*100);", "2|1e+21|435"},
     });
+}
+
+// Values at the edges of the printing rule: where fixed notation gives way to exponent form,
+// rounding that carries into a new exponent, the extremes of the double range, and values whose
+// scaling by inexact powers of ten moves the last digit.
+TEST(Avm1Language, NumberPrintingEdges) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1e-5, "0.00001"},
+        {-1e-5, "-0.00001"},
+        {0.00001234, "0.00001234"},
+        {9.999999999999999e-6, "0.00001"}, // rounds up into the fixed range
+        {1e-6, "1e-6"},
+        {1e14, "100000000000000"},
+        {999999999999999.0, "999999999999999"},
+        {999999999999999.9, "1e+15"}, // rounds up out of the fixed range
+        {1e15, "1e+15"},
+        {123456789012345.6, "123456789012346"},
+        {1e21, "1e+21"},
+        {1e23, "1e+23"},
+        {1e300, "9.99999999999999e+299"}, // the scaled value lands just under 1
+        {1e-300, "1e-300"},
+        {1.7976931348623157e308, "1.79769313486231e+308"},
+        {-1.7976931348623157e308, "-1.79769313486231e+308"},
+        {2.2250738585072014e-308, "2.2250738585072e-308"},  // smallest normal
+        {4.9406564584124654e-324, "4.94065645841247e-324"}, // smallest subnormal
+        {1e-323, "9.88131291682494e-324"},
+        {6.741241455078125, "6.74124145507813"},   // an exact half rounds up
+        {-331.3890380859375, "-331.389038085937"}, // below the half once scaled
+        {-0.0, "0"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {std::numeric_limits<double>::infinity(), "Infinity"},
+        {-std::numeric_limits<double>::infinity(), "-Infinity"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(numberToString(c.value), c.text) << c.text;
 }
 
 TEST(Avm1Language, ConversionsFollowTheVersion) {
@@ -100,12 +142,15 @@ TEST(Avm1Language, ObjectsPrototypesAndClasses) {
          "B.prototype.name = function() { return 'B' + super.name(); };"
          "var b = new B(3); trace(b.name()); trace(b instanceof A);",
          "BA6|true"},
-        {"three levels of super", "function A() { trace('A'); } A.prototype.who = function() { return 'a'; };"
-                                  "function B() { super(); trace('B'); } B.prototype = new A(); B.prototype.__constructor__ = A;"
-                                  "B.prototype.who = function() { return 'b' + super.who(); };"
-                                  "function C() { super(); trace('C'); } C.prototype = new B(); C.prototype.__constructor__ = B;"
-                                  "C.prototype.who = function() { return 'c' + super.who(); };"
-                                  "var c = new C(); trace(c.who());",
+        {"three levels of super",
+         "function A() { trace('A'); } A.prototype.who = function() { return 'a'; };"
+         "function B() { super(); trace('B'); } B.prototype = new A(); B.prototype.__constructor__ "
+         "= A;"
+         "B.prototype.who = function() { return 'b' + super.who(); };"
+         "function C() { super(); trace('C'); } C.prototype = new B(); C.prototype.__constructor__ "
+         "= B;"
+         "C.prototype.who = function() { return 'c' + super.who(); };"
+         "var c = new C(); trace(c.who());",
          "A|A|B|A|B|C|cba"},
         {"hasOwnProperty",
          "var o = {a: 1}; trace(o.hasOwnProperty('a')); trace(o.hasOwnProperty('toString'));",
