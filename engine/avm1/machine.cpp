@@ -731,12 +731,13 @@ void Machine::traceRoots(Tracer& tracer) {
         tracer.mark(f->home);
         tracer.mark(f->callee);
         markValue(tracer, f->thisValue);
-        markValue(tracer, f->pendingReturn);
         markValue(tracer, f->returnValue);
         for (const Value& v : f->registers)
             markValue(tracer, v);
-        for (const Value& v : f->held)
-            markValue(tracer, v);
+        for (const TryHandler& h : f->handlers) {
+            tracer.mark(h.catchName);
+            markValue(tracer, h.heldValue);
+        }
     }
     m_timers.trace(tracer);
     if (m_extraRoots) m_extraRoots(tracer);
