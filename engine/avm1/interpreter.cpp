@@ -480,6 +480,20 @@ void pushValues(Machine& vm, Frame& frame, Stack& stack, Payload p) {
     }
 }
 
+// A member read by a script. An object that defines `__resolve` answers for the members it lacks:
+// the function gets the name and its result stands for the member (libraries build proxies on it).
+Value getScriptMember(Machine& vm, const Value& object, StringCell* name) {
+    Value found = vm.getMember(object, name);
+    Object* o = object.asObject();
+    if (!found.isUndefined() || !o || vm.unwinding()) return found;
+    StringCell* resolveName = vm.names().resolve;
+    if (vm.key(name) == vm.key(resolveName) || vm.hasMember(o, name)) return found;
+    Value resolver = vm.getMember(o, resolveName);
+    if (vm.unwinding() || !dynamic_cast<FunctionObject*>(resolver.asObject())) return found;
+    Value args[1] = {Value(name)};
+    return vm.call(resolver, object, args);
+}
+
 // Calls `object[name](args)`, or `object(args)` when the name is empty.
 Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Value& nameValue,
                  std::span<const Value> args) {
@@ -490,12 +504,8 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
     if (auto* super = dynamic_cast<SuperObject*>(object)) {
         if (noName) {
             // super(...): the constructor of the class above.
-            // The constructor above runs with its own prototype as home, so its own super()
-            // goes one level further up.
             Value ctor = vm.getMember(super->home, vm.names().constructorSlot);
-            if (Object* c = ctor.asObject())
-                vm.setNextHome(vm.getMember(c, vm.names().prototype).asObject());
-            return vm.call(ctor, super->thisValue, args);
+            return vm.constructSuper(ctor, super->thisValue, args);
         }
         StringCell* name = vm.toString(nameValue);
         StringCell* key = vm.key(name);
@@ -510,7 +520,7 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
     if (noName) return vm.call(objectValue, Value(), args);
     StringCell* name = vm.toString(nameValue);
     if (vm.unwinding()) return Value();
-    Value method = vm.getMember(objectValue, name);
+    Value method = getScriptMember(vm, objectValue, name);
     if (vm.unwinding()) return Value();
     return vm.call(method, objectValue.isObject() ? objectValue : Value(vm.toObject(objectValue)),
                    args);
@@ -1166,7 +1176,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             Value name = stack.pop();
             Value object = stack.pop();
             StringCell* key = vm.toString(name);
-            stack.push(vm.getMember(object, key));
+            stack.push(getScriptMember(vm, object, key));
             break;
         }
         case Op::SetMember: {

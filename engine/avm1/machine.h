@@ -146,6 +146,10 @@ public:
     // Calls and construction; results are undefined when an exception is pending.
     Value call(const Value& function, const Value& thisValue, std::span<const Value> args);
     Value construct(const Value& constructor, std::span<const Value> args);
+    // `super(args)`: runs the constructor of the class above on an object already made. A
+    // built-in class (Error, say) initialises it as `new` would.
+    Value constructSuper(const Value& constructor, const Value& thisValue,
+                         std::span<const Value> args);
     Value callMethod(const Value& object, StringCell* name, std::span<const Value> args);
 
     Object* newObject();

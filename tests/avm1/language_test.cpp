@@ -215,5 +215,48 @@ TEST(Avm1Language, CaseSensitivityFollowsTheVersion) {
     EXPECT_EQ(joinedTraceOf(script, 6), "2|k");
 }
 
+// Idioms of real libraries: error classes, proxies, clips in text.
+TEST(Avm1Language, ErrorSubclassesTakeTheirMessageThroughSuper) {
+    EXPECT_EQ(joinedTraceOfSources({{"lib/TestError.as", R"as(
+class lib.TestError extends Error {
+    function TestError(message:String) { super(message); this.name = "TestError"; }
+}
+)as"},
+                                    {"main.as", R"as(
+var e = new lib.TestError("went wrong");
+trace(e.message); trace(e); trace(e instanceof Error);
+try { throw new lib.TestError("thrown"); } catch (caught) { trace(caught.name + ": " + caught.message); }
+trace(new lib.TestError().message);
+)as"}}),
+              "went wrong|went wrong|true|TestError: thrown|Error");
+}
+
+TEST(Avm1Language, ResolveAnswersForMissingMembers) {
+    runTable({
+        {"reads and calls",
+         "var p = {known: 1}; p.__resolve = function(name) { return 'resolved ' + name; };"
+         "trace(p.known); trace(p.missing); trace(p['also' + 'missing']);"
+         "var q = {}; q.__resolve = function(name) { return function(a) { return name + a; }; };"
+         "trace(q.greet('!'));",
+         "1|resolved missing|resolved alsomissing|greet!"},
+        {"inherited, not for members that exist",
+         "var base = {}; base.__resolve = function(n) { return 'from base ' + n; };"
+         "var child = {}; child.__proto__ = base; child.present = undefined;"
+         "trace(child.absent); trace(child.present);",
+         "from base absent|undefined"},
+        {"no resolver", "var o = {}; trace(o.absent); o.__resolve = 5; trace(o.absent);",
+         "undefined|undefined"},
+    });
+}
+
+TEST(Avm1Language, ClipsConvertToTheirPath) {
+    runTable({
+        {"root", "trace('x' + this); trace(String(this)); trace(this + 'y'); trace(this);",
+         "x_level0|_level0|_level0y|_level0"},
+        {"own toString still wins",
+         "this.toString = function() { return 'mine'; }; trace('x' + this);", "xmine"},
+    });
+}
+
 } // namespace
 } // namespace avm1::test
