@@ -30,8 +30,8 @@ struct NativeScope {
 };
 
 Machine::Machine(Options options)
-    : m_options(std::move(options))
-    , m_started(std::chrono::steady_clock::now()) {
+    : m_options(std::move(options)) {
+    if (!m_options.clock) m_options.clock = wallClock();
 #define AVM1_INTERN_NAME(field, text) m_names.field = m_heap.intern(text);
     AVM1_NAMES(AVM1_INTERN_NAME)
 #undef AVM1_INTERN_NAME
@@ -717,8 +717,7 @@ void Machine::removeRoot(Object* object) {
 }
 
 double Machine::elapsedMilliseconds() const {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_started)
-        .count();
+    return m_options.clock();
 }
 
 // --- collection --------------------------------------------------------------------------
