@@ -449,12 +449,14 @@ void CodeGenerator::emitTry(const TryStmt& stmt) {
     Label catchStart = m_assembler.newLabel();
     Label finallyStart = m_assembler.newLabel();
     Label end = m_assembler.newLabel();
-    // The blocks follow each other without jumps: the player runs the catch block only for a
-    // throw, and the finally block after either.
+    // The Try action only says where a throw inside the try block goes; the bytes run as laid
+    // out, so the try block jumps over the catch block to the finally block.
     m_assembler.tryBlock(std::move(operands), catchStart, finallyStart, end);
     if (stmt.finally)
         scope().control.push_back({ControlKind::Finally, {}, end, std::nullopt, &*stmt.finally});
     emitStatements(stmt.body);
+    if (hasCatch && !m_assembler.lastLeavesControl())
+        m_assembler.branch(ActionCode::Jump, finallyStart);
     m_assembler.bind(catchStart);
     if (hasCatch) {
         if (direct)

@@ -9,6 +9,34 @@
 
 namespace avm1 {
 
+// What a Try action left behind: where an exception raised inside its try range goes, and the
+// return or exception a finally block holds while it runs. A handler lasts until control leaves
+// the range of its current part; the bytes in between run as they are laid out.
+struct TryHandler {
+    enum class Part : std::uint8_t { Try, Catch, Finally };
+    enum class Held : std::uint8_t { Nothing, Return, Exception };
+    std::uint32_t tryBegin = 0, catchBegin = 0, finallyBegin = 0, finallyEnd = 0;
+    bool hasCatch = false, hasFinally = false;
+    bool catchInRegister = false;
+    std::uint8_t catchRegister = 0;
+    StringCell* catchName = nullptr;
+    Part part = Part::Try;
+    Held held = Held::Nothing;
+    Value heldValue;
+
+    bool covers(std::uint32_t pc) const {
+        switch (part) {
+        case Part::Try:
+            return pc >= tryBegin && pc < catchBegin;
+        case Part::Catch:
+            return pc >= catchBegin && pc < finallyBegin;
+        case Part::Finally:
+            return pc >= finallyBegin && pc < finallyEnd;
+        }
+        return false;
+    }
+};
+
 struct Frame {
     std::shared_ptr<const Code> code;
     ConstantPool* pool = nullptr;
@@ -22,11 +50,8 @@ struct Frame {
     std::vector<Value> registers;
     std::size_t stackBase = 0;
     int withDepth = 0;
-    // A return is on its way out through finally blocks (see Machine::runTry).
-    bool returnPending = false;
-    Value pendingReturn;
     Value returnValue;
-    std::vector<Value> held; // values set aside while a finally block runs
+    std::vector<TryHandler> handlers; // innermost last
     bool isFunction() const { return activation != nullptr; }
 };
 

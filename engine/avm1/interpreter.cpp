@@ -15,7 +15,8 @@ namespace {
 
 using Op = swf::ActionCode;
 
-// Reads an action's payload; every read is bounded by the payload's end and yields zero past it.
+// Reads an action's payload; every read is bounded by the payload's end and yields zero past it,
+// noting that the payload was too short.
 class Payload {
 public:
     Payload(const std::uint8_t* data, std::uint32_t begin, std::uint32_t end)
@@ -23,8 +24,13 @@ public:
         , m_pos(begin)
         , m_end(end) {}
     bool atEnd() const { return m_pos >= m_end; }
+    bool overran() const { return m_overran; }
     std::uint32_t position() const { return m_pos; }
-    std::uint8_t u8() { return m_pos < m_end ? m_data[m_pos++] : (m_pos++, 0); }
+    std::uint8_t u8() {
+        if (m_pos < m_end) return m_data[m_pos++];
+        m_overran = true;
+        return 0;
+    }
     std::uint16_t u16() {
         std::uint16_t lo = u8();
         return std::uint16_t(lo | (u8() << 8));
@@ -38,7 +44,10 @@ public:
         while (m_pos < m_end && m_data[m_pos] != 0)
             ++m_pos;
         std::string_view text(reinterpret_cast<const char*>(m_data) + start, m_pos - start);
-        if (m_pos < m_end) ++m_pos;
+        if (m_pos < m_end)
+            ++m_pos;
+        else
+            m_overran = true; // no terminator inside the payload
         return text;
     }
 
@@ -46,7 +55,114 @@ private:
     const std::uint8_t* m_data;
     std::uint32_t m_pos;
     std::uint32_t m_end;
+    bool m_overran = false;
 };
+
+// Reads one Push value's data; false for a type the player does not know.
+bool skipPushValue(Payload& p) {
+    switch (p.u8()) {
+    case 0:
+        p.string();
+        return true;
+    case 1:
+    case 7:
+        p.u32();
+        return true;
+    case 2:
+    case 3:
+        return true;
+    case 4:
+    case 5:
+    case 8:
+        p.u8();
+        return true;
+    case 6:
+        p.u32();
+        p.u32();
+        return true;
+    case 9:
+        p.u16();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the payload holds everything the action's layout asks for. The player stops the whole
+// action list at an action it cannot decode: a Push of an unknown type, data or strings running
+// past the record. Codes outside the action set are skipped by their length.
+bool decodes(std::uint8_t op, Payload p) {
+    using Layout = swf::ActionOperands;
+    std::optional<swf::ActionInfo> info = swf::actionInfo(op);
+    if (!info) return true;
+    switch (info->operands) {
+    case Layout::None:
+        break;
+    case Layout::Frame:
+    case Layout::Branch:
+    case Layout::With:
+        p.u16();
+        break;
+    case Layout::GetUrl:
+        p.string();
+        p.string();
+        break;
+    case Layout::WaitForFrame:
+        p.u16();
+        p.u8();
+        break;
+    case Layout::String:
+        p.string();
+        break;
+    case Layout::SkipCount:
+    case Layout::GetUrl2:
+    case Layout::Register:
+    case Layout::Byte:
+        p.u8();
+        break;
+    case Layout::GotoFrame2:
+        if (p.u8() & 0x02) p.u16();
+        break;
+    case Layout::Push:
+        while (!p.atEnd() && !p.overran())
+            if (!skipPushValue(p)) return false;
+        break;
+    case Layout::ConstantPool: {
+        std::uint16_t count = p.u16();
+        for (std::uint16_t i = 0; i < count && !p.overran(); ++i)
+            p.string();
+        break;
+    }
+    case Layout::DefineFunction:
+    case Layout::DefineFunction2: {
+        bool second = info->operands == Layout::DefineFunction2;
+        p.string();
+        std::uint16_t count = p.u16();
+        if (second) {
+            p.u8();
+            p.u16();
+        }
+        for (std::uint16_t i = 0; i < count && !p.overran(); ++i) {
+            if (second) p.u8();
+            p.string();
+        }
+        p.u16();
+        break;
+    }
+    case Layout::Try: {
+        std::uint8_t flags = p.u8();
+        p.u16();
+        p.u16();
+        p.u16();
+        if (flags & 0x04)
+            p.u8();
+        else
+            p.string();
+        break;
+    }
+    }
+    return !p.overran();
+}
 
 // The operand stack of one frame: pops below the frame's base give undefined, as the player
 // does with a short stack.
@@ -348,6 +464,7 @@ void pushValues(Machine& vm, Frame& frame, Stack& stack, Payload p) {
         case 8:
         case 9: {
             std::uint16_t index = type == 8 ? p.u8() : p.u16();
+            // A constant outside the pool, or before any pool, is undefined.
             if (frame.pool && index < frame.pool->strings.size())
                 stack.push(Value(frame.pool->strings[index]));
             else
@@ -355,9 +472,23 @@ void pushValues(Machine& vm, Frame& frame, Stack& stack, Payload p) {
             break;
         }
         default:
-            return; // an unknown type ends the record: its data length is unknown
+            return; // not reached: decodes() turned the record down
         }
     }
+}
+
+// A member read by a script. An object that defines `__resolve` answers for the members it lacks:
+// the function gets the name and its result stands for the member (libraries build proxies on it).
+Value getScriptMember(Machine& vm, const Value& object, StringCell* name) {
+    Value found = vm.getMember(object, name);
+    Object* o = object.asObject();
+    if (!found.isUndefined() || !o || vm.unwinding()) return found;
+    StringCell* resolveName = vm.names().resolve;
+    if (vm.key(name) == vm.key(resolveName) || vm.hasMember(o, name)) return found;
+    Value resolver = vm.getMember(o, resolveName);
+    if (vm.unwinding() || !dynamic_cast<FunctionObject*>(resolver.asObject())) return found;
+    Value args[1] = {Value(name)};
+    return vm.call(resolver, object, args);
 }
 
 // Calls `object[name](args)`, or `object(args)` when the name is empty.
@@ -370,11 +501,8 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
     if (auto* super = dynamic_cast<SuperObject*>(object)) {
         if (noName) {
             // super(...): the constructor of the class above.
-            // The constructor above runs with its own prototype as home, so its own super()
-            // goes one level further up.
             Value ctor = vm.getMember(super->home, vm.names().constructorSlot);
-            if (Object* c = ctor.asObject()) vm.setNextHome(vm.getMember(c, vm.names().prototype).asObject());
-            return vm.call(ctor, super->thisValue, args);
+            return vm.constructSuper(ctor, super->thisValue, args);
         }
         StringCell* name = vm.toString(nameValue);
         StringCell* key = vm.key(name);
@@ -389,7 +517,7 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
     if (noName) return vm.call(objectValue, Value(), args);
     StringCell* name = vm.toString(nameValue);
     if (vm.unwinding()) return Value();
-    Value method = vm.getMember(objectValue, name);
+    Value method = getScriptMember(vm, objectValue, name);
     if (vm.unwinding()) return Value();
     return vm.call(method, objectValue.isObject() ? objectValue : Value(vm.toObject(objectValue)),
                    args);
@@ -439,10 +567,148 @@ void gotoFrameValue(Machine& vm, Frame& frame, const Value& frameValue, bool pla
 
 } // namespace
 
-Completion runTry(Machine& vm, Frame& frame, Payload p, std::uint32_t bodyBegin,
-                  std::uint32_t& after);
-
 namespace {
+
+// --- try handlers ---------------------------------------------------------------------------
+//
+// A Try action only registers a handler; the bytes after it run as laid out. A return or an
+// exception looks at the handlers of the frame from the innermost out: a try part with a catch
+// takes an exception, a try or catch part with a finally takes either and holds it while the
+// finally code runs, and everything else is left behind. A finally part that control leaves
+// (falling off its end or jumping out) completes what it holds.
+
+// Where raising left the loop: either it goes on at `pc`, or the block ends with `completion`.
+struct Raised {
+    bool goesOn;
+    Completion completion;
+};
+
+// Where the exception came from, which decides how it meets a return under way.
+enum class ExceptionSource : std::uint8_t { ThrowAction, Call, FinallyEnd };
+
+Raised raiseReturn(Frame& frame, std::size_t base, const Value& value, std::uint32_t& pc) {
+    while (frame.handlers.size() > base) {
+        TryHandler& h = frame.handlers.back();
+        if (h.part != TryHandler::Part::Finally && h.hasFinally) {
+            h.part = TryHandler::Part::Finally;
+            h.held = TryHandler::Held::Return;
+            h.heldValue = value;
+            pc = h.finallyBegin;
+            return {true, {}};
+        }
+        frame.handlers.pop_back();
+    }
+    frame.returnValue = value;
+    return {false, {Completion::Return, pc}};
+}
+
+// The innermost handler holding a return, or -1.
+std::ptrdiff_t returnUnderWay(const Frame& frame) {
+    for (std::size_t i = frame.handlers.size(); i-- > 0;)
+        if (frame.handlers[i].held == TryHandler::Held::Return) return std::ptrdiff_t(i);
+    return -1;
+}
+
+Raised raiseException(Machine& vm, Frame& frame, std::size_t base, const Value& value,
+                      ExceptionSource source, std::uint32_t& pc) {
+    std::ptrdiff_t returning = returnUnderWay(frame);
+    if (returning >= 0 && source == ExceptionSource::Call) {
+        // An exception out of a call made while a finally block holds a return turns into a
+        // return of undefined, as the player does.
+        return raiseReturn(frame, base, Value(), pc);
+    }
+    if (returning >= 0 && source == ExceptionSource::FinallyEnd) {
+        // A finally block that ends holding an exception while an outer one holds a return:
+        // the exception is dropped and that return goes on.
+        Value result = frame.handlers[std::size_t(returning)].heldValue;
+        if (std::size_t(returning) < base) {
+            frame.handlers.resize(base);
+            frame.returnValue = result;
+            return {false, {Completion::Return, pc}};
+        }
+        frame.handlers.resize(std::size_t(returning));
+        return raiseReturn(frame, base, result, pc);
+    }
+    while (frame.handlers.size() > base) {
+        TryHandler& h = frame.handlers.back();
+        if (h.part == TryHandler::Part::Try && h.hasCatch) {
+            h.part = TryHandler::Part::Catch;
+            if (h.catchInRegister) {
+                if (h.catchRegister < frame.registers.size())
+                    frame.registers[h.catchRegister] = value;
+            } else {
+                Object* holder = frame.activation ? frame.activation : frame.target;
+                vm.setMember(holder ? holder : vm.global(), h.catchName, value);
+            }
+            pc = h.catchBegin;
+            return {true, {}};
+        }
+        if (h.part != TryHandler::Part::Finally && h.hasFinally) {
+            h.part = TryHandler::Part::Finally;
+            h.held = TryHandler::Held::Exception;
+            h.heldValue = value;
+            pc = h.finallyBegin;
+            return {true, {}};
+        }
+        frame.handlers.pop_back();
+    }
+    vm.throwValue(value);
+    return {false, {Completion::Throw, pc}};
+}
+
+// Ends the handlers whose current part `pc` has left, completing what their finally parts hold.
+Raised leaveHandlers(Machine& vm, Frame& frame, std::size_t base, std::uint32_t& pc) {
+    while (frame.handlers.size() > base) {
+        TryHandler& h = frame.handlers.back();
+        if (h.covers(pc)) break;
+        TryHandler::Held held = h.held;
+        Value value = h.heldValue;
+        frame.handlers.pop_back();
+        Raised r{true, {}};
+        if (held == TryHandler::Held::Return)
+            r = raiseReturn(frame, base, value, pc);
+        else if (held == TryHandler::Held::Exception)
+            r = raiseException(vm, frame, base, value, ExceptionSource::FinallyEnd, pc);
+        if (!r.goesOn) return r;
+    }
+    return {true, {}};
+}
+
+TryHandler readTry(Machine& vm, Payload p, std::uint32_t bodyBegin, std::uint32_t size) {
+    TryHandler h;
+    std::uint8_t flags = p.u8();
+    std::uint16_t trySize = p.u16();
+    std::uint16_t catchSize = p.u16();
+    std::uint16_t finallySize = p.u16();
+    h.hasCatch = flags & 0x01;
+    h.hasFinally = flags & 0x02;
+    h.catchInRegister = flags & 0x04;
+    if (h.catchInRegister)
+        h.catchRegister = p.u8();
+    else
+        h.catchName = vm.intern(p.string());
+    h.tryBegin = bodyBegin;
+    h.catchBegin = std::min(size, h.tryBegin + trySize);
+    h.finallyBegin = std::min(size, h.catchBegin + catchSize);
+    h.finallyEnd = std::min(size, h.finallyBegin + finallySize);
+    return h;
+}
+
+// Handlers belong to the loop that registered them: they end when it ends.
+class HandlerScope {
+public:
+    explicit HandlerScope(Frame& frame)
+        : m_frame(frame)
+        , m_base(frame.handlers.size()) {}
+    ~HandlerScope() {
+        if (m_frame.handlers.size() > m_base) m_frame.handlers.resize(m_base);
+    }
+    std::size_t base() const { return m_base; }
+
+private:
+    Frame& m_frame;
+    std::size_t m_base;
+};
 
 // Nested blocks (calls, with, try) recurse on the native stack; this bounds the depth whatever
 // the recursion limit and the nesting of the bytecode.
@@ -450,7 +716,10 @@ constexpr int maxNestedBlocks = 1024;
 
 class NestedBlock {
 public:
-    explicit NestedBlock(Machine& vm) : m_depth(vm.nestingDepth()) { ++m_depth; }
+    explicit NestedBlock(Machine& vm)
+        : m_depth(vm.nestingDepth()) {
+        ++m_depth;
+    }
     ~NestedBlock() { --m_depth; }
     bool tooDeep() const { return m_depth > maxNestedBlocks; }
 
@@ -473,9 +742,15 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
     Stack stack(vm.stack(), frame.stackBase);
     std::uint64_t& instructions = vm.instructionCount();
     end = std::min(end, size);
+    HandlerScope handlers(frame);
+    const std::size_t base = handlers.base();
 
     std::uint32_t pc = begin;
     for (;;) {
+        if (frame.handlers.size() > base) {
+            Raised r = leaveHandlers(vm, frame, base, pc);
+            if (!r.goesOn) return r.completion;
+        }
         if (pc < begin || pc >= end) return {pc >= size ? Completion::End : Completion::Normal, pc};
         if ((++instructions & 0x3FF) == 0) {
             vm.checkBudget();
@@ -491,6 +766,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         std::uint32_t next = payload + length;
         if (next > size) return {Completion::End, pc};
         Payload p(bytes, payload, next);
+        if (op >= 0x80 && !decodes(op, p)) return {Completion::End, pc};
 
         switch (static_cast<Op>(op)) {
         case Op::End:
@@ -897,7 +1173,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             Value name = stack.pop();
             Value object = stack.pop();
             StringCell* key = vm.toString(name);
-            stack.push(vm.getMember(object, key));
+            stack.push(getScriptMember(vm, object, key));
             break;
         }
         case Op::SetMember: {
@@ -1110,8 +1386,11 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
         }
         case Op::Return: {
-            frame.returnValue = stack.pop();
-            return {Completion::Return, next};
+            Value result = stack.pop();
+            Raised r = raiseReturn(frame, base, result, next);
+            if (!r.goesOn) return r.completion;
+            pc = next;
+            continue;
         }
         case Op::DefineFunction:
         case Op::DefineFunction2: {
@@ -1142,20 +1421,33 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             Completion c = execute(vm, frame, next, bodyEnd);
             --frame.withDepth;
             frame.scope = saved;
+            if (c.kind == Completion::Return) {
+                // Handlers of this loop still see a return out of the body.
+                Raised r = raiseReturn(frame, base, frame.returnValue, next);
+                if (!r.goesOn) return r.completion;
+                pc = next;
+                continue;
+            }
+            if (c.kind == Completion::Throw) {
+                Raised r = raiseException(vm, frame, base, vm.takeException(),
+                                          ExceptionSource::ThrowAction, next);
+                if (!r.goesOn) return r.completion;
+                pc = next;
+                continue;
+            }
             if (c.kind != Completion::Normal) return c;
             next = c.exitPc;
             break;
         }
-        case Op::Try: {
-            std::uint32_t after = next;
-            Completion c = runTry(vm, frame, p, next, after);
-            if (c.kind != Completion::Normal) return c;
-            next = after;
+        case Op::Try:
+            frame.handlers.push_back(readTry(vm, p, next, size));
             break;
-        }
         case Op::Throw: {
-            vm.throwValue(stack.pop());
-            return {Completion::Throw, pc};
+            Value thrown = stack.pop();
+            Raised r = raiseException(vm, frame, base, thrown, ExceptionSource::ThrowAction, next);
+            if (!r.goesOn) return r.completion;
+            pc = next;
+            continue;
         }
         default:
             break; // unknown actions are skipped by their length
@@ -1163,102 +1455,11 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
 
         if (vm.unwinding()) {
             if (vm.aborted()) return {Completion::Abort, pc};
-            // An exception out of a call made while a return is on its way through a finally
-            // block ends the function with undefined instead, as the player does.
-            if (frame.returnPending) {
-                (void)vm.takeException();
-                frame.returnValue = Value();
-                return {Completion::Return, pc};
-            }
-            return {Completion::Throw, pc};
+            Raised r =
+                raiseException(vm, frame, base, vm.takeException(), ExceptionSource::Call, next);
+            if (!r.goesOn) return r.completion;
         }
         pc = next;
-    }
-}
-
-// Try regions are soft: leaving the try or catch block by a jump ends the statement there,
-// without running the other blocks. Falling off the end of a block, a return and a throw go
-// through catch and finally as the language says.
-Completion runTry(Machine& vm, Frame& frame, Payload p, std::uint32_t bodyBegin,
-                  std::uint32_t& after) {
-    std::uint8_t flags = p.u8();
-    std::uint16_t trySize = p.u16();
-    std::uint16_t catchSize = p.u16();
-    std::uint16_t finallySize = p.u16();
-    bool catchInRegister = flags & 0x04;
-    std::string_view catchName;
-    std::uint8_t catchRegister = 0;
-    if (catchInRegister)
-        catchRegister = p.u8();
-    else
-        catchName = p.string();
-    bool hasCatch = flags & 0x01;
-    bool hasFinally = flags & 0x02;
-
-    const std::uint32_t size = std::uint32_t(frame.code->bytes.size());
-    std::uint32_t tryBegin = bodyBegin, tryEnd = std::min(size, tryBegin + trySize);
-    std::uint32_t catchBegin = tryEnd, catchEnd = std::min(size, catchBegin + catchSize);
-    std::uint32_t finallyBegin = catchEnd, finallyEnd = std::min(size, finallyBegin + finallySize);
-    after = finallyEnd;
-
-    Completion c = execute(vm, frame, tryBegin, tryEnd);
-    if (c.kind == Completion::Normal && c.exitPc != tryEnd) {
-        after = c.exitPc;
-        return {Completion::Normal, after};
-    }
-    if (c.kind == Completion::Throw && hasCatch) {
-        Value error = vm.takeException();
-        if (catchInRegister) {
-            if (catchRegister < frame.registers.size()) frame.registers[catchRegister] = error;
-        } else {
-            StringCell* name = vm.intern(catchName);
-            Object* holder = frame.activation ? frame.activation : frame.target;
-            vm.setMember(holder ? holder : vm.global(), name, error);
-        }
-        c = execute(vm, frame, catchBegin, catchEnd);
-        if (c.kind == Completion::Normal && c.exitPc != catchEnd) {
-            after = c.exitPc;
-            return {Completion::Normal, after};
-        }
-    }
-    if (!hasFinally || c.kind == Completion::Abort)
-        return c.kind == Completion::Normal ? Completion{Completion::Normal, after} : c;
-
-    // Run the finally block with any pending exception set aside.
-    // The exception waits on the frame, where the collector sees it.
-    std::size_t heldAt = frame.held.size();
-    if (c.kind == Completion::Throw)
-        frame.held.push_back(vm.takeException());
-    else
-        frame.held.push_back(Value());
-    bool savedPending = frame.returnPending;
-    Value savedReturn = frame.pendingReturn;
-    if (c.kind == Completion::Return) {
-        frame.returnPending = true;
-        frame.pendingReturn = frame.returnValue;
-    }
-    Completion f = execute(vm, frame, finallyBegin, finallyEnd);
-    Value pendingException = frame.held[heldAt];
-    frame.held.resize(heldAt);
-    bool enclosingReturn = savedPending;
-    frame.returnPending = savedPending;
-    frame.pendingReturn = savedReturn;
-    if (f.kind != Completion::Normal) return f; // return, throw, end or abort in finally wins
-    switch (c.kind) {
-    case Completion::Throw:
-        if (enclosingReturn) {
-            // The exception is dropped: the return already under way completes.
-            frame.returnValue = savedReturn;
-            return {Completion::Return, after};
-        }
-        vm.throwValue(pendingException);
-        return c;
-    case Completion::Return:
-        return c;
-    case Completion::End:
-        return c;
-    default:
-        return {Completion::Normal, f.exitPc == finallyEnd ? after : f.exitPc};
     }
 }
 

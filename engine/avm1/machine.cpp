@@ -30,8 +30,8 @@ struct NativeScope {
 };
 
 Machine::Machine(Options options)
-    : m_options(std::move(options))
-    , m_started(std::chrono::steady_clock::now()) {
+    : m_options(std::move(options)) {
+    if (!m_options.clock) m_options.clock = wallClock();
 #define AVM1_INTERN_NAME(field, text) m_names.field = m_heap.intern(text);
     AVM1_NAMES(AVM1_INTERN_NAME)
 #undef AVM1_INTERN_NAME
@@ -86,7 +86,8 @@ StringCell* Machine::toString(const Value& v) {
     case Value::Type::Object: {
         // A display object prints as its target path.
         if (Object* o = v.asObject(); m_timelines && o->kind() >= ObjectKind::Clip &&
-                                      o->kind() <= ObjectKind::Button && m_timelines->isDisplayObject(o))
+                                      o->kind() <= ObjectKind::Button &&
+                                      m_timelines->isDisplayObject(o))
             return newString(m_timelines->targetPath(o, false));
         Value primitive = toPrimitive(v, Hint::String);
         if (unwinding()) return m_names.empty;
@@ -126,9 +127,17 @@ Value Machine::toPrimitive(const Value& v, Hint hint) {
     if (hint == Hint::None) hint = object->kind() == ObjectKind::Date ? Hint::String : Hint::Number;
     StringCell* order[2] = {m_names.valueOf, m_names.toString};
     if (hint == Hint::String) std::swap(order[0], order[1]);
+    const bool display = m_timelines && object->kind() >= ObjectKind::Clip &&
+                         object->kind() <= ObjectKind::Button &&
+                         m_timelines->isDisplayObject(object);
     for (StringCell* name : order) {
         Value method = getMember(object, name);
         if (unwinding()) return Value();
+        // A display object without a toString of its own converts to its target path, in
+        // concatenation as in String() and trace.
+        if (display && name == m_names.toString &&
+            method.asObject() == getMember(m_builtins.objectProto, name).asObject())
+            return Value(newString(m_timelines->targetPath(object, false)));
         if (auto* f = dynamic_cast<FunctionObject*>(method.asObject())) {
             Value result = call(Value(f), v, {});
             if (unwinding()) return Value();
@@ -478,6 +487,21 @@ Value Machine::construct(const Value& constructor, std::span<const Value> args) 
     return unwinding() ? Value() : Value(object);
 }
 
+Value Machine::constructSuper(const Value& constructor, const Value& thisValue,
+                              std::span<const Value> args) {
+    auto* f = dynamic_cast<FunctionObject*>(constructor.asObject());
+    if (!f || unwinding()) return Value();
+    if (f->nativeConstructor()) {
+        NativeScope pinned(*this);
+        f->nativeConstructor()(*this, CallInfo{thisValue, args, f});
+        return Value();
+    }
+    // The constructor above runs with its own prototype as home, so its own super() goes one
+    // level further up.
+    m_nextHome = getMember(f, m_names.prototype).asObject();
+    return call(constructor, thisValue, args);
+}
+
 Value Machine::callScript(FunctionObject* function, const Value& thisValue,
                           std::span<const Value> args, FunctionObject* callee) {
     const FunctionObject::Script& script = function->script();
@@ -693,8 +717,7 @@ void Machine::removeRoot(Object* object) {
 }
 
 double Machine::elapsedMilliseconds() const {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_started)
-        .count();
+    return m_options.clock();
 }
 
 // --- collection --------------------------------------------------------------------------
@@ -731,12 +754,13 @@ void Machine::traceRoots(Tracer& tracer) {
         tracer.mark(f->home);
         tracer.mark(f->callee);
         markValue(tracer, f->thisValue);
-        markValue(tracer, f->pendingReturn);
         markValue(tracer, f->returnValue);
         for (const Value& v : f->registers)
             markValue(tracer, v);
-        for (const Value& v : f->held)
-            markValue(tracer, v);
+        for (const TryHandler& h : f->handlers) {
+            tracer.mark(h.catchName);
+            markValue(tracer, h.heldValue);
+        }
     }
     m_timers.trace(tracer);
     if (m_extraRoots) m_extraRoots(tracer);

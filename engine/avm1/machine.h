@@ -5,6 +5,7 @@
 
 #include "engine/avm1/heap.h"
 #include "engine/avm1/object.h"
+#include "engine/avm1/time_source.h"
 #include "engine/avm1/timers.h"
 #include "engine/avm1/value.h"
 
@@ -91,6 +92,7 @@ public:
         int swfVersion = 7;
         Limits limits;
         std::function<void(std::string_view)> trace; // one call per trace line
+        TimeSource clock;                            // none: the wall clock from creation
     };
 
     explicit Machine(Options options);
@@ -146,6 +148,10 @@ public:
     // Calls and construction; results are undefined when an exception is pending.
     Value call(const Value& function, const Value& thisValue, std::span<const Value> args);
     Value construct(const Value& constructor, std::span<const Value> args);
+    // `super(args)`: runs the constructor of the class above on an object already made. A
+    // built-in class (Error, say) initialises it as `new` would.
+    Value constructSuper(const Value& constructor, const Value& thisValue,
+                         std::span<const Value> args);
     Value callMethod(const Value& object, StringCell* name, std::span<const Value> args);
 
     Object* newObject();
@@ -231,7 +237,6 @@ private:
     Timelines* m_timelines = nullptr;
     int m_nativeDepth = 0;
     std::uint64_t m_instructions = 0;
-    std::chrono::steady_clock::time_point m_started;
     std::chrono::steady_clock::time_point m_scriptStarted;
     int m_runDepth = 0;
     int m_nestingDepth = 0;

@@ -39,7 +39,10 @@ void TimerQueue::run(Machine& vm, double now) {
         if (timer.once)
             m_timers.erase(it);
         else
-            it->due = now + timer.interval;
+            // The next turn keeps the interval's own rhythm, not the late arrival of this one;
+            // one that fell a whole interval behind starts afresh.
+            it->due = timer.due + timer.interval > now ? timer.due + timer.interval
+                                                       : now + timer.interval;
         Value function = timer.function;
         Value thisValue;
         if (Object* o = timer.object.asObject()) {

@@ -1,5 +1,6 @@
 #include "engine/avm1/value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,19 +8,99 @@
 
 namespace avm1 {
 
+namespace {
+
+// The player scales a number into [1, 10) with powers of ten made by repeated squaring (10, 1e2,
+// 1e4, 1e8, 1e16, 1e32, ...), applied one at a time from the lowest bit of the exponent up. Each
+// step rounds, so the scaled value can be a few units in the last place away from the exact one;
+// the printed digits follow that value, not the exact decimal expansion.
+double scaleByPowerOfTen(double magnitude, int exponent) {
+    double power = 10.0;
+    unsigned remaining = unsigned(exponent < 0 ? -exponent : exponent);
+    while (remaining != 0) {
+        if (remaining & 1u) {
+            if (exponent >= 0)
+                magnitude /= power;
+            else
+                magnitude *= power;
+        }
+        power *= power;
+        remaining >>= 1;
+    }
+    return magnitude;
+}
+
+constexpr int significantDigits = 15;
+
+} // namespace
+
 std::string numberToString(double n) {
     if (std::isnan(n)) return "NaN";
     if (std::isinf(n)) return n > 0 ? "Infinity" : "-Infinity";
     if (n == 0) return "0"; // also -0
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15g", n);
-    std::string text(buffer);
-    // C pads the exponent to two digits; the player prints it bare ("1e-7", "1e+15").
-    if (auto e = text.find('e'); e != std::string::npos) {
-        std::size_t digits = e + 2;
-        while (digits + 1 < text.size() && text[digits] == '0')
-            text.erase(digits, 1);
+
+    const double magnitude = std::fabs(n);
+    int exponent = int(std::floor(std::log10(magnitude)));
+    double scaled = scaleByPowerOfTen(magnitude, exponent);
+    if (scaled >= 10) {
+        ++exponent;
+        scaled = scaleByPowerOfTen(magnitude, exponent);
+    } else if (scaled < 1) {
+        --exponent;
+        scaled = scaleByPowerOfTen(magnitude, exponent);
     }
+
+    // Digits come one at a time off the scaled value; what is left after the last one decides
+    // the rounding, half rounding up.
+    int digits[significantDigits];
+    for (int& digit : digits) {
+        int d = std::clamp(int(scaled), 0, 9);
+        digit = d;
+        scaled = (scaled - d) * 10;
+    }
+    if (scaled >= 5) {
+        int i = significantDigits - 1;
+        while (i >= 0 && digits[i] == 9)
+            digits[i--] = 0;
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            digits[0] = 1; // 9.99...9 rounded up to 10
+            ++exponent;
+        }
+    }
+    int count = significantDigits;
+    while (count > 1 && digits[count - 1] == 0)
+        --count;
+
+    std::string text;
+    if (n < 0) text += '-';
+    auto digitAt = [&](int i) { return char('0' + (i < count ? digits[i] : 0)); };
+    if (exponent >= -5 && exponent < significantDigits) {
+        if (exponent < 0) {
+            text += "0.";
+            text.append(std::size_t(-exponent - 1), '0');
+            for (int i = 0; i < count; ++i)
+                text += digitAt(i);
+        } else {
+            for (int i = 0; i <= exponent; ++i)
+                text += digitAt(i);
+            if (count > exponent + 1) {
+                text += '.';
+                for (int i = exponent + 1; i < count; ++i)
+                    text += digitAt(i);
+            }
+        }
+        return text;
+    }
+    text += digitAt(0);
+    if (count > 1) {
+        text += '.';
+        for (int i = 1; i < count; ++i)
+            text += digitAt(i);
+    }
+    text += exponent > 0 ? "e+" : "e-";
+    text += std::to_string(exponent < 0 ? -exponent : exponent);
     return text;
 }
 

@@ -64,7 +64,8 @@ private:
     };
 };
 
-// The player's number printing: 15 significant digits, exponent form below 1e-5 and from 1e15.
+// The player's number printing: 15 significant digits, fixed notation from 1e-5 up to below
+// 1e15 and exponent form ("1.5e-7", "1e+15") outside that.
 std::string numberToString(double n);
 // Number parsing as ToNumber does it on strings; `swfVersion` decides what "" gives.
 double stringToNumber(std::string_view text, int swfVersion);

@@ -452,6 +452,7 @@ private:
             m_options.timeoutSeconds.value_or(m_player.scriptTimeoutSeconds());
         options.limits.instructionBudget = m_options.instructionBudget;
         options.trace = m_options.trace;
+        options.clock = m_options.clock;
         m_vm = std::make_unique<Machine>(std::move(options));
         m_vm->setTimelines(this);
         installMovieClipClass(*m_vm);

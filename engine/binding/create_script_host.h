@@ -26,6 +26,8 @@ struct ScriptHostOptions {
     std::uint64_t instructionBudget = 0;
     // 0: the movie's own version.
     int swfVersion = 0;
+    // Where getTimer and the intervals read the time; none: the wall clock.
+    TimeSource clock;
 };
 
 [[nodiscard]] std::unique_ptr<display::ScriptHost> createScriptHost(display::Player& player,

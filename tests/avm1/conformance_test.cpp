@@ -1,5 +1,6 @@
 // Runs every recorded case of the conformance set and compares the trace output with what the
-// reference player printed. The bar is the share of cases that match exactly.
+// reference player printed. Every case must match exactly, except the few listed below where the
+// recording shows memory the reference should not have read.
 #include "engine/avm1/standalone.h"
 #include "swf/reader.h"
 
@@ -24,12 +25,36 @@ std::vector<std::string> expectedTrace(const fs::path& log) {
     std::ifstream in(log);
     std::vector<std::string> lines;
     std::string line;
+    bool inWarning = false;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("Warning: ", 0) == 0) continue;
+        // The reference's debugging warnings, and the "-- " lines that continue them.
+        if (line.rfind("Warning: ", 0) == 0 || (inWarning && line.rfind("-- ", 0) == 0)) {
+            inWarning = true;
+            continue;
+        }
+        inWarning = false;
         lines.push_back(line);
     }
     return lines;
+}
+
+// Cases whose recording is not the player's defined behaviour, with why.
+struct KnownDifference {
+    const char* name;
+    const char* why;
+};
+const KnownDifference knownDifferences[] = {
+    {"avm1-bytes/constant-on-stack-definition",
+     "a constant is pushed before any constant pool exists; the reference printed the bytes "
+     "C2 88 06 it found where no pool was (stale memory), we push undefined as for any index "
+     "outside the pool"},
+};
+
+bool isKnownDifference(const std::string& name) {
+    for (const KnownDifference& k : knownDifferences)
+        if (name == k.name) return true;
+    return false;
 }
 
 std::vector<fs::path> conformanceCases() {
@@ -46,12 +71,14 @@ TEST(Avm1Conformance, RecordedTracesMatch) {
     std::vector<fs::path> cases = conformanceCases();
     ASSERT_FALSE(cases.empty()) << "no conformance cases under " << MOVIEHOST_SHARED_DIR;
     std::vector<std::string> failures;
+    std::vector<std::string> unexpected;
     for (const fs::path& dir : cases) {
         std::string name = dir.parent_path().filename().string() + "/" + dir.filename().string();
         std::vector<std::uint8_t> bytes = readFile(dir / "main.swf");
         auto movie = swf::readMovie(bytes);
         if (!movie) {
             failures.push_back(name + ": unreadable: " + movie.error().describe());
+            unexpected.push_back(failures.back());
             continue;
         }
         avm1::StandaloneOptions options;
@@ -72,6 +99,7 @@ TEST(Avm1Conformance, RecordedTracesMatch) {
                 }
             }
             failures.push_back(detail.str());
+            if (!isKnownDifference(name)) unexpected.push_back(detail.str());
         }
     }
     std::size_t passed = cases.size() - failures.size();
@@ -80,7 +108,8 @@ TEST(Avm1Conformance, RecordedTracesMatch) {
               << int(share * 1000) / 10.0 << " %)\n";
     for (const std::string& f : failures)
         std::cout << "  failing: " << f << "\n";
-    EXPECT_GE(share, 0.9);
+    EXPECT_TRUE(unexpected.empty())
+        << unexpected.size() << " cases differ; the first: " << unexpected.front();
 }
 
 } // namespace

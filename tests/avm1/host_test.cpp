@@ -9,8 +9,8 @@
 
 #include <QGuiApplication>
 #include <chrono>
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace avm1::test {
 namespace {
@@ -166,9 +166,9 @@ TEST_F(Avm1Host, EventHandlersRunEachFrame) {
     EXPECT_EQ(trace[1], "tick 2");
 }
 
-TEST_F(Avm1Host, TimeoutsFireOnALaterFrame)
-{
-    load("setTimeout(function() { trace('timeout'); }, 1); var id = setInterval(function() { trace('interval'); "
+TEST_F(Avm1Host, TimeoutsFireOnALaterFrame) {
+    load("setTimeout(function() { trace('timeout'); }, 1); var id = setInterval(function() { "
+         "trace('interval'); "
          "clearInterval(id); }, 1);",
          "stop();");
     EXPECT_TRUE(trace.empty());

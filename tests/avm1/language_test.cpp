@@ -1,6 +1,9 @@
 // The language core, script by script: each case is source and the trace it must print.
+#include "engine/avm1/value.h"
 #include "script_runner.h"
 #include "swf/action_assembler.h"
+
+#include <limits>
 
 namespace avm1::test {
 namespace {
@@ -22,10 +25,49 @@ TEST(Avm1Language, NumberPrinting) {
          "0.3|0.333333333333333|-0.666666666666667"},
         {"integers", "trace(123456789012345); trace(1e15); trace(-1e16);",
          "123456789012345|1e+15|-1e+16"},
-        {"small", "trace(0.0001); trace(0.00001); trace(1.5e-7);", "0.0001|1e-5|1.5e-7"},
+        {"small", "trace(0.0001); trace(0.00001); trace(1.5e-7);", "0.0001|0.00001|1.5e-7"},
         {"specials", "trace(0/0); trace(1/0); trace(-1/0); trace(-0);", "NaN|Infinity|-Infinity|0"},
         {"rounding", "trace(2/3*3); trace(1e21 + 1); trace(4.35*100);", "2|1e+21|435"},
     });
+}
+
+// Values at the edges of the printing rule: where fixed notation gives way to exponent form,
+// rounding that carries into a new exponent, the extremes of the double range, and values whose
+// scaling by inexact powers of ten moves the last digit.
+TEST(Avm1Language, NumberPrintingEdges) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1e-5, "0.00001"},
+        {-1e-5, "-0.00001"},
+        {0.00001234, "0.00001234"},
+        {9.999999999999999e-6, "0.00001"}, // rounds up into the fixed range
+        {1e-6, "1e-6"},
+        {1e14, "100000000000000"},
+        {999999999999999.0, "999999999999999"},
+        {999999999999999.9, "1e+15"}, // rounds up out of the fixed range
+        {1e15, "1e+15"},
+        {123456789012345.6, "123456789012346"},
+        {1e21, "1e+21"},
+        {1e23, "1e+23"},
+        {1e300, "9.99999999999999e+299"}, // the scaled value lands just under 1
+        {1e-300, "1e-300"},
+        {1.7976931348623157e308, "1.79769313486231e+308"},
+        {-1.7976931348623157e308, "-1.79769313486231e+308"},
+        {2.2250738585072014e-308, "2.2250738585072e-308"},  // smallest normal
+        {4.9406564584124654e-324, "4.94065645841247e-324"}, // smallest subnormal
+        {1e-323, "9.88131291682494e-324"},
+        {6.741241455078125, "6.74124145507813"},   // an exact half rounds up
+        {-331.3890380859375, "-331.389038085937"}, // below the half once scaled
+        {-0.0, "0"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {std::numeric_limits<double>::infinity(), "Infinity"},
+        {-std::numeric_limits<double>::infinity(), "-Infinity"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(numberToString(c.value), c.text) << c.text;
 }
 
 TEST(Avm1Language, ConversionsFollowTheVersion) {
@@ -101,12 +143,15 @@ TEST(Avm1Language, ObjectsPrototypesAndClasses) {
          "B.prototype.name = function() { return 'B' + super.name(); };"
          "var b = new B(3); trace(b.name()); trace(b instanceof A);",
          "BA6|true"},
-        {"three levels of super", "function A() { trace('A'); } A.prototype.who = function() { return 'a'; };"
-                                  "function B() { super(); trace('B'); } B.prototype = new A(); B.prototype.__constructor__ = A;"
-                                  "B.prototype.who = function() { return 'b' + super.who(); };"
-                                  "function C() { super(); trace('C'); } C.prototype = new B(); C.prototype.__constructor__ = B;"
-                                  "C.prototype.who = function() { return 'c' + super.who(); };"
-                                  "var c = new C(); trace(c.who());",
+        {"three levels of super",
+         "function A() { trace('A'); } A.prototype.who = function() { return 'a'; };"
+         "function B() { super(); trace('B'); } B.prototype = new A(); B.prototype.__constructor__ "
+         "= A;"
+         "B.prototype.who = function() { return 'b' + super.who(); };"
+         "function C() { super(); trace('C'); } C.prototype = new B(); C.prototype.__constructor__ "
+         "= B;"
+         "C.prototype.who = function() { return 'c' + super.who(); };"
+         "var c = new C(); trace(c.who());",
          "A|A|B|A|B|C|cba"},
         {"hasOwnProperty",
          "var o = {a: 1}; trace(o.hasOwnProperty('a')); trace(o.hasOwnProperty('toString'));",
@@ -193,6 +238,49 @@ TEST(Avm1Language, ClipPropertiesByNameAndNumber) {
     ASSERT_TRUE(bytes.ok()) << bytes.error().describe();
     EXPECT_EQ(runActionBlock(*bytes).trace,
               (std::vector<std::string>{"12", "0", "0", "undefined", "undefined"}));
+}
+
+// Idioms of real libraries: error classes, proxies, clips in text.
+TEST(Avm1Language, ErrorSubclassesTakeTheirMessageThroughSuper) {
+    EXPECT_EQ(joinedTraceOfSources({{"lib/TestError.as", R"as(
+class lib.TestError extends Error {
+    function TestError(message:String) { super(message); this.name = "TestError"; }
+}
+)as"},
+                                    {"main.as", R"as(
+var e = new lib.TestError("went wrong");
+trace(e.message); trace(e); trace(e instanceof Error);
+try { throw new lib.TestError("thrown"); } catch (caught) { trace(caught.name + ": " + caught.message); }
+trace(new lib.TestError().message);
+)as"}}),
+              "went wrong|went wrong|true|TestError: thrown|Error");
+}
+
+TEST(Avm1Language, ResolveAnswersForMissingMembers) {
+    runTable({
+        {"reads and calls",
+         "var p = {known: 1}; p.__resolve = function(name) { return 'resolved ' + name; };"
+         "trace(p.known); trace(p.missing); trace(p['also' + 'missing']);"
+         "var q = {}; q.__resolve = function(name) { return function(a) { return name + a; }; };"
+         "trace(q.greet('!'));",
+         "1|resolved missing|resolved alsomissing|greet!"},
+        {"inherited, not for members that exist",
+         "var base = {}; base.__resolve = function(n) { return 'from base ' + n; };"
+         "var child = {}; child.__proto__ = base; child.present = undefined;"
+         "trace(child.absent); trace(child.present);",
+         "from base absent|undefined"},
+        {"no resolver", "var o = {}; trace(o.absent); o.__resolve = 5; trace(o.absent);",
+         "undefined|undefined"},
+    });
+}
+
+TEST(Avm1Language, ClipsConvertToTheirPath) {
+    runTable({
+        {"root", "trace('x' + this); trace(String(this)); trace(this + 'y'); trace(this);",
+         "x_level0|_level0|_level0y|_level0"},
+        {"own toString still wins",
+         "this.toString = function() { return 'mine'; }; trace('x' + this);", "xmine"},
+    });
 }
 
 } // namespace

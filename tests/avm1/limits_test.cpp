@@ -79,7 +79,7 @@ TEST(Avm1Limits, HostileBytecodeHasDefinedResults) {
          {"undefined"}},
         {"length past the block", {0x96, 0xFF, 0x7F, 0x00, 0x41}, {}},
         {"truncated length field", {0x96, 0x05}, {}},
-        {"push of an unknown type", {0x96, 0x03, 0x00, 0x0B, 0x01, 0x02, 0x26}, {"undefined"}},
+        {"push of an unknown type stops the list", {0x96, 0x03, 0x00, 0x0B, 0x01, 0x02, 0x26}, {}},
         {"function body longer than the block",
          {0x9B, 0x06, 0x00, 'f', 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x26},
          {}},
@@ -100,19 +100,23 @@ TEST(Avm1Limits, HostileBytecodeHasDefinedResults) {
     EXPECT_TRUE(mentions(runMovieScripts(movie.build(), options).trace, "budget"));
 }
 
-TEST(Avm1Limits, DeeplyNestedBlocksStopCleanly)
-{
+// Try actions only register handlers, so thousands of nested ones cost no native stack: the
+// innermost catch still takes a throw.
+TEST(Avm1Limits, DeeplyNestedTriesRunFlat) {
     swf::ActionAssembler a;
     for (int i = 0; i < 3000; ++i)
         a.beginTry("e");
-    a.push({swf::PushValue::ofString("innermost")}).emit(swf::ActionCode::Trace);
-    for (int i = 0; i < 3000; ++i)
+    a.push({swf::PushValue::ofString("innermost")}).emit(swf::ActionCode::Throw);
+    a.beginCatch();
+    a.push({swf::PushValue::ofString("e")})
+        .emit(swf::ActionCode::GetVariable)
+        .emit(swf::ActionCode::Trace);
+    a.endTry();
+    for (int i = 1; i < 3000; ++i)
         a.beginCatch().endTry();
     auto bytes = a.finish();
     ASSERT_TRUE(bytes.ok()) << bytes.error().describe();
-    StandaloneRun run = runActionBlock(*bytes);
-    ASSERT_EQ(run.trace.size(), 1u);
-    EXPECT_TRUE(mentions(run.trace, "nested"));
+    EXPECT_EQ(runActionBlock(*bytes).trace, std::vector<std::string>{"innermost"});
 }
 
 TEST(Avm1Limits, HostileScriptsHaveDefinedResults) {

@@ -3,6 +3,7 @@
 
 #include "compiler/compiler.h"
 #include "engine/avm1/standalone.h"
+#include "engine/swf/builder.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -23,6 +24,33 @@ inline std::vector<std::string> traceOf(const std::string& source, int swfVersio
 inline std::string joinedTraceOf(const std::string& source, int swfVersion = 7) {
     std::string joined;
     for (const std::string& line : traceOf(source, swfVersion)) {
+        if (!joined.empty()) joined += "|";
+        joined += line;
+    }
+    return joined;
+}
+
+// Class files and a frame script compiled together into a one-frame movie, each class in the
+// init script of its own exported sprite, then run; the trace lines joined with "|".
+inline std::string joinedTraceOfSources(const std::vector<ascompiler::SourceFile>& sources) {
+    auto scripts = ascompiler::compileMovieScripts(sources);
+    if (!scripts) {
+        ADD_FAILURE() << "does not compile: " << scripts.error().describe();
+        return {};
+    }
+    swf::MovieBuilder movie(7);
+    for (const ascompiler::CompiledClass& compiled : scripts->classes) {
+        swf::TimelineBuilder empty;
+        empty.showFrame();
+        std::uint16_t id = movie.defineSprite(empty);
+        movie.exportAssets(id, "__Packages." + compiled.name);
+        movie.doInitAction(id, compiled.actions);
+    }
+    movie.doAction(scripts->frameScript).showFrame();
+    StandaloneOptions options;
+    options.maxFrames = 1;
+    std::string joined;
+    for (const std::string& line : runMovieScripts(movie.build(), options).trace) {
         if (!joined.empty()) joined += "|";
         joined += line;
     }

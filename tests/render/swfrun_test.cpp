@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -117,6 +118,45 @@ TEST(Swfrun, TracesAndStopsWhenTheMovieQuits) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "frame 1\nframe 2\nframe 3\n");
 }
+
+#ifdef MOVIEHOST_SWFRUN_SCRIPTS
+// Scripts see a virtual clock: each frame is one frame interval (100 ms at 10 frames a second)
+// after the one before, and intervals fire by it, so the output is the same on every run.
+TEST(Swfrun, ScriptsSeeAVirtualFrameClock) {
+    swf::MovieBuilder movie(7, {0, 4000, 0, 2000}, 10);
+    for (int frame = 1; frame <= 6; ++frame) {
+        swf::ActionAssembler a;
+        if (frame == 1) {
+            // setInterval(function() { trace("tick " + getTimer()); }, 250)
+            a.beginFunction("", {});
+            a.push({swf::PushValue::ofString("tick ")}).emit(swf::ActionCode::GetTime);
+            a.emit(swf::ActionCode::Add2).emit(swf::ActionCode::Trace);
+            a.endFunction();
+            a.storeRegister(1).emit(swf::ActionCode::Pop);
+            a.push({swf::PushValue::ofInteger(250), swf::PushValue::ofRegister(1),
+                    swf::PushValue::ofInteger(2), swf::PushValue::ofString("setInterval")});
+            a.emit(swf::ActionCode::CallFunction).emit(swf::ActionCode::Pop);
+        }
+        a.emit(swf::ActionCode::GetTime).emit(swf::ActionCode::Trace);
+        auto bytes = a.finish();
+        ASSERT_TRUE(bytes.ok());
+        movie.doAction(*bytes).showFrame();
+    }
+    QTemporaryDir dir;
+    const QString path = writeMovie(dir, movie);
+    const RunResult run = swfrun({"--frames", "6", "--trace", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "0\n100\n200\ntick 300\n300\n400\ntick 500\n500\n");
+    EXPECT_EQ(swfrun({"--frames", "6", "--trace", path}).out, run.out);
+
+    // On the wall clock the run takes its five frame intervals.
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult paced = swfrun({"--frames", "6", "--trace", "--realtime", path});
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(paced.exitCode, 0) << paced.err;
+    EXPECT_GE(took, std::chrono::milliseconds(500));
+}
+#endif
 
 // Recorded cases: trace output until the movie quits (10 frames at most), compared with the
 // reference log without its "Warning: " lines.

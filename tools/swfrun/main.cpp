@@ -1,8 +1,10 @@
 // swfrun: runs a movie headless. Loads it, steps N frames (stopping early when the movie sends
 // "FSCommand:quit"), optionally prints trace output, and writes a PNG of the last frame.
+// Scripts see a virtual clock that moves one frame interval per frame, so a run is exact and
+// repeatable; --realtime paces the frames by the wall clock and lets scripts see it.
 //
 //     swfrun [--frames N] [--size WxH] [--scale showall|exactfit|noborder|noscale]
-//            [--png FILE] [--trace] MOVIE
+//            [--png FILE] [--trace] [--realtime] MOVIE
 
 #include "base/text.h"
 #include "engine/display/player.h"
@@ -16,6 +18,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -23,6 +26,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -33,6 +37,7 @@ struct Options {
     render::ScaleMode scale = render::ScaleMode::ShowAll;
     std::string png;
     bool trace = false;
+    bool realtime = false;
     std::string movie;
 };
 
@@ -42,7 +47,7 @@ constexpr int kMaxSide = 16384;
 void usage() {
     std::cerr
         << "usage: swfrun [--frames N] [--size WxH] [--scale showall|exactfit|noborder|noscale]"
-           " [--png FILE] [--trace] MOVIE\n";
+           " [--png FILE] [--trace] [--realtime] MOVIE\n";
 }
 
 std::optional<int> parseCount(const std::string& text, int max) {
@@ -99,6 +104,8 @@ std::optional<Options> parseArguments(int argc, char** argv) {
             options.png = *value;
         } else if (arg == "--trace") {
             options.trace = true;
+        } else if (arg == "--realtime") {
+            options.realtime = true;
         } else if (!arg.empty() && arg[0] == '-') {
             std::cerr << "swfrun: unknown option " << arg << "\n";
             return std::nullopt;
@@ -146,6 +153,9 @@ int main(int argc, char** argv) {
     }
     auto movie = std::make_shared<const swf::Movie>(std::move(read.movie));
 
+#ifdef MOVIEHOST_SWFRUN_SCRIPTS
+    avm1::VirtualClock virtualClock; // outlives the player, whose scripts read it
+#endif
     display::Player player;
     bool quit = false;
     player.setUrlRequestHandler([&](const std::string& url, const std::string&) {
@@ -154,15 +164,28 @@ int main(int argc, char** argv) {
     avm1::ScriptHostOptions scriptOptions;
     if (options->trace)
         scriptOptions.trace = [](std::string_view line) { std::cout << line << "\n"; };
+    if (!options->realtime) scriptOptions.clock = virtualClock.source();
     player.attachScriptHost(avm1::createScriptHost(player, std::move(scriptOptions)));
 
     if (auto loaded = player.load(movie); !loaded) {
         std::cerr << "swfrun: " << loaded.error().describe() << "\n";
         return 1;
     }
-    // Frame 1 is shown by loading; every further frame is one step of the clock.
-    for (int frame = 1; frame < options->frames && !quit; ++frame)
+    // Frame 1 is shown by loading at time 0; every further frame is one frame interval later.
+    const std::chrono::duration<double, std::milli> frameInterval(1000.0 / player.frameRate());
+    const auto started = std::chrono::steady_clock::now();
+    for (int frame = 1; frame < options->frames && !quit; ++frame) {
+        if (options->realtime) {
+            std::this_thread::sleep_until(
+                started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              frameInterval * frame));
+        } else {
+#ifdef MOVIEHOST_SWFRUN_SCRIPTS
+            virtualClock.advance(frameInterval.count());
+#endif
+        }
         player.advanceFrame();
+    }
     std::cout.flush();
 
     if (!options->png.empty()) {
