@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
-
 #include <cstdio>
 
 namespace framework {

@@ -129,11 +129,10 @@ std::string explainCreationFailure(const Guid& clsid, Status status) {
                              ? " (from MOVIEHOST_REGISTRY)"
                              : " (set MOVIEHOST_REGISTRY to look elsewhere)";
     if (status == REGDB_E_CLASSNOTREG)
-        return "no component registers " + clsid.toString() + " in the registry " + folder +
-               source;
+        return "no component registers " + clsid.toString() + " in the registry " + folder + source;
     if (status == CO_E_DLLNOTFOUND || status == CO_E_ERRORINDLL)
-        return "the component registered for " + clsid.toString() + " in the registry " +
-               folder + " did not load: " + diagnostic();
+        return "the component registered for " + clsid.toString() + " in the registry " + folder +
+               " did not load: " + diagnostic();
     return {};
 }
 

@@ -5,8 +5,9 @@
 //     clsid={D27CDB6E-AE6D-11CF-96B8-444553540000}
 //     library=../libmoviehost_control.so
 // A relative library path is taken from the registry folder. The folder is moviehost/registry
-// in the folder of the library holding this layer, unless MOVIEHOST_REGISTRY names another one (an empty
-// folder registers nothing). Libraries are loaded on first use and stay loaded for the process.
+// in the folder of the library holding this layer, unless MOVIEHOST_REGISTRY names another one (an
+// empty folder registers nothing). Libraries are loaded on first use and stay loaded for the
+// process.
 
 #include "platform/unknown.h"
 

@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,12 +82,15 @@ TEST_F(Installed, LaysOutProgramsLibrariesAndDesktopFiles) {
 
     const QStringList ids{"org.moviehost.File", "org.moviehost.Embedded", "org.moviehost.Focus"};
     for (const QString& id : ids) {
-        EXPECT_TRUE(QFile::exists(path("share/applications/" + id + ".desktop"))) << id.toStdString();
-        EXPECT_TRUE(QFile::exists(path("share/metainfo/" + id + ".metainfo.xml"))) << id.toStdString();
+        EXPECT_TRUE(QFile::exists(path("share/applications/" + id + ".desktop")))
+            << id.toStdString();
+        EXPECT_TRUE(QFile::exists(path("share/metainfo/" + id + ".metainfo.xml")))
+            << id.toStdString();
     }
     EXPECT_TRUE(QFile::exists(path("share/icons/hicolor/scalable/apps/moviehost.svg")));
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const QString icon = path(QStringLiteral("share/icons/hicolor/%1x%1/apps/moviehost.png").arg(size));
+        const QString icon =
+            path(QStringLiteral("share/icons/hicolor/%1x%1/apps/moviehost.png").arg(size));
         QFile file(icon);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << icon.toStdString();
         const QByteArray head = file.read(24);
@@ -108,16 +111,17 @@ TEST_F(Installed, DesktopEntriesMetainfoAndManualPagesPassTheirValidators) {
         ASSERT_FALSE(QStandardPaths::findExecutable(validator).isEmpty())
             << validator << " is missing: scripts/setup installs it";
     for (const QString& entry : filesIn("share/applications", "*.desktop")) {
-        const auto check = run(QStringLiteral("desktop-file-validate"),
-                               {path("share/applications/" + entry)});
+        const auto check =
+            run(QStringLiteral("desktop-file-validate"), {path("share/applications/" + entry)});
         EXPECT_EQ(check.exitCode, 0) << entry.toStdString() << check.out.toStdString();
         EXPECT_TRUE(check.out.isEmpty()) << check.out.toStdString();
     }
     const QStringList metainfo = filesIn("share/metainfo", "*.metainfo.xml");
     EXPECT_EQ(metainfo.size(), 3);
     for (const QString& file : metainfo) {
-        const auto check = run(QStringLiteral("appstreamcli"),
-                               {"validate", "--no-net", "--no-color", path("share/metainfo/" + file)});
+        const auto check =
+            run(QStringLiteral("appstreamcli"),
+                {"validate", "--no-net", "--no-color", path("share/metainfo/" + file)});
         EXPECT_EQ(check.exitCode, 0) << file.toStdString() << check.out.toStdString();
     }
     // groff reads ".so" links from the folder above man1, as man does.
@@ -125,8 +129,8 @@ TEST_F(Installed, DesktopEntriesMetainfoAndManualPagesPassTheirValidators) {
         tooltest::RunOptions options;
         options.workingDirectory = path("share/man");
         options.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        const auto check = run(QStringLiteral("groff"),
-                               {"-man", "-ww", "-z", "man1/" + page}, options);
+        const auto check =
+            run(QStringLiteral("groff"), {"-man", "-ww", "-z", "man1/" + page}, options);
         EXPECT_EQ(check.exitCode, 0) << page.toStdString();
         EXPECT_TRUE(check.err.isEmpty()) << page.toStdString() << ": " << check.err.toStdString();
     }
@@ -174,8 +178,8 @@ TEST_F(Installed, ProgramsRunFromTheTreeAndFromAMovedCopy) {
         }
         const auto version = run(tree + QStringLiteral("/bin/swfdump"), {"--version"});
         EXPECT_EQ(version.exitCode, 0);
-        const auto compiled = run(tree + QStringLiteral("/bin/ascompile"), {"--movie", "-o", "-", "-"},
-                                  {.input = "trace('installed');"});
+        const auto compiled = run(tree + QStringLiteral("/bin/ascompile"),
+                                  {"--movie", "-o", "-", "-"}, {.input = "trace('installed');"});
         ASSERT_EQ(compiled.exitCode, 0) << compiled.err.toStdString();
         const auto ran = run(tree + QStringLiteral("/bin/swfrun"), {"--frames=2", "--png=-", "-"},
                              {.input = compiled.out});
@@ -186,8 +190,8 @@ TEST_F(Installed, ProgramsRunFromTheTreeAndFromAMovedCopy) {
 
 TEST_F(Installed, AMissingComponentIsExplainedOnStandardError) {
     QTemporaryDir emptyRegistry;
-    const QByteArray errors = runWindowProgram(s_prefix, QStringLiteral("moviehost-embedded"),
-                                               emptyRegistry.path());
+    const QByteArray errors =
+        runWindowProgram(s_prefix, QStringLiteral("moviehost-embedded"), emptyRegistry.path());
     EXPECT_TRUE(errors.contains("moviehost-embedded: no component registers "))
         << errors.toStdString();
     EXPECT_TRUE(errors.contains(emptyRegistry.path().toUtf8())) << errors.toStdString();

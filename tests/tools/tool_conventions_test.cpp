@@ -26,16 +26,23 @@ const Tool kTools[] = {
     {"swfdump", [](const QString& in, const QString&) { return QStringList{in}; }},
     {"swfrun", [](const QString& in, const QString&) { return QStringList{in}; }},
     {"ascompile",
-     [](const QString& in, const QString& dir) { return QStringList{"-o", dir + "/out", in}; }},
-    {"formc", [](const QString& in, const QString&) { return QStringList{"dump", in}; }},
+     [](const QString& in, const QString& dir) {
+         return QStringList{"-o", dir + "/out", in};
+     }},
+    {"formc",
+     [](const QString& in, const QString&) {
+         return QStringList{"dump", in};
+     }},
     {"blockwrite",
      [](const QString& in, const QString& dir) {
          return QStringList{"embedded", in, dir + "/out"};
      }},
     {"moviegen",
      [](const QString& in, const QString& dir) {
-         return QStringList{"--sources", MOVIEHOST_SOURCE_DIR "/resources/movie", "--font", in,
-                            "--output", dir + "/out", "--no-scripts"};
+         return QStringList{"--sources",   MOVIEHOST_SOURCE_DIR "/resources/movie",
+                            "--font",      in,
+                            "--output",    dir + "/out",
+                            "--no-scripts"};
      }},
     {"icongen",
      [](const QString& in, const QString& dir) {
@@ -106,9 +113,8 @@ TEST(ToolConventions, InputsThatCannotBeUsedEndWithOneLineNamingTheFile) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(tool.name) + ", " + c.name);
             QTemporaryDir scratch;
-            const auto result =
-                run(builtProgram(tool.name), tool.withInput(c.path, scratch.path()),
-                    {.timeoutMs = 20000});
+            const auto result = run(builtProgram(tool.name), tool.withInput(c.path, scratch.path()),
+                                    {.timeoutMs = 20000});
             EXPECT_EQ(result.exitCode, 1);
             const QStringList lines = result.errorLines();
             ASSERT_EQ(lines.size(), 1) << result.err.toStdString();
@@ -157,7 +163,8 @@ TEST(ToolConventions, OutputThatCannotBeWrittenFails) {
         EXPECT_EQ(full.exitCode, 1) << option.toStdString();
         EXPECT_TRUE(full.err.contains("standard output")) << full.err.toStdString();
     }
-    const auto file = run(builtProgram("ascompile"), {"-o", "/dev/full", "-"}, {.input = "trace(1);"});
+    const auto file =
+        run(builtProgram("ascompile"), {"-o", "/dev/full", "-"}, {.input = "trace(1);"});
     EXPECT_EQ(file.exitCode, 1);
     EXPECT_TRUE(file.err.contains("/dev/full")) << file.err.toStdString();
     EXPECT_TRUE(QFile::exists("/dev/full")) << "a device named as the output stays";

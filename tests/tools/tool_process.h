@@ -17,8 +17,8 @@ struct Run {
 };
 
 struct RunOptions {
-    QByteArray input;          // standard input
-    QString outputFile;        // standard output goes there when set
+    QByteArray input;   // standard input
+    QString outputFile; // standard output goes there when set
     QString workingDirectory;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     int timeoutMs = 60000;

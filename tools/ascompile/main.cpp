@@ -10,14 +10,12 @@
 
 #include "compiler/compiler.h"
 #include "engine/swf/builder.h"
-
 #include "tools/common/command_line.h"
 #include "tools/common/input_file.h"
 #include "tools/common/output_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
-
 #include <iostream>
 #include <string>
 #include <vector>
@@ -83,8 +81,8 @@ int main(int argc, char** argv) {
         if (!input.ok()) return command.fail(input.error);
         // Messages name standard input as compilers do; its includes are found from the
         // current folder.
-        sources.push_back({path == "-" ? "<stdin>" : path,
-                           std::string(input.bytes.begin(), input.bytes.end())});
+        sources.push_back(
+            {path == "-" ? "<stdin>" : path, std::string(input.bytes.begin(), input.bytes.end())});
     }
     auto scripts = ascompiler::compileMovieScripts(sources, options);
     if (!scripts) {
@@ -102,7 +100,8 @@ int main(int argc, char** argv) {
                                 scripts->classes.front().name + ")");
         bytes = std::move(scripts->frameScript);
     }
-    const std::string output = QFile::encodeName(command.value(QStringLiteral("output"))).toStdString();
+    const std::string output =
+        QFile::encodeName(command.value(QStringLiteral("output"))).toStdString();
     if (auto error = tools::writeOutputFile(output, bytes)) return command.fail(*error);
     return tools::kDone;
 }

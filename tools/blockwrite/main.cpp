@@ -6,14 +6,12 @@
 
 #include "player/controldata/build_settings.h"
 #include "player/controldata/writer.h"
-
 #include "tools/common/command_line.h"
 #include "tools/common/input_file.h"
 #include "tools/common/output_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
-
 #include <cstring>
 #include <optional>
 #include <string>

@@ -1,7 +1,6 @@
 #include "tools/common/command_line.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 namespace tools {
@@ -69,8 +68,8 @@ int CommandLine::usageError(const QString& problem) const {
 }
 
 int CommandLine::fail(const std::string& message) const {
-    print(stderr, m_name + QStringLiteral(": ") + QString::fromStdString(message) +
-                      QLatin1Char('\n'));
+    print(stderr,
+          m_name + QStringLiteral(": ") + QString::fromStdString(message) + QLatin1Char('\n'));
     return kBadInput;
 }
 

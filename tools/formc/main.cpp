@@ -11,14 +11,12 @@
 #include "framework/formstream/binary_reader.h"
 #include "framework/formstream/binary_writer.h"
 #include "framework/formstream/text_form.h"
-
 #include "tools/common/command_line.h"
 #include "tools/common/input_file.h"
 #include "tools/common/output_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
-
 #include <optional>
 #include <string>
 #include <vector>

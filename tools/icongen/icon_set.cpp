@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QString>
-
 #include <vector>
 
 namespace icongen {
@@ -50,12 +49,12 @@ std::vector<Block> blocks(const QImage& picture) {
 } // namespace
 
 QByteArray scalableIcon(const QImage& picture) {
-    QString svg = QStringLiteral(
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
-                      "viewBox=\"0 0 %1 %2\" shape-rendering=\"crispEdges\">\n")
-                      .arg(picture.width())
-                      .arg(picture.height());
+    QString svg =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
+                       "viewBox=\"0 0 %1 %2\" shape-rendering=\"crispEdges\">\n")
+            .arg(picture.width())
+            .arg(picture.height());
     for (const Block& block : blocks(picture)) {
         const QColor color = QColor::fromRgba(block.color);
         svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"")
@@ -76,7 +75,8 @@ QImage iconAtSize(const QImage& picture, int size) {
     const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int side = std::max(source.width(), source.height());
     if (side <= 0) return {};
-    if (size % side == 0) return source.scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation);
+    if (size % side == 0)
+        return source.scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation);
     // An exact enlargement past the size first, so the average takes whole picture pixels.
     const int factor = (size + side - 1) / side * 4;
     return source.scaled(side * factor, side * factor, Qt::KeepAspectRatio, Qt::FastTransformation)

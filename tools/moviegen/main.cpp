@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-
 #include <filesystem>
 #include <string>
 
@@ -48,7 +47,8 @@ int main(int argc, char** argv) {
     if (auto exit = command.parse(application.arguments())) return *exit;
     for (const char* required : {"sources", "font", "output"})
         if (!command.isSet(QLatin1String(required)))
-            return command.usageError(QStringLiteral("--%1 is required").arg(QLatin1String(required)));
+            return command.usageError(
+                QStringLiteral("--%1 is required").arg(QLatin1String(required)));
     if (!command.arguments().isEmpty())
         return command.usageError(QStringLiteral("unexpected argument ") +
                                   command.arguments().front());

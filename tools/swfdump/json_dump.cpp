@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <cmath>
 #include <concepts>
 #include <type_traits>
@@ -18,19 +17,34 @@
 namespace swfdump {
 namespace {
 
-QJsonValue toJson(bool flag) { return flag; }
-QJsonValue toJson(double number) { return std::isfinite(number) ? QJsonValue(number) : QJsonValue(); }
+QJsonValue toJson(bool flag) {
+    return flag;
+}
+QJsonValue toJson(double number) {
+    return std::isfinite(number) ? QJsonValue(number) : QJsonValue();
+}
 template <std::integral T>
-    requires(!std::is_same_v<T, bool>)
-QJsonValue toJson(T number) {
+requires(!std::is_same_v<T, bool>) QJsonValue toJson(T number) {
     return qint64(number);
 }
-QJsonValue toJson(std::string_view text) { return jsonText(text); }
-QJsonValue toJson(const std::string& text) { return jsonText(text); }
-QJsonValue toJson(const char* text) { return jsonText(text); }
-QJsonValue toJson(const QString& text) { return text; }
-QJsonValue toJson(const QJsonObject& object) { return object; }
-QJsonValue toJson(const QJsonArray& array) { return array; }
+QJsonValue toJson(std::string_view text) {
+    return jsonText(text);
+}
+QJsonValue toJson(const std::string& text) {
+    return jsonText(text);
+}
+QJsonValue toJson(const char* text) {
+    return jsonText(text);
+}
+QJsonValue toJson(const QString& text) {
+    return text;
+}
+QJsonValue toJson(const QJsonObject& object) {
+    return object;
+}
+QJsonValue toJson(const QJsonArray& array) {
+    return array;
+}
 
 // One JSON object, built field by field (Qt keeps its keys in name order).
 class Fields {
@@ -55,7 +69,12 @@ QString hex(const std::vector<std::uint8_t>& bytes) {
 }
 
 QJsonObject rect(const swf::Rect& r) {
-    return Fields().set("xMin", r.xMin).set("xMax", r.xMax).set("yMin", r.yMin).set("yMax", r.yMax).object();
+    return Fields()
+        .set("xMin", r.xMin)
+        .set("xMax", r.xMax)
+        .set("yMin", r.yMin)
+        .set("yMax", r.yMax)
+        .object();
 }
 
 QJsonObject color(const swf::Rgba& c) {
@@ -112,7 +131,8 @@ void setStyles(Fields& fields, const swf::ShapeStyles& styles) {
             entry.set("matrix", matrix(fill.matrix));
             QJsonArray stops;
             for (const auto& stop : fill.gradient.records)
-                stops.append(Fields().set("ratio", stop.ratio).set("color", color(stop.color)).object());
+                stops.append(
+                    Fields().set("ratio", stop.ratio).set("color", color(stop.color)).object());
             entry.set("gradient", stops);
         }
         if (swf::isBitmap(fill.type))
@@ -160,7 +180,8 @@ QJsonObject shape(const swf::Shape& shape, bool withStyles) {
 
 QJsonObject soundInfo(const swf::SoundInfo& info) {
     Fields fields;
-    fields.set("syncStop", (info.flags & 0x20) != 0).set("syncNoMultiple", (info.flags & 0x10) != 0);
+    fields.set("syncStop", (info.flags & 0x20) != 0)
+        .set("syncNoMultiple", (info.flags & 0x10) != 0);
     if (info.inPoint) fields.set("inPoint", *info.inPoint);
     if (info.outPoint) fields.set("outPoint", *info.outPoint);
     if (info.loopCount) fields.set("loopCount", *info.loopCount);
@@ -209,8 +230,10 @@ void setBody(Fields& json, const swf::Tag& tag, std::uint8_t version) {
                 if constexpr (std::is_same_v<T, swf::ImportAssets>) json.set("url", body.url);
                 QJsonArray assets;
                 for (const auto& asset : body.assets)
-                    assets.append(
-                        Fields().set("characterId", asset.characterId).set("name", asset.name).object());
+                    assets.append(Fields()
+                                      .set("characterId", asset.characterId)
+                                      .set("name", asset.name)
+                                      .object());
                 json.set("assets", assets);
             } else if constexpr (std::is_same_v<T, swf::ScriptLimits>) {
                 json.set("maxRecursionDepth", body.maxRecursionDepth);
@@ -241,7 +264,8 @@ void setBody(Fields& json, const swf::Tag& tag, std::uint8_t version) {
                     for (const auto& record : body.clipActions->records) {
                         Fields entry;
                         entry.set("events", record.events);
-                        if (record.events & swf::ClipEventKeyPress) entry.set("keyCode", record.keyCode);
+                        if (record.events & swf::ClipEventKeyPress)
+                            entry.set("keyCode", record.keyCode);
                         setActions(entry, "actions", record.actions);
                         clipActions.append(entry.object());
                     }
@@ -256,7 +280,8 @@ void setBody(Fields& json, const swf::Tag& tag, std::uint8_t version) {
                 json.set("shape", shape(body.shape, true));
             } else if constexpr (std::is_same_v<T, swf::DefineMorphShape>) {
                 json.set("id", body.id);
-                json.set("startBounds", rect(body.startBounds)).set("endBounds", rect(body.endBounds));
+                json.set("startBounds", rect(body.startBounds))
+                    .set("endBounds", rect(body.endBounds));
                 json.set("fillStyles", body.fills.size()).set("lineStyles", body.lines.size());
                 json.set("startEdges", shape(body.startEdges, false));
                 json.set("endEdges", shape(body.endEdges, false));
@@ -291,7 +316,8 @@ void setBody(Fields& json, const swf::Tag& tag, std::uint8_t version) {
                 QJsonArray records;
                 for (const auto& record : body.records) {
                     Fields entry;
-                    if (record.fontId) entry.set("fontId", *record.fontId).set("height", record.height);
+                    if (record.fontId)
+                        entry.set("fontId", *record.fontId).set("height", record.height);
                     if (record.color) entry.set("color", color(*record.color));
                     if (record.xOffset) entry.set("xOffset", *record.xOffset);
                     if (record.yOffset) entry.set("yOffset", *record.yOffset);
@@ -303,7 +329,8 @@ void setBody(Fields& json, const swf::Tag& tag, std::uint8_t version) {
                 json.set("records", records);
             } else if constexpr (std::is_same_v<T, swf::DefineEditText>) {
                 json.set("id", body.id).set("bounds", rect(body.bounds)).set("flags", body.flags);
-                if (body.fontId) json.set("fontId", *body.fontId).set("fontHeight", body.fontHeight);
+                if (body.fontId)
+                    json.set("fontId", *body.fontId).set("fontHeight", body.fontHeight);
                 if (body.textColor) json.set("textColor", color(*body.textColor));
                 if (body.maxLength) json.set("maxLength", *body.maxLength);
                 if (body.layout) {

@@ -5,7 +5,6 @@
 // No byte is lost or merged, and Latin-1 text from older movies stays readable.
 
 #include <QString>
-
 #include <string_view>
 
 namespace swfdump {

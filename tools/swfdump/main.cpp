@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -44,7 +43,6 @@ int main(int argc, char** argv) {
     else
         swfdump::writeListing(std::cout, read.movie);
     if (auto error = tools::finishStandardOutput()) return command.fail(*error);
-    if (read.error)
-        return command.fail(tools::displayName(path) + ": " + read.error->describe());
+    if (read.error) return command.fail(tools::displayName(path) + ": " + read.error->describe());
     return tools::kDone;
 }

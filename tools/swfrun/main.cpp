@@ -59,10 +59,10 @@ std::optional<int> parseCount(const QString& text, int max) {
 }
 
 void declareOptions(tools::CommandLine& command) {
-    command.addOption({QStringLiteral("frames")},
-                      QStringLiteral("Frames to run, 0 to %1 (default 1: the first frame).")
-                          .arg(kMaxFrames),
-                      QStringLiteral("N"));
+    command.addOption(
+        {QStringLiteral("frames")},
+        QStringLiteral("Frames to run, 0 to %1 (default 1: the first frame).").arg(kMaxFrames),
+        QStringLiteral("N"));
     command.addOption({QStringLiteral("size")},
                       QStringLiteral("Picture size in pixels, each side 1 to %1 (default: the "
                                      "stage's size).")
@@ -112,7 +112,8 @@ std::variant<Options, QString> readOptions(const tools::CommandLine& command) {
     options.trace = command.isSet(QStringLiteral("trace"));
     const QStringList movies = command.arguments();
     if (movies.size() != 1)
-        return movies.isEmpty() ? QStringLiteral("no movie given") : QStringLiteral("only one movie");
+        return movies.isEmpty() ? QStringLiteral("no movie given")
+                                : QStringLiteral("only one movie");
     options.movie = QFile::encodeName(movies.front()).toStdString();
     return options;
 }
