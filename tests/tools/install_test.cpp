@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,7 +87,18 @@ TEST_F(Installed, LaysOutProgramsLibrariesAndDesktopFiles) {
         EXPECT_TRUE(QFile::exists(path("share/metainfo/" + id + ".metainfo.xml")))
             << id.toStdString();
     }
-    EXPECT_TRUE(QFile::exists(path("share/icons/hicolor/scalable/apps/moviehost.svg")));
+    QFile svg(path("share/icons/hicolor/scalable/apps/moviehost.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    ASSERT_TRUE(xml.readNextStartElement());
+    EXPECT_EQ(xml.name(), QStringLiteral("svg"));
+    int rectangles = 0;
+    while (xml.readNextStartElement()) {
+        rectangles += xml.name() == QStringLiteral("rect");
+        xml.skipCurrentElement();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_GT(rectangles, 20);
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString icon =
             path(QStringLiteral("share/icons/hicolor/%1x%1/apps/moviehost.png").arg(size));
