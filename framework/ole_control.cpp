@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
+#include <cstdio>
 
 namespace framework {
 
@@ -92,7 +93,16 @@ TOleControl::TOleControl(QWidget* parent, const ControlInfo& info)
     : TWinControl(parent)
     , m_info(info) {
     const platform::Status status = platform::createInstance(info.classId, m_object);
-    if (platform::failed(status) || !m_object) throw EOleSysError(status);
+    if (platform::failed(status) || !m_object) {
+        // The error box says only what the system says ("Class not registered."); where the
+        // registry was looked for goes to standard error, for whoever installed the program.
+        if (const std::string why = platform::explainCreationFailure(info.classId, status);
+            !why.empty())
+            std::fprintf(stderr, "%s: %s\n",
+                         QCoreApplication::applicationName().toLocal8Bit().constData(),
+                         why.c_str());
+        throw EOleSysError(status);
+    }
     m_oleObject = m_object.as<platform::IOleObject>();
     m_site = new Site(this); // the control's own reference, released in the destructor
     setFocusPolicy(Qt::StrongFocus);

@@ -123,4 +123,17 @@ std::string lastRegistryDiagnostic() {
     return diagnostic();
 }
 
+std::string explainCreationFailure(const Guid& clsid, Status status) {
+    const std::string folder = registryFolder().string();
+    const char* source = std::getenv("MOVIEHOST_REGISTRY") && *std::getenv("MOVIEHOST_REGISTRY")
+                             ? " (from MOVIEHOST_REGISTRY)"
+                             : " (set MOVIEHOST_REGISTRY to look elsewhere)";
+    if (status == REGDB_E_CLASSNOTREG)
+        return "no component registers " + clsid.toString() + " in the registry " + folder + source;
+    if (status == CO_E_DLLNOTFOUND || status == CO_E_ERRORINDLL)
+        return "the component registered for " + clsid.toString() + " in the registry " + folder +
+               " did not load: " + diagnostic();
+    return {};
+}
+
 } // namespace platform

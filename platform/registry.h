@@ -3,10 +3,11 @@
 //
 // The registry is a folder of registration files, one per component, "<anything>.component":
 //     clsid={D27CDB6E-AE6D-11CF-96B8-444553540000}
-//     library=../../libmoviehost_component.so
-// A relative library path is taken from the registry folder. The folder is lib/moviehost/registry
-// beside the library holding this layer, unless MOVIEHOST_REGISTRY names another one (an empty
-// folder registers nothing). Libraries are loaded on first use and stay loaded for the process.
+//     library=../libmoviehost_component.so
+// A relative library path is taken from the registry folder. The folder is moviehost/registry
+// in the folder of the library holding this layer, unless MOVIEHOST_REGISTRY names another one (an
+// empty folder registers nothing). Libraries are loaded on first use and stay loaded for the
+// process.
 
 #include "platform/unknown.h"
 
@@ -27,5 +28,10 @@ template <class T> Status createInstance(const Guid& clsid, ComPtr<T>& object) {
 
 // The last loader message (dlerror) behind a CO_E_DLLNOTFOUND or CO_E_ERRORINDLL, for diagnostics.
 std::string lastRegistryDiagnostic();
+
+// One line for a person or a log on why creating `clsid` failed with `status`: where the registry
+// was looked for, and for a library that did not load, the loader's message. Empty for a status
+// that is not the registry's.
+std::string explainCreationFailure(const Guid& clsid, Status status);
 
 } // namespace platform

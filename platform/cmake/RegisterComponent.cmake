@@ -2,8 +2,10 @@
 #
 # Registers a component library under a class identifier: once the library is built, its
 # registration file lands in the build tree's registry (lib/moviehost/registry), and installing
-# puts the library in the library folder and the registration in <prefix>/lib/moviehost/registry,
-# naming the library by a path relative to the registry so the prefix can move.
+# puts the library in the library folder's own moviehost/ subfolder, apart from the public
+# libraries, and the registration in moviehost/registry beside it (so per architecture where the
+# library folder is), naming the library by a path relative to the registry so the prefix can
+# move.
 function(moviehost_register_component)
   cmake_parse_arguments(R "" "TARGET;CLSID" "" ${ARGN})
   if(NOT R_TARGET OR NOT R_CLSID)
@@ -25,11 +27,13 @@ function(moviehost_register_component)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${staged} ${build_registry}/${R_TARGET}.component
     VERBATIM)
 
-  set(install_registry lib/moviehost/registry)
-  file(RELATIVE_PATH library_from_registry /prefix/${install_registry} /prefix/${CMAKE_INSTALL_LIBDIR})
+  set(install_components ${CMAKE_INSTALL_LIBDIR}/moviehost)
+  set(install_registry ${install_components}/registry)
   set(installed ${CMAKE_CURRENT_BINARY_DIR}/registration/install/${R_TARGET}.component)
   file(GENERATE OUTPUT ${installed}
-       CONTENT "clsid=${R_CLSID}\nlibrary=${library_from_registry}/$<TARGET_FILE_NAME:${R_TARGET}>\n")
-  install(TARGETS ${R_TARGET} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+       CONTENT "clsid=${R_CLSID}\nlibrary=../$<TARGET_FILE_NAME:${R_TARGET}>\n")
+  # The public libraries it links are one folder up.
+  set_target_properties(${R_TARGET} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+  install(TARGETS ${R_TARGET} LIBRARY DESTINATION ${install_components})
   install(FILES ${installed} DESTINATION ${install_registry})
 endfunction()

@@ -1,7 +1,7 @@
 // Action blocks written byte by byte: how Try regions steer a throw or a return while the bytes
 // run as laid out, and where the player stops on actions it cannot decode.
 #include "engine/avm1/standalone.h"
-#include "engine/swf/action_assembler.h"
+#include "swf/action_assembler.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "compiler/compiler.h"
 #include "engine/avm1/standalone.h"
-#include "engine/swf/builder.h"
+#include "swf/builder.h"
 
 #include <gtest/gtest.h>
 #include <string>

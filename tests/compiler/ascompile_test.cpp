@@ -115,8 +115,8 @@ TEST_F(CompilerAscompile, ReportsErrorsOnStandardErrorWithStatusOne) {
     EXPECT_EQ(run("-o " + path("out.bin") + " " + path("C.as"), &errors), 1);
     EXPECT_NE(errors.find("classes need --movie"), std::string::npos) << errors;
 
-    EXPECT_EQ(run("--unknown", &errors), 1);
-    EXPECT_NE(errors.find("usage: ascompile"), std::string::npos) << errors;
+    EXPECT_EQ(run("--unknown", &errors), 2);
+    EXPECT_NE(errors.find("Usage: ascompile"), std::string::npos) << errors;
 }
 
 } // namespace

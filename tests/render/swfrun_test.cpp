@@ -119,7 +119,6 @@ TEST(Swfrun, TracesAndStopsWhenTheMovieQuits) {
     EXPECT_EQ(run.out, "frame 1\nframe 2\nframe 3\n");
 }
 
-#ifdef MOVIEHOST_SWFRUN_SCRIPTS
 // Scripts see a virtual clock: each frame is one frame interval (100 ms at 10 frames a second)
 // after the one before, and intervals fire by it, so the output is the same on every run.
 TEST(Swfrun, ScriptsSeeAVirtualFrameClock) {
@@ -156,7 +155,6 @@ TEST(Swfrun, ScriptsSeeAVirtualFrameClock) {
     ASSERT_EQ(paced.exitCode, 0) << paced.err;
     EXPECT_GE(took, std::chrono::milliseconds(500));
 }
-#endif
 
 // Recorded cases: trace output until the movie quits (10 frames at most), compared with the
 // reference log without its "Warning: " lines.

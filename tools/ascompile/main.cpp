@@ -4,55 +4,26 @@
 //     ascompile --movie [-I DIR]... -o OUT.swf SOURCE...
 //
 // -I folders hold `#include` files and classes by package path (a.b.C in DIR/a/b/C.as): classes
-// the sources import, extend or implement come from there.
+// the sources import, extend or implement come from there. `-` as a source reads standard input,
+// as OUT writes standard output. Exit status: 0 done, 1 when a source cannot be read or compiled
+// or the output not written, 2 for bad usage.
 
 #include "compiler/compiler.h"
 #include "swf/builder.h"
+#include "tools/common/command_line.h"
+#include "tools/common/input_file.h"
+#include "tools/common/output_file.h"
 
-#include <cstdio>
-#include <fstream>
+#include <QCoreApplication>
+#include <QFile>
 #include <iostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr const char* usage = "usage: ascompile [--movie] [-I DIR]... -o OUT SOURCE...\n";
-
-struct Arguments {
-    bool movie = false;
-    std::string output;
-    std::vector<std::string> sources;
-    ascompiler::CompileOptions options;
-};
-
-// -I names a folder for `#include` files and for classes by package path alike.
-void addSearchDirectory(Arguments& arguments, const std::string& directory) {
-    arguments.options.includeDirectories.push_back(directory);
-    arguments.options.classPath.push_back(directory);
-}
-
-bool parseArguments(int argc, char** argv, Arguments& arguments) {
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (argument == "--movie") {
-            arguments.movie = true;
-        } else if ((argument == "-o" || argument == "-I") && i + 1 < argc) {
-            std::string value = argv[++i];
-            if (argument == "-o")
-                arguments.output = value;
-            else
-                addSearchDirectory(arguments, value);
-        } else if (argument.rfind("-I", 0) == 0 && argument.size() > 2) {
-            addSearchDirectory(arguments, argument.substr(2));
-        } else if (!argument.empty() && argument[0] == '-') {
-            return false;
-        } else {
-            arguments.sources.push_back(argument);
-        }
-    }
-    return !arguments.output.empty() && !arguments.sources.empty();
-}
+// The compiler's own bound on a source file, which `#include` files share.
+constexpr std::size_t kMaximumSourceSize = std::size_t(16) << 20;
 
 engine::Result<std::vector<std::uint8_t>>
 buildMovie(const ascompiler::CompiledMovieScripts& scripts) {
@@ -71,54 +42,66 @@ buildMovie(const ascompiler::CompiledMovieScripts& scripts) {
     return movie.write();
 }
 
-bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    Arguments arguments;
-    if (!parseArguments(argc, argv, arguments)) {
-        std::cerr << usage;
-        return 1;
+    QCoreApplication application(argc, argv);
+    tools::CommandLine command(
+        QStringLiteral("ascompile"),
+        QStringLiteral("Compiles ActionScript sources to the actions of one DoAction tag, or "
+                       "(--movie) to a one-frame movie that runs them."));
+    command.addOption({QStringLiteral("movie")},
+                      QStringLiteral("Writes a movie; classes become init scripts of exported "
+                                     "clips."));
+    command.addOption({QStringLiteral("I"), QStringLiteral("include")},
+                      QStringLiteral("A folder for #include files and for classes by package "
+                                     "path (a.b.C in DIR/a/b/C.as); may be repeated."),
+                      QStringLiteral("DIR"));
+    command.addOption({QStringLiteral("o"), QStringLiteral("output")},
+                      QStringLiteral("Where the actions or the movie go; - is standard output."),
+                      QStringLiteral("OUT"));
+    command.addArgument(QStringLiteral("SOURCE"),
+                        QStringLiteral("ActionScript source files; - reads standard input."),
+                        QStringLiteral("SOURCE..."));
+    if (auto exit = command.parse(application.arguments())) return *exit;
+    if (!command.isSet(QStringLiteral("output")))
+        return command.usageError(QStringLiteral("no output given (-o OUT)"));
+    if (command.arguments().isEmpty()) return command.usageError(QStringLiteral("no source given"));
+
+    ascompiler::CompileOptions options;
+    // -I names a folder for `#include` files and for classes by package path alike.
+    for (const QString& folder : command.values(QStringLiteral("include"))) {
+        options.includeDirectories.push_back(QFile::encodeName(folder).toStdString());
+        options.classPath.push_back(QFile::encodeName(folder).toStdString());
     }
     std::vector<ascompiler::SourceFile> sources;
-    for (const std::string& path : arguments.sources) {
-        auto source = ascompiler::readSourceFile(path);
-        if (!source) {
-            std::cerr << source.error().message << "\n";
-            return 1;
-        }
-        sources.push_back(std::move(source).value());
+    for (const QString& argument : command.arguments()) {
+        const std::string path = QFile::encodeName(argument).toStdString();
+        const tools::InputFile input = tools::readInputFile(path, kMaximumSourceSize);
+        if (!input.ok()) return command.fail(input.error);
+        // Messages name standard input as compilers do; its includes are found from the
+        // current folder.
+        sources.push_back(
+            {path == "-" ? "<stdin>" : path, std::string(input.bytes.begin(), input.bytes.end())});
     }
-    auto scripts = ascompiler::compileMovieScripts(sources, arguments.options);
+    auto scripts = ascompiler::compileMovieScripts(sources, options);
     if (!scripts) {
         std::cerr << scripts.error().message << "\n";
-        return 1;
+        return tools::kBadInput;
     }
     std::vector<std::uint8_t> bytes;
-    if (arguments.movie) {
+    if (command.isSet(QStringLiteral("movie"))) {
         auto movie = buildMovie(*scripts);
-        if (!movie) {
-            std::cerr << "ascompile: " << movie.error().describe() << "\n";
-            return 1;
-        }
+        if (!movie) return command.fail(movie.error().describe());
         bytes = std::move(movie).value();
     } else {
-        if (!scripts->classes.empty()) {
-            std::cerr << "ascompile: classes need --movie, which writes them as init scripts ("
-                      << scripts->classes.front().name << ")\n";
-            return 1;
-        }
+        if (!scripts->classes.empty())
+            return command.fail("classes need --movie, which writes them as init scripts (" +
+                                scripts->classes.front().name + ")");
         bytes = std::move(scripts->frameScript);
     }
-    if (!writeFile(arguments.output, bytes)) {
-        std::cerr << "ascompile: cannot write " << arguments.output << "\n";
-        return 1;
-    }
-    return 0;
+    const std::string output =
+        QFile::encodeName(command.value(QStringLiteral("output"))).toStdString();
+    if (auto error = tools::writeOutputFile(output, bytes)) return command.fail(*error);
+    return tools::kDone;
 }

@@ -1,394 +1,420 @@
 // The JSON view: the header, then every top-level tag with its code, name, body length and
-// decoded fields (sprites with their own tags).
+// decoded fields (sprites with their own tags). Qt's JSON classes write the text; tools/README.md
+// describes the schema.
 
 #include "swf/instruction.h"
 #include "swf/writer.h"
 #include "tools/swfdump/describe.h"
-#include "tools/swfdump/json_writer.h"
+#include "tools/swfdump/json_text.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <concepts>
 #include <type_traits>
 
 namespace swfdump {
 namespace {
 
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (auto b : bytes)
-        text += {digits[b >> 4], digits[b & 15]};
+QJsonValue toJson(bool flag) {
+    return flag;
+}
+QJsonValue toJson(double number) {
+    return std::isfinite(number) ? QJsonValue(number) : QJsonValue();
+}
+template <std::integral T>
+requires(!std::is_same_v<T, bool>) QJsonValue toJson(T number) {
+    return qint64(number);
+}
+QJsonValue toJson(std::string_view text) {
+    return jsonText(text);
+}
+QJsonValue toJson(const std::string& text) {
+    return jsonText(text);
+}
+QJsonValue toJson(const char* text) {
+    return jsonText(text);
+}
+QJsonValue toJson(const QString& text) {
     return text;
 }
-
-void writeRect(JsonWriter& json, std::string_view name, const swf::Rect& r) {
-    json.key(name).beginObject();
-    json.field("xMin", r.xMin).field("xMax", r.xMax).field("yMin", r.yMin).field("yMax", r.yMax);
-    json.endObject();
+QJsonValue toJson(const QJsonObject& object) {
+    return object;
+}
+QJsonValue toJson(const QJsonArray& array) {
+    return array;
 }
 
-void writeColor(JsonWriter& json, std::string_view name, const swf::Rgba& c) {
-    json.key(name).beginObject();
-    json.field("r", c.r).field("g", c.g).field("b", c.b).field("a", c.a);
-    json.endObject();
+// One JSON object, built field by field (Qt keeps its keys in name order).
+class Fields {
+public:
+    template <class T> Fields& set(const char* name, const T& value) {
+        m_object.insert(QLatin1String(name), toJson(value));
+        return *this;
+    }
+    template <class T> Fields& set(const std::string& name, const T& value) {
+        m_object.insert(QString::fromStdString(name), toJson(value));
+        return *this;
+    }
+    QJsonObject& object() { return m_object; }
+
+private:
+    QJsonObject m_object;
+};
+
+QString hex(const std::vector<std::uint8_t>& bytes) {
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex());
 }
 
-void writeMatrix(JsonWriter& json, std::string_view name, const swf::Matrix& m) {
-    json.key(name).beginObject();
-    json.field("scaleX", m.a()).field("scaleY", m.d());
-    json.field("rotateSkew0", m.b()).field("rotateSkew1", m.c());
-    json.field("translateX", m.translateX).field("translateY", m.translateY);
-    json.endObject();
+QJsonObject rect(const swf::Rect& r) {
+    return Fields()
+        .set("xMin", r.xMin)
+        .set("xMax", r.xMax)
+        .set("yMin", r.yMin)
+        .set("yMax", r.yMax)
+        .object();
 }
 
-void writeColorTransform(JsonWriter& json, std::string_view name, const swf::ColorTransform& c) {
-    json.key(name).beginObject();
-    json.field("redMult", c.redMult).field("greenMult", c.greenMult);
-    json.field("blueMult", c.blueMult).field("alphaMult", c.alphaMult);
-    json.field("redAdd", c.redAdd).field("greenAdd", c.greenAdd);
-    json.field("blueAdd", c.blueAdd).field("alphaAdd", c.alphaAdd);
-    json.endObject();
+QJsonObject color(const swf::Rgba& c) {
+    return Fields().set("r", c.r).set("g", c.g).set("b", c.b).set("a", c.a).object();
 }
 
-void writeActions(JsonWriter& json, std::string_view name, const std::vector<std::uint8_t>& bytes) {
-    json.key(name).beginArray();
+QJsonObject matrix(const swf::Matrix& m) {
+    return Fields()
+        .set("scaleX", m.a())
+        .set("scaleY", m.d())
+        .set("rotateSkew0", m.b())
+        .set("rotateSkew1", m.c())
+        .set("translateX", m.translateX)
+        .set("translateY", m.translateY)
+        .object();
+}
+
+QJsonObject colorTransform(const swf::ColorTransform& c) {
+    return Fields()
+        .set("redMult", c.redMult)
+        .set("greenMult", c.greenMult)
+        .set("blueMult", c.blueMult)
+        .set("alphaMult", c.alphaMult)
+        .set("redAdd", c.redAdd)
+        .set("greenAdd", c.greenAdd)
+        .set("blueAdd", c.blueAdd)
+        .set("alphaAdd", c.alphaAdd)
+        .object();
+}
+
+// The decoded instructions under `name`; a damaged block adds "<name>Error".
+void setActions(Fields& fields, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    QJsonArray list;
     auto decoded = swf::decodeActions(bytes);
     if (decoded.ok()) {
-        for (const auto& instruction : *decoded) {
-            json.beginObject();
-            json.field("offset", instruction.offset);
-            json.field("action", swf::actionName(instruction.code));
-            json.field("text", swf::formatInstruction(instruction));
-            json.endObject();
-        }
+        for (const auto& instruction : *decoded)
+            list.append(Fields()
+                            .set("offset", instruction.offset)
+                            .set("action", swf::actionName(instruction.code))
+                            .set("text", swf::formatInstruction(instruction))
+                            .object());
     }
-    json.endArray();
-    if (!decoded.ok()) json.field(std::string(name) + "Error", decoded.error().describe());
+    fields.set(name, list);
+    if (!decoded.ok()) fields.set(name + "Error", decoded.error().describe());
 }
 
-void writeStyles(JsonWriter& json, const swf::ShapeStyles& styles) {
-    json.key("fillStyles").beginArray();
+void setStyles(Fields& fields, const swf::ShapeStyles& styles) {
+    QJsonArray fills;
     for (const auto& fill : styles.fills) {
-        json.beginObject();
-        json.field("type", static_cast<int>(fill.type));
-        if (fill.type == swf::FillStyleType::Solid) writeColor(json, "color", fill.color);
+        Fields entry;
+        entry.set("type", static_cast<int>(fill.type));
+        if (fill.type == swf::FillStyleType::Solid) entry.set("color", color(fill.color));
         if (swf::isGradient(fill.type)) {
-            writeMatrix(json, "matrix", fill.matrix);
-            json.key("gradient").beginArray();
-            for (const auto& stop : fill.gradient.records) {
-                json.beginObject().field("ratio", stop.ratio);
-                writeColor(json, "color", stop.color);
-                json.endObject();
-            }
-            json.endArray();
+            entry.set("matrix", matrix(fill.matrix));
+            QJsonArray stops;
+            for (const auto& stop : fill.gradient.records)
+                stops.append(
+                    Fields().set("ratio", stop.ratio).set("color", color(stop.color)).object());
+            entry.set("gradient", stops);
         }
-        if (swf::isBitmap(fill.type)) {
-            json.field("bitmapId", fill.bitmapId);
-            writeMatrix(json, "matrix", fill.matrix);
-        }
-        json.endObject();
+        if (swf::isBitmap(fill.type))
+            entry.set("bitmapId", fill.bitmapId).set("matrix", matrix(fill.matrix));
+        fills.append(entry.object());
     }
-    json.endArray();
-    json.key("lineStyles").beginArray();
-    for (const auto& line : styles.lines) {
-        json.beginObject().field("width", line.width);
-        writeColor(json, "color", line.color);
-        json.endObject();
-    }
-    json.endArray();
+    QJsonArray lines;
+    for (const auto& line : styles.lines)
+        lines.append(Fields().set("width", line.width).set("color", color(line.color)).object());
+    fields.set("fillStyles", fills).set("lineStyles", lines);
 }
 
-void writeShape(JsonWriter& json, std::string_view name, const swf::Shape& shape, bool withStyles) {
-    json.key(name).beginObject();
-    if (withStyles) writeStyles(json, shape.styles);
-    json.key("records").beginArray();
+QJsonObject shape(const swf::Shape& shape, bool withStyles) {
+    Fields fields;
+    if (withStyles) setStyles(fields, shape.styles);
+    QJsonArray records;
     std::size_t nextStyles = 0;
     for (const auto& record : shape.records) {
-        json.beginObject();
+        Fields entry;
         switch (record.type) {
         case swf::ShapeRecordType::StyleChange:
-            json.field("type", "styleChange");
-            if (record.has(swf::MoveTo)) json.field("moveX", record.x).field("moveY", record.y);
-            if (record.has(swf::FillStyle0Change)) json.field("fillStyle0", record.fillStyle0);
-            if (record.has(swf::FillStyle1Change)) json.field("fillStyle1", record.fillStyle1);
-            if (record.has(swf::LineStyleChange)) json.field("lineStyle", record.lineStyle);
+            entry.set("type", "styleChange");
+            if (record.has(swf::MoveTo)) entry.set("moveX", record.x).set("moveY", record.y);
+            if (record.has(swf::FillStyle0Change)) entry.set("fillStyle0", record.fillStyle0);
+            if (record.has(swf::FillStyle1Change)) entry.set("fillStyle1", record.fillStyle1);
+            if (record.has(swf::LineStyleChange)) entry.set("lineStyle", record.lineStyle);
             if (record.has(swf::NewStyles) && nextStyles < shape.newStyles.size()) {
-                json.key("newStyles").beginObject();
-                writeStyles(json, shape.newStyles[nextStyles++]);
-                json.endObject();
+                Fields styles;
+                setStyles(styles, shape.newStyles[nextStyles++]);
+                entry.set("newStyles", styles.object());
             }
             break;
         case swf::ShapeRecordType::StraightEdge:
-            json.field("type", "line").field("dx", record.x).field("dy", record.y);
+            entry.set("type", "line").set("dx", record.x).set("dy", record.y);
             break;
         case swf::ShapeRecordType::CurvedEdge:
-            json.field("type", "curve").field("controlDx", record.x).field("controlDy", record.y);
-            json.field("anchorDx", record.anchorX).field("anchorDy", record.anchorY);
+            entry.set("type", "curve").set("controlDx", record.x).set("controlDy", record.y);
+            entry.set("anchorDx", record.anchorX).set("anchorDy", record.anchorY);
             break;
         }
-        json.endObject();
+        records.append(entry.object());
     }
-    json.endArray();
-    json.endObject();
+    return fields.set("records", records).object();
 }
 
-void writeSoundInfo(JsonWriter& json, const swf::SoundInfo& info) {
-    json.key("soundInfo").beginObject();
-    json.field("syncStop", (info.flags & 0x20) != 0)
-        .field("syncNoMultiple", (info.flags & 0x10) != 0);
-    if (info.inPoint) json.field("inPoint", std::int64_t(*info.inPoint));
-    if (info.outPoint) json.field("outPoint", std::int64_t(*info.outPoint));
-    if (info.loopCount) json.field("loopCount", *info.loopCount);
-    if (info.envelope) json.field("envelopePoints", std::int64_t(info.envelope->size()));
-    json.endObject();
+QJsonObject soundInfo(const swf::SoundInfo& info) {
+    Fields fields;
+    fields.set("syncStop", (info.flags & 0x20) != 0)
+        .set("syncNoMultiple", (info.flags & 0x10) != 0);
+    if (info.inPoint) fields.set("inPoint", *info.inPoint);
+    if (info.outPoint) fields.set("outPoint", *info.outPoint);
+    if (info.loopCount) fields.set("loopCount", *info.loopCount);
+    if (info.envelope) fields.set("envelopePoints", info.envelope->size());
+    return fields.object();
 }
 
-void writeButtonRecords(JsonWriter& json, const std::vector<swf::ButtonRecord>& records,
-                        bool alpha) {
-    json.key("records").beginArray();
+QJsonArray buttonRecords(const std::vector<swf::ButtonRecord>& records, bool alpha) {
+    QJsonArray list;
     for (const auto& record : records) {
-        json.beginObject();
-        json.field("states", record.states).field("characterId", record.characterId);
-        json.field("depth", record.depth);
-        writeMatrix(json, "matrix", record.matrix);
-        if (alpha) writeColorTransform(json, "colorTransform", record.colorTransform);
-        json.endObject();
+        Fields entry;
+        entry.set("states", record.states).set("characterId", record.characterId);
+        entry.set("depth", record.depth).set("matrix", matrix(record.matrix));
+        if (alpha) entry.set("colorTransform", colorTransform(record.colorTransform));
+        list.append(entry.object());
     }
-    json.endArray();
+    return list;
 }
 
-void writeTag(JsonWriter& json, const swf::Tag& tag, std::uint8_t version);
+template <class Codes> QJsonArray numbers(const Codes& codes) {
+    QJsonArray list;
+    for (auto code : codes)
+        list.append(toJson(code));
+    return list;
+}
 
-void writeBody(JsonWriter& json, const swf::Tag& tag, std::uint8_t version) {
+QJsonObject tagObject(const swf::Tag& tag, std::uint8_t version);
+
+void setBody(Fields& json, const swf::Tag& tag, std::uint8_t version) {
     std::visit(
         [&](const auto& body) {
             using T = std::decay_t<decltype(body)>;
             if constexpr (std::is_same_v<T, swf::RawBody>) {
-                json.field("raw", hex(body.bytes));
-                if (!body.error.empty()) json.field("error", body.error);
+                json.set("raw", hex(body.bytes));
+                if (!body.error.empty()) json.set("error", body.error);
             } else if constexpr (std::is_same_v<T, swf::SetBackgroundColor>) {
-                writeColor(json, "color", body.color);
+                json.set("color", color(body.color));
             } else if constexpr (std::is_same_v<T, swf::FrameLabel>) {
-                json.field("label", body.name).field("namedAnchor", body.namedAnchor);
+                json.set("label", body.name).set("namedAnchor", body.namedAnchor);
             } else if constexpr (std::is_same_v<T, swf::Protect>) {
-                if (body.password) json.field("password", *body.password);
+                if (body.password) json.set("password", *body.password);
             } else if constexpr (std::is_same_v<T, swf::EnableDebugger>) {
-                json.field("password", body.password);
+                json.set("password", body.password);
             } else if constexpr (std::is_same_v<T, swf::ExportAssets> ||
                                  std::is_same_v<T, swf::ImportAssets>) {
-                if constexpr (std::is_same_v<T, swf::ImportAssets>) json.field("url", body.url);
-                json.key("assets").beginArray();
+                if constexpr (std::is_same_v<T, swf::ImportAssets>) json.set("url", body.url);
+                QJsonArray assets;
                 for (const auto& asset : body.assets)
-                    json.beginObject()
-                        .field("characterId", asset.characterId)
-                        .field("name", asset.name)
-                        .endObject();
-                json.endArray();
+                    assets.append(Fields()
+                                      .set("characterId", asset.characterId)
+                                      .set("name", asset.name)
+                                      .object());
+                json.set("assets", assets);
             } else if constexpr (std::is_same_v<T, swf::ScriptLimits>) {
-                json.field("maxRecursionDepth", body.maxRecursionDepth);
-                json.field("scriptTimeoutSeconds", body.scriptTimeoutSeconds);
+                json.set("maxRecursionDepth", body.maxRecursionDepth);
+                json.set("scriptTimeoutSeconds", body.scriptTimeoutSeconds);
             } else if constexpr (std::is_same_v<T, swf::SetTabIndex>) {
-                json.field("depth", body.depth).field("tabIndex", body.tabIndex);
+                json.set("depth", body.depth).set("tabIndex", body.tabIndex);
             } else if constexpr (std::is_same_v<T, swf::DoAction>) {
-                writeActions(json, "actions", body.actions);
+                setActions(json, "actions", body.actions);
             } else if constexpr (std::is_same_v<T, swf::DoInitAction>) {
-                json.field("spriteId", body.spriteId);
-                writeActions(json, "actions", body.actions);
+                json.set("spriteId", body.spriteId);
+                setActions(json, "actions", body.actions);
             } else if constexpr (std::is_same_v<T, swf::PlaceObject>) {
-                json.field("characterId", body.characterId).field("depth", body.depth);
-                writeMatrix(json, "matrix", body.matrix);
+                json.set("characterId", body.characterId).set("depth", body.depth);
+                json.set("matrix", matrix(body.matrix));
                 if (body.colorTransform)
-                    writeColorTransform(json, "colorTransform", *body.colorTransform);
+                    json.set("colorTransform", colorTransform(*body.colorTransform));
             } else if constexpr (std::is_same_v<T, swf::PlaceObject2>) {
-                json.field("depth", body.depth).field("move", body.move);
-                if (body.characterId) json.field("characterId", *body.characterId);
-                if (body.matrix) writeMatrix(json, "matrix", *body.matrix);
+                json.set("depth", body.depth).set("move", body.move);
+                if (body.characterId) json.set("characterId", *body.characterId);
+                if (body.matrix) json.set("matrix", matrix(*body.matrix));
                 if (body.colorTransform)
-                    writeColorTransform(json, "colorTransform", *body.colorTransform);
-                if (body.ratio) json.field("ratio", *body.ratio);
-                if (body.name) json.field("instanceName", *body.name);
-                if (body.clipDepth) json.field("clipDepth", *body.clipDepth);
+                    json.set("colorTransform", colorTransform(*body.colorTransform));
+                if (body.ratio) json.set("ratio", *body.ratio);
+                if (body.name) json.set("instanceName", *body.name);
+                if (body.clipDepth) json.set("clipDepth", *body.clipDepth);
                 if (body.clipActions) {
-                    json.key("clipActions").beginArray();
+                    QJsonArray clipActions;
                     for (const auto& record : body.clipActions->records) {
-                        json.beginObject().field("events", std::int64_t(record.events));
+                        Fields entry;
+                        entry.set("events", record.events);
                         if (record.events & swf::ClipEventKeyPress)
-                            json.field("keyCode", record.keyCode);
-                        writeActions(json, "actions", record.actions);
-                        json.endObject();
+                            entry.set("keyCode", record.keyCode);
+                        setActions(entry, "actions", record.actions);
+                        clipActions.append(entry.object());
                     }
-                    json.endArray();
+                    json.set("clipActions", clipActions);
                 }
             } else if constexpr (std::is_same_v<T, swf::RemoveObject>) {
-                json.field("characterId", body.characterId).field("depth", body.depth);
+                json.set("characterId", body.characterId).set("depth", body.depth);
             } else if constexpr (std::is_same_v<T, swf::RemoveObject2>) {
-                json.field("depth", body.depth);
+                json.set("depth", body.depth);
             } else if constexpr (std::is_same_v<T, swf::DefineShape>) {
-                json.field("id", body.id);
-                writeRect(json, "bounds", body.bounds);
-                writeShape(json, "shape", body.shape, true);
+                json.set("id", body.id).set("bounds", rect(body.bounds));
+                json.set("shape", shape(body.shape, true));
             } else if constexpr (std::is_same_v<T, swf::DefineMorphShape>) {
-                json.field("id", body.id);
-                writeRect(json, "startBounds", body.startBounds);
-                writeRect(json, "endBounds", body.endBounds);
-                json.field("fillStyles", std::int64_t(body.fills.size()));
-                json.field("lineStyles", std::int64_t(body.lines.size()));
-                writeShape(json, "startEdges", body.startEdges, false);
-                writeShape(json, "endEdges", body.endEdges, false);
+                json.set("id", body.id);
+                json.set("startBounds", rect(body.startBounds))
+                    .set("endBounds", rect(body.endBounds));
+                json.set("fillStyles", body.fills.size()).set("lineStyles", body.lines.size());
+                json.set("startEdges", shape(body.startEdges, false));
+                json.set("endEdges", shape(body.endEdges, false));
             } else if constexpr (std::is_same_v<T, swf::DefineBits>) {
-                json.field("id", body.id).field("jpegLength", std::int64_t(body.jpeg.size()));
+                json.set("id", body.id).set("jpegLength", body.jpeg.size());
             } else if constexpr (std::is_same_v<T, swf::JPEGTables>) {
-                json.field("dataLength", std::int64_t(body.data.size()));
+                json.set("dataLength", body.data.size());
             } else if constexpr (std::is_same_v<T, swf::DefineBitsJPEG3>) {
-                json.field("id", body.id).field("jpegLength", std::int64_t(body.jpeg.size()));
-                json.field("alphaLength", std::int64_t(body.alpha.size()));
+                json.set("id", body.id).set("jpegLength", body.jpeg.size());
+                json.set("alphaLength", body.alpha.size());
             } else if constexpr (std::is_same_v<T, swf::DefineBitsLossless>) {
-                json.field("id", body.id).field("format", static_cast<int>(body.format));
-                json.field("width", body.width).field("height", body.height);
+                json.set("id", body.id).set("format", static_cast<int>(body.format));
+                json.set("width", body.width).set("height", body.height);
             } else if constexpr (std::is_same_v<T, swf::DefineFont>) {
-                json.field("id", body.id).field("glyphCount", std::int64_t(body.glyphs.size()));
+                json.set("id", body.id).set("glyphCount", body.glyphs.size());
             } else if constexpr (std::is_same_v<T, swf::DefineFontInfo>) {
-                json.field("fontId", body.fontId).field("fontName", body.name);
-                json.field("flags", body.flags).field("language", body.language);
-                json.key("codes").beginArray();
-                for (auto code : body.codes)
-                    json.value(code);
-                json.endArray();
+                json.set("fontId", body.fontId).set("fontName", body.name);
+                json.set("flags", body.flags).set("language", body.language);
+                json.set("codes", numbers(body.codes));
             } else if constexpr (std::is_same_v<T, swf::DefineFont2>) {
-                json.field("id", body.id).field("fontName", body.name);
-                json.field("flags", body.flags).field("language", body.language);
-                json.field("glyphCount", std::int64_t(body.glyphs.size()));
-                json.key("codes").beginArray();
-                for (auto code : body.codes)
-                    json.value(code);
-                json.endArray();
+                json.set("id", body.id).set("fontName", body.name);
+                json.set("flags", body.flags).set("language", body.language);
+                json.set("glyphCount", body.glyphs.size()).set("codes", numbers(body.codes));
                 if (body.layout) {
-                    json.field("ascent", body.layout->ascent)
-                        .field("descent", body.layout->descent);
-                    json.field("leading", body.layout->leading);
-                    json.field("kerningCount", std::int64_t(body.layout->kerning.size()));
+                    json.set("ascent", body.layout->ascent).set("descent", body.layout->descent);
+                    json.set("leading", body.layout->leading);
+                    json.set("kerningCount", body.layout->kerning.size());
                 }
             } else if constexpr (std::is_same_v<T, swf::DefineText>) {
-                json.field("id", body.id);
-                writeRect(json, "bounds", body.bounds);
-                writeMatrix(json, "matrix", body.matrix);
-                json.key("records").beginArray();
+                json.set("id", body.id).set("bounds", rect(body.bounds));
+                json.set("matrix", matrix(body.matrix));
+                QJsonArray records;
                 for (const auto& record : body.records) {
-                    json.beginObject();
+                    Fields entry;
                     if (record.fontId)
-                        json.field("fontId", *record.fontId).field("height", record.height);
-                    if (record.color) writeColor(json, "color", *record.color);
-                    if (record.xOffset) json.field("xOffset", *record.xOffset);
-                    if (record.yOffset) json.field("yOffset", *record.yOffset);
-                    json.key("glyphs").beginArray();
+                        entry.set("fontId", *record.fontId).set("height", record.height);
+                    if (record.color) entry.set("color", color(*record.color));
+                    if (record.xOffset) entry.set("xOffset", *record.xOffset);
+                    if (record.yOffset) entry.set("yOffset", *record.yOffset);
+                    QJsonArray glyphs;
                     for (const auto& glyph : record.glyphs)
-                        json.beginArray()
-                            .value(std::int64_t(glyph.index))
-                            .value(glyph.advance)
-                            .endArray();
-                    json.endArray();
-                    json.endObject();
+                        glyphs.append(QJsonArray{toJson(glyph.index), toJson(glyph.advance)});
+                    records.append(entry.set("glyphs", glyphs).object());
                 }
-                json.endArray();
+                json.set("records", records);
             } else if constexpr (std::is_same_v<T, swf::DefineEditText>) {
-                json.field("id", body.id);
-                writeRect(json, "bounds", body.bounds);
-                json.field("flags", body.flags);
+                json.set("id", body.id).set("bounds", rect(body.bounds)).set("flags", body.flags);
                 if (body.fontId)
-                    json.field("fontId", *body.fontId).field("fontHeight", body.fontHeight);
-                if (body.textColor) writeColor(json, "textColor", *body.textColor);
-                if (body.maxLength) json.field("maxLength", *body.maxLength);
+                    json.set("fontId", *body.fontId).set("fontHeight", body.fontHeight);
+                if (body.textColor) json.set("textColor", color(*body.textColor));
+                if (body.maxLength) json.set("maxLength", *body.maxLength);
                 if (body.layout) {
-                    json.field("align", static_cast<int>(body.layout->align));
-                    json.field("leftMargin", body.layout->leftMargin);
-                    json.field("rightMargin", body.layout->rightMargin);
-                    json.field("indent", body.layout->indent)
-                        .field("leading", body.layout->leading);
+                    json.set("align", static_cast<int>(body.layout->align));
+                    json.set("leftMargin", body.layout->leftMargin);
+                    json.set("rightMargin", body.layout->rightMargin);
+                    json.set("indent", body.layout->indent).set("leading", body.layout->leading);
                 }
-                json.field("variableName", body.variableName);
-                if (body.initialText) json.field("initialText", *body.initialText);
+                json.set("variableName", body.variableName);
+                if (body.initialText) json.set("initialText", *body.initialText);
             } else if constexpr (std::is_same_v<T, swf::DefineButton>) {
-                json.field("id", body.id);
-                writeButtonRecords(json, body.records, false);
-                writeActions(json, "actions", body.actions);
+                json.set("id", body.id).set("records", buttonRecords(body.records, false));
+                setActions(json, "actions", body.actions);
             } else if constexpr (std::is_same_v<T, swf::DefineButton2>) {
-                json.field("id", body.id).field("trackAsMenu", body.trackAsMenu());
-                writeButtonRecords(json, body.records, true);
-                json.key("conditionActions").beginArray();
+                json.set("id", body.id).set("trackAsMenu", body.trackAsMenu());
+                json.set("records", buttonRecords(body.records, true));
+                QJsonArray conditionActions;
                 for (const auto& action : body.actions) {
-                    json.beginObject().field("conditions", action.conditions);
-                    writeActions(json, "actions", action.actions);
-                    json.endObject();
+                    Fields entry;
+                    entry.set("conditions", action.conditions);
+                    setActions(entry, "actions", action.actions);
+                    conditionActions.append(entry.object());
                 }
-                json.endArray();
+                json.set("conditionActions", conditionActions);
             } else if constexpr (std::is_same_v<T, swf::DefineButtonCxform>) {
-                json.field("buttonId", body.buttonId);
-                writeColorTransform(json, "colorTransform", body.colorTransform);
+                json.set("buttonId", body.buttonId);
+                json.set("colorTransform", colorTransform(body.colorTransform));
             } else if constexpr (std::is_same_v<T, swf::DefineButtonSound>) {
-                json.field("buttonId", body.buttonId);
-                json.key("soundIds").beginArray();
+                QJsonArray sounds;
                 for (const auto& sound : body.sounds)
-                    json.value(sound.soundId);
-                json.endArray();
+                    sounds.append(toJson(sound.soundId));
+                json.set("buttonId", body.buttonId).set("soundIds", sounds);
             } else if constexpr (std::is_same_v<T, swf::DefineSound>) {
-                json.field("id", body.id).field("format", body.format).field("rate", body.rate);
-                json.field("is16Bit", body.is16Bit).field("stereo", body.stereo);
-                json.field("sampleCount", std::int64_t(body.sampleCount));
-                json.field("dataLength", std::int64_t(body.data.size()));
+                json.set("id", body.id).set("format", body.format).set("rate", body.rate);
+                json.set("is16Bit", body.is16Bit).set("stereo", body.stereo);
+                json.set("sampleCount", body.sampleCount).set("dataLength", body.data.size());
             } else if constexpr (std::is_same_v<T, swf::StartSound>) {
-                json.field("soundId", body.soundId);
-                writeSoundInfo(json, body.info);
+                json.set("soundId", body.soundId).set("soundInfo", soundInfo(body.info));
             } else if constexpr (std::is_same_v<T, swf::SoundStreamHead>) {
-                json.field("playbackFormat", body.playbackFormat);
-                json.field("streamFormat", body.streamFormat)
-                    .field("sampleCount", body.sampleCount);
+                json.set("playbackFormat", body.playbackFormat);
+                json.set("streamFormat", body.streamFormat).set("sampleCount", body.sampleCount);
             } else if constexpr (std::is_same_v<T, swf::SoundStreamBlock>) {
-                json.field("dataLength", std::int64_t(body.data.size()));
+                json.set("dataLength", body.data.size());
             } else if constexpr (std::is_same_v<T, swf::DefineVideoStream>) {
-                json.field("id", body.id).field("numFrames", body.numFrames);
-                json.field("width", body.width).field("height", body.height);
-                json.field("flags", body.flags).field("codecId", body.codecId);
+                json.set("id", body.id).set("numFrames", body.numFrames);
+                json.set("width", body.width).set("height", body.height);
+                json.set("flags", body.flags).set("codecId", body.codecId);
             } else if constexpr (std::is_same_v<T, swf::VideoFrame>) {
-                json.field("streamId", body.streamId).field("frameNum", body.frameNum);
-                json.field("dataLength", std::int64_t(body.data.size()));
+                json.set("streamId", body.streamId).set("frameNum", body.frameNum);
+                json.set("dataLength", body.data.size());
             } else if constexpr (std::is_same_v<T, swf::DefineSprite>) {
-                json.field("id", body.id).field("frameCount", body.frameCount);
-                json.key("tags").beginArray();
+                QJsonArray tags;
                 for (const auto& nested : body.tags)
-                    writeTag(json, nested, version);
-                json.endArray();
+                    tags.append(tagObject(nested, version));
+                json.set("id", body.id).set("frameCount", body.frameCount).set("tags", tags);
             }
         },
         tag.body);
 }
 
-void writeTag(JsonWriter& json, const swf::Tag& tag, std::uint8_t version) {
-    json.beginObject();
-    json.field("code", tag.code).field("name", swf::tagName(tag.code));
+QJsonObject tagObject(const swf::Tag& tag, std::uint8_t version) {
+    Fields fields;
+    fields.set("code", tag.code).set("name", swf::tagName(tag.code));
     auto body = swf::encodeTagBody(tag, version);
-    json.field("length", body.ok() ? std::int64_t(body->size()) : std::int64_t(-1));
-    writeBody(json, tag, version);
-    json.endObject();
+    fields.set("length", body.ok() ? std::int64_t(body->size()) : std::int64_t(-1));
+    setBody(fields, tag, version);
+    return fields.object();
 }
 
 } // namespace
 
 void writeJson(std::ostream& out, const swf::Movie& movie) {
-    JsonWriter json(out);
     const auto& header = movie.header;
-    json.beginObject();
-    json.key("header").beginObject();
-    json.field("signature", header.compressed ? "CWS" : "FWS");
-    json.field("version", header.version);
-    json.field("fileLength", std::int64_t(header.fileLength));
-    writeRect(json, "frameSize", header.frameSize);
-    json.field("frameRate", header.framesPerSecond());
-    json.field("frameCount", header.frameCount);
-    json.endObject();
-    json.key("tags").beginArray();
+    Fields head;
+    head.set("signature", header.compressed ? "CWS" : "FWS").set("version", header.version);
+    head.set("fileLength", header.fileLength).set("frameSize", rect(header.frameSize));
+    head.set("frameRate", header.framesPerSecond()).set("frameCount", header.frameCount);
+    QJsonArray tags;
     for (const auto& tag : movie.tags)
-        writeTag(json, tag, header.version);
-    json.endArray();
-    json.endObject();
+        tags.append(tagObject(tag, header.version));
+    Fields document;
+    document.set("header", head.object()).set("tags", tags);
+    const QByteArray text = QJsonDocument(document.object()).toJson(QJsonDocument::Compact);
+    out.write(text.constData(), std::streamsize(text.size()));
     out << '\n';
 }
 

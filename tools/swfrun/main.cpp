@@ -5,28 +5,35 @@
 //
 //     swfrun [--frames N] [--size WxH] [--scale showall|exactfit|noborder|noscale]
 //            [--png FILE] [--trace] [--realtime] MOVIE
+//
+// Exit status: 0 done; 1 when the movie cannot be read or run or the picture not written; 2 for
+// bad usage.
 
 #include "base/text.h"
+#include "engine/binding/create_script_host.h"
 #include "engine/display/player.h"
+#include "engine/display/script_host.h"
 #include "engine/render/renderer.h"
 #include "swf/reader.h"
 
-#include "engine/binding/create_script_host.h"
-#include "engine/display/script_host.h"
+#include "tools/common/command_line.h"
+#include "tools/common/input_file.h"
+#include "tools/common/output_file.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -44,79 +51,76 @@ struct Options {
 constexpr int kMaxFrames = 1000000;
 constexpr int kMaxSide = 16384;
 
-void usage() {
-    std::cerr
-        << "usage: swfrun [--frames N] [--size WxH] [--scale showall|exactfit|noborder|noscale]"
-           " [--png FILE] [--trace] [--realtime] MOVIE\n";
-}
-
-std::optional<int> parseCount(const std::string& text, int max) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    const int value = std::stoi(text);
+std::optional<int> parseCount(const QString& text, int max) {
+    if (text.isEmpty() || text.size() > 9) return std::nullopt;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    const int value = text.toInt();
     if (value > max) return std::nullopt;
     return value;
 }
 
-std::optional<Options> parseArguments(int argc, char** argv) {
+void declareOptions(tools::CommandLine& command) {
+    command.addOption(
+        {QStringLiteral("frames")},
+        QStringLiteral("Frames to run, 0 to %1 (default 1: the first frame).").arg(kMaxFrames),
+        QStringLiteral("N"));
+    command.addOption({QStringLiteral("size")},
+                      QStringLiteral("Picture size in pixels, each side 1 to %1 (default: the "
+                                     "stage's size).")
+                          .arg(kMaxSide),
+                      QStringLiteral("WxH"));
+    command.addOption({QStringLiteral("scale")},
+                      QStringLiteral("How the stage fits the picture: showall (default), "
+                                     "exactfit, noborder or noscale."),
+                      QStringLiteral("MODE"));
+    command.addOption({QStringLiteral("png")},
+                      QStringLiteral("Writes the last frame as a PNG picture; - writes it to "
+                                     "standard output."),
+                      QStringLiteral("FILE"));
+    command.addOption({QStringLiteral("trace")},
+                      QStringLiteral("Prints the movie's trace output on standard output."));
+    command.addOption({QStringLiteral("realtime")},
+                      QStringLiteral("Paces the frames by the wall clock, which scripts then see "
+                                     "(default: a virtual clock, one frame interval per frame)."));
+    command.addArgument(QStringLiteral("MOVIE"),
+                        QStringLiteral("The movie to run; - reads standard input."));
+}
+
+// The options, or the problem to report as a usage error.
+std::variant<Options, QString> readOptions(const tools::CommandLine& command) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto next = [&]() -> std::optional<std::string> {
-            if (i + 1 >= argc) return std::nullopt;
-            return std::string(argv[++i]);
-        };
-        if (arg == "--frames") {
-            auto value = next();
-            auto count = value ? parseCount(*value, kMaxFrames) : std::nullopt;
-            if (!count) {
-                std::cerr << "swfrun: --frames needs a count from 0 to " << kMaxFrames << "\n";
-                return std::nullopt;
-            }
-            options.frames = *count;
-        } else if (arg == "--size") {
-            auto value = next();
-            const auto x = value ? value->find('x') : std::string::npos;
-            auto w =
-                x != std::string::npos ? parseCount(value->substr(0, x), kMaxSide) : std::nullopt;
-            auto h =
-                x != std::string::npos ? parseCount(value->substr(x + 1), kMaxSide) : std::nullopt;
-            if (!w || !h || *w == 0 || *h == 0) {
-                std::cerr << "swfrun: --size needs WxH, each from 1 to " << kMaxSide << "\n";
-                return std::nullopt;
-            }
-            options.size = QSize(*w, *h);
-        } else if (arg == "--scale") {
-            auto value = next();
-            if (!value || (*value != "showall" && *value != "exactfit" && *value != "noborder" &&
-                           *value != "noscale")) {
-                std::cerr << "swfrun: --scale is one of showall, exactfit, noborder, noscale\n";
-                return std::nullopt;
-            }
-            options.scale = render::parseScaleMode(*value);
-        } else if (arg == "--png") {
-            auto value = next();
-            if (!value || value->empty()) {
-                std::cerr << "swfrun: --png needs a file name\n";
-                return std::nullopt;
-            }
-            options.png = *value;
-        } else if (arg == "--trace") {
-            options.trace = true;
-        } else if (arg == "--realtime") {
-            options.realtime = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::cerr << "swfrun: unknown option " << arg << "\n";
-            return std::nullopt;
-        } else if (options.movie.empty()) {
-            options.movie = arg;
-        } else {
-            std::cerr << "swfrun: only one movie\n";
-            return std::nullopt;
-        }
+    if (command.isSet(QStringLiteral("frames"))) {
+        const auto count = parseCount(command.value(QStringLiteral("frames")), kMaxFrames);
+        if (!count) return QStringLiteral("--frames needs a count from 0 to %1").arg(kMaxFrames);
+        options.frames = *count;
     }
-    if (options.movie.empty()) return std::nullopt;
+    if (command.isSet(QStringLiteral("size"))) {
+        const QStringList sides = command.value(QStringLiteral("size")).split(QLatin1Char('x'));
+        const auto w = sides.size() == 2 ? parseCount(sides[0], kMaxSide) : std::nullopt;
+        const auto h = sides.size() == 2 ? parseCount(sides[1], kMaxSide) : std::nullopt;
+        if (!w || !h || *w == 0 || *h == 0)
+            return QStringLiteral("--size needs WxH, each from 1 to %1").arg(kMaxSide);
+        options.size = QSize(*w, *h);
+    }
+    if (command.isSet(QStringLiteral("scale"))) {
+        const QString mode = command.value(QStringLiteral("scale"));
+        if (mode != QLatin1String("showall") && mode != QLatin1String("exactfit") &&
+            mode != QLatin1String("noborder") && mode != QLatin1String("noscale"))
+            return QStringLiteral("--scale is one of showall, exactfit, noborder, noscale");
+        options.scale = render::parseScaleMode(mode.toStdString());
+    }
+    if (command.isSet(QStringLiteral("png"))) {
+        options.png = QFile::encodeName(command.value(QStringLiteral("png"))).toStdString();
+        if (options.png.empty()) return QStringLiteral("--png needs a file name");
+    }
+    options.trace = command.isSet(QStringLiteral("trace"));
+    options.realtime = command.isSet(QStringLiteral("realtime"));
+    const QStringList movies = command.arguments();
+    if (movies.size() != 1)
+        return movies.isEmpty() ? QStringLiteral("no movie given")
+                                : QStringLiteral("only one movie");
+    options.movie = QFile::encodeName(movies.front()).toStdString();
     return options;
 }
 
@@ -133,29 +137,31 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
 
-    const auto options = parseArguments(argc, argv);
-    if (!options) {
-        usage();
-        return 2;
-    }
+    tools::CommandLine command(QStringLiteral("swfrun"),
+                               QStringLiteral("Runs a movie headless: steps its frames (stopping "
+                                              "early when it sends FSCommand quit), prints its "
+                                              "trace output, and writes a picture of the last "
+                                              "frame."));
+    declareOptions(command);
+    if (auto exit = command.parse(application.arguments())) return *exit;
+    auto parsed = readOptions(command);
+    if (auto* problem = std::get_if<QString>(&parsed)) return command.usageError(*problem);
+    const auto options = std::get_if<Options>(&parsed);
 
-    std::ifstream file(options->movie, std::ios::binary);
-    if (!file) {
-        std::cerr << "swfrun: cannot open " << options->movie << "\n";
-        return 1;
-    }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
-    swf::PartialMovie read = swf::readMoviePartially(bytes);
-    if (read.error) {
-        std::cerr << "swfrun: " << options->movie << ": " << read.error->describe() << "\n";
-        if (read.movie.tags.empty()) return 1;
-    }
+    const tools::InputFile input = tools::readInputFile(options->movie);
+    if (!input.ok()) return command.fail(input.error);
+    swf::PartialMovie read = swf::readMoviePartially(input.bytes);
+    // A damaged movie runs as far as it was read, as the player runs one; without a single tag
+    // there is no movie at all.
+    if (read.movie.tags.empty())
+        return command.fail(tools::displayName(options->movie) + ": not a movie (" +
+                            (read.error ? read.error->describe() : std::string("no tags")) + ")");
+    if (read.error)
+        std::cerr << "swfrun: " << tools::displayName(options->movie) << ": "
+                  << read.error->describe() << "\n";
     auto movie = std::make_shared<const swf::Movie>(std::move(read.movie));
 
-#ifdef MOVIEHOST_SWFRUN_SCRIPTS
     avm1::VirtualClock virtualClock; // outlives the player, whose scripts read it
-#endif
     display::Player player;
     bool quit = false;
     player.setUrlRequestHandler([&](const std::string& url, const std::string&) {
@@ -175,18 +181,15 @@ int main(int argc, char** argv) {
     const std::chrono::duration<double, std::milli> frameInterval(1000.0 / player.frameRate());
     const auto started = std::chrono::steady_clock::now();
     for (int frame = 1; frame < options->frames && !quit; ++frame) {
-        if (options->realtime) {
+        if (options->realtime)
             std::this_thread::sleep_until(
                 started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               frameInterval * frame));
-        } else {
-#ifdef MOVIEHOST_SWFRUN_SCRIPTS
+        else
             virtualClock.advance(frameInterval.count());
-#endif
-        }
         player.advanceFrame();
     }
-    std::cout.flush();
+    if (auto error = tools::finishStandardOutput()) return command.fail(*error);
 
     if (!options->png.empty()) {
         const display::Rect stage = player.stageRect();
@@ -201,10 +204,14 @@ int main(int argc, char** argv) {
         view.scaleMode = options->scale;
         render::drawPlayer(painter, player, view, QSizeF(size));
         painter.end();
-        if (!image.save(QString::fromStdString(options->png), "PNG")) {
-            std::cerr << "swfrun: cannot write " << options->png << "\n";
-            return 1;
-        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            return command.fail(options->png + ": cannot encode the picture");
+        if (auto error = tools::writeOutputFile(
+                options->png, std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
+                                        std::size_t(png.size()))))
+            return command.fail(*error);
     }
     return 0;
 }
