@@ -1,6 +1,7 @@
 #include "engine/display/properties.h"
 
 #include "engine/display/display_object.h"
+#include "engine/display/input_model.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 
@@ -107,9 +108,10 @@ std::optional<PropertyValue> getProperty(const DisplayObject& object, int index)
     case Property::Name:
         return object.name();
     case Property::DropTarget: {
-        const DisplayObject* target = player.draggedObject() == &object || !player.draggedObject()
-                                          ? player.dropTarget()
-                                          : nullptr;
+        const DisplayObject* target =
+            player.input().draggedObject() == &object || !player.input().draggedObject()
+                ? player.input().dropTarget()
+                : nullptr;
         return target ? target->slashPath() : std::string();
     }
     case Property::Url:
@@ -119,7 +121,7 @@ std::optional<PropertyValue> getProperty(const DisplayObject& object, int index)
         return double(q == Quality::Low ? 0 : q == Quality::Best ? 2 : 1);
     }
     case Property::FocusRect:
-        return player.focusRectEnabled();
+        return player.input().focusRectEnabled();
     case Property::SoundBufTime:
         return 5.0;
     case Property::Quality:
@@ -128,7 +130,7 @@ std::optional<PropertyValue> getProperty(const DisplayObject& object, int index)
     case Property::YMouse: {
         Matrix inverse;
         if (!object.worldMatrix().invert(inverse)) return 0.0;
-        const Point m = player.mousePosition();
+        const Point m = player.input().mousePosition();
         const Point local = inverse.map(Point{m.x * kTwipsPerPixel, m.y * kTwipsPerPixel});
         return (index == int(Property::XMouse) ? local.x : local.y) / kTwipsPerPixel;
     }
@@ -166,7 +168,7 @@ bool setProperty(DisplayObject& object, int index, const PropertyValue& value) {
         return true;
     }
     if (property == Property::FocusRect) {
-        player.setFocusRectEnabled(toBool(value));
+        player.input().setFocusRectEnabled(toBool(value));
         return true;
     }
     const auto number = toNumber(value);

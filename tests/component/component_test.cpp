@@ -2,7 +2,7 @@
 // block, readiness events, host calls, the movie's commands and the script-access rule.
 
 #include "component/flash_control.h"
-#include "fake_runtime.h"
+#include "fake_session.h"
 #include "controldata/build_settings.h"
 #include "controldata/writer.h"
 
@@ -14,7 +14,7 @@
 using namespace platform;
 using control::FlashControl;
 using control_test::FakeMovieState;
-using control_test::FakeRuntime;
+using control_test::FakeSession;
 
 namespace {
 
@@ -46,7 +46,7 @@ class ControlComponent : public ::testing::Test {
 protected:
     void SetUp() override {
         testApplication();
-        m_control = FlashControl::create(std::make_unique<FakeRuntime>(m_movie));
+        m_control = FlashControl::create(FakeSession::opener(m_movie));
         ComPtr<IConnectionPoint> point;
         ASSERT_EQ(m_control->findConnectionPoint(DIID_IShockwaveFlashEvents, point.put()), S_OK);
         ASSERT_EQ(point->advise(m_events.get(), &m_cookie), S_OK);
@@ -98,15 +98,16 @@ TEST_F(ControlComponent, EmbeddedBlockAppliesEverySettingAndShowsTheCarriedMovie
     EXPECT_EQ(m_control->getExtent(&extent), S_OK);
     EXPECT_EQ(extent.cx, 22225);
     EXPECT_EQ(extent.cy, 11827);
-    EXPECT_EQ(m_movie.view.scale, "ExactFit");
-    EXPECT_EQ(m_movie.view.windowMode, "Transparent");
-    EXPECT_EQ(m_movie.view.background, 0xFFFFFFu);
 
     // The carried movie, never the stored path (which names nothing here); the load waits for
     // the event loop, so a sink connected after Load still hears every step.
     EXPECT_EQ(m_events->lines, std::vector<std::string>{readyLoading});
     QCoreApplication::processEvents();
     EXPECT_EQ(m_movie.loadedBytes, fakeMovie(24));
+    // The movie is shown as the block says.
+    EXPECT_EQ(m_movie.view.scale, "ExactFit");
+    EXPECT_EQ(m_movie.view.windowMode, "Transparent");
+    EXPECT_EQ(m_movie.view.background, 0xFFFFFFu);
     EXPECT_EQ(m_events->lines, (std::vector<std::string>{readyLoading, progressDone,
                                                          readyInteractive, readyComplete}));
     std::int32_t state = 0;
@@ -157,7 +158,7 @@ TEST_F(ControlComponent, MoviePathsThatNameNothingShowNothingAndRaiseNothing) {
           QStringLiteral("http://example.com/xxx.swf"), QString(10000, QLatin1Char('x'))}) {
         EXPECT_EQ(m_control->put_Movie(path.toStdU16String()), S_OK);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(m_movie.loaded) << path.left(40).toStdString();
+        EXPECT_FALSE(m_movie.loaded()) << path.left(40).toStdString();
         // Loading began once and never completes; nothing else is reported.
         EXPECT_EQ(m_events->lines, std::vector<std::string>{readyLoading});
         std::int32_t percent = -1;
@@ -203,7 +204,7 @@ TEST_F(ControlComponent, SaveThenLoadKeepsTheSettings) {
     EXPECT_EQ(m_control->isDirty(), S_FALSE);
 
     FakeMovieState otherMovie;
-    auto copy = FlashControl::create(std::make_unique<FakeRuntime>(otherMovie));
+    auto copy = FlashControl::create(FakeSession::opener(otherMovie));
     auto reread = createMemoryStream(memoryStreamBytes(saved.get()));
     ASSERT_EQ(copy->load(reread.get()), S_OK);
     std::u16string align;
@@ -285,6 +286,10 @@ TEST_F(ControlComponent, MovieCommandsBecomeEventsUnlessScriptAccessIsNever) {
 }
 
 TEST_F(ControlComponent, ZoomAndPanReachTheView) {
+    ASSERT_EQ(
+        loadBlock(controldata::buildSettings(controldata::BuildVariant::Embedded, fakeMovie())),
+        S_OK);
+    m_control->finishPendingLoad();
     ASSERT_EQ(m_control->Zoom(50), S_OK);
     EXPECT_DOUBLE_EQ(m_movie.view.zoom, 2);
     ASSERT_EQ(m_control->Pan(10, 20, 0), S_OK);
@@ -321,5 +326,5 @@ TEST_F(ControlComponent, InterfacesAndLifetime) {
     ole.reset();
     m_control.reset();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(m_movie.loaded);
+    EXPECT_FALSE(m_movie.loaded());
 }
