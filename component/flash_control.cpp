@@ -158,14 +158,19 @@ void FlashControl::finishPendingLoad() {
 
     // The movie shown so far goes first; one that cannot be read leaves the player empty.
     closeMovie();
+    m_opening = true;
     auto opened = m_openSession(
         bytes, viewSettings(),
         [this](const std::string& url, const std::string& target) { onUrlRequest(url, target); });
+    m_opening = false;
+    auto early = std::exchange(m_requestsWhileOpening, {});
     if (!opened) return;
     m_session = std::move(opened.value());
     m_session->setLoop(m_settings.loop);
     if (!m_settings.playing) m_session->stop();
     if (m_window) m_window->setSession(m_session.get());
+    for (const auto& [url, target] : early)
+        onUrlRequest(url, target);
     const Variant progress[] = {Variant(std::int32_t{100})};
     fire(flash_dispid::OnProgress, progress);
     setReadyState(3);
@@ -188,6 +193,10 @@ void FlashControl::fire(DispId event, std::span<const Variant> arguments) {
 }
 
 void FlashControl::onUrlRequest(const std::string& url, const std::string& target) {
+    if (m_opening) {
+        m_requestsWhileOpening.emplace_back(url, target);
+        return;
+    }
     auto command = commandForRequest(url, target, m_settings.allowScriptAccess);
     if (!command) return;
     const Variant arguments[] = {Variant(command->command), Variant(command->arguments)};

@@ -19,6 +19,8 @@
 
 #include <QObject>
 #include <memory>
+#include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -164,6 +166,10 @@ private:
     platform::RefCount m_refs;
     SessionOpener m_openSession;
     std::unique_ptr<MovieSession> m_session; // the loaded movie; null when there is none
+    // Requests the movie's first frame makes while the session opens are reported once it is
+    // in place, so that a sink calling back from its handler finds the movie.
+    bool m_opening = false;
+    std::vector<std::pair<std::string, std::string>> m_requestsWhileOpening;
     PlayerSettings m_settings;
     platform::ComPtr<platform::EventConnectionPoint> m_events;
     platform::ComPtr<platform::IOleControlSite> m_site;

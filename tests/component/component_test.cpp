@@ -1,4 +1,4 @@
-// The component's own behaviour over a stand-in runtime: settings from the three kinds of
+// The component's own behaviour over stand-in movie sessions: settings from the three kinds of
 // block, readiness events, host calls, the movie's commands and the script-access rule.
 
 #include "component/flash_control.h"
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -29,11 +30,13 @@ public:
             line += " [" + std::string(text.begin(), text.end()) + "]";
         }
         lines.push_back(line);
+        if (whileHandling) whileHandling();
         if (throwFromHandler) throw std::runtime_error("handler failed");
         return S_OK;
     }
     std::vector<std::string> lines;
     bool throwFromHandler = false;
+    std::function<void()> whileHandling;
 
 private:
 };
@@ -283,6 +286,22 @@ TEST_F(ControlComponent, MovieCommandsBecomeEventsUnlessScriptAccessIsNever) {
     m_events->lines.clear();
     m_movie.urlHandler("FSCommand:ShowMsg", "");
     EXPECT_TRUE(m_events->lines.empty());
+}
+
+TEST_F(ControlComponent, ACommandOfTheFirstFrameFindsTheMovieInPlace) {
+    m_movie.firstFrameRequest = "FSCommand:hello";
+    std::int32_t percentSeen = -1;
+    m_events->whileHandling = [&] {
+        if (m_events->lines.back().starts_with("150")) m_control->PercentLoaded(&percentSeen);
+    };
+    ASSERT_EQ(
+        loadBlock(controldata::buildSettings(controldata::BuildVariant::Embedded, fakeMovie())),
+        S_OK);
+    m_control->finishPendingLoad();
+    EXPECT_EQ(m_events->lines, (std::vector<std::string>{readyLoading, "150 [hello] []",
+                                                         progressDone, readyInteractive,
+                                                         readyComplete}));
+    EXPECT_EQ(percentSeen, 100);
 }
 
 TEST_F(ControlComponent, ZoomAndPanReachTheView) {

@@ -33,6 +33,7 @@ struct FakeMovieState {
     int focusable = 2;     // objects Tab moves through
     int focused = -1;
     control::UrlRequestHandler urlHandler;
+    std::string firstFrameRequest; // a URL the movie's first frame asks for as it opens
 };
 
 class FakeSession final : public control::MovieSession,
@@ -49,6 +50,7 @@ public:
         m.rate = file[3];
         m.view = view;
         m.urlHandler = std::move(onUrlRequest);
+        if (!m.firstFrameRequest.empty()) m.urlHandler(m.firstFrameRequest, "");
     }
     ~FakeSession() override {
         --m.openSessions;
