@@ -508,69 +508,75 @@ Status FlashControl::LoadMovie(std::int32_t layer, std::u16string_view url) {
 
 // --- scripting ---
 
-Status FlashControl::SetVariable(std::u16string_view name, std::u16string_view value) {
+// A host call by path changes the movie: E_FAIL when no movie is loaded or the path names
+// nothing.
+template <class Call> Status FlashControl::changeMovie(Call&& call) {
     MovieSession* loaded = movie();
-    return withMovie(loaded && loaded->hostCalls().setVariable(utf8(name), utf8(value)));
+    return withMovie(loaded && call(loaded->hostCalls()));
 }
 
-Status FlashControl::GetVariable(std::u16string_view name, std::u16string* value) {
+// A host call by path reads a text of the movie: E_FAIL, and an empty text, when no movie is
+// loaded or the path names nothing.
+template <class Call> Status FlashControl::readMovie(std::u16string* value, Call&& call) {
     if (!value) return E_POINTER;
     MovieSession* loaded = movie();
     value->clear();
-    if (!loaded) return E_FAIL;
-    auto found = loaded->hostCalls().getVariable(utf8(name));
+    std::optional<std::string> found;
+    if (loaded) found = call(loaded->hostCalls());
     if (!found) return E_FAIL;
     *value = utf16FromUtf8(*found);
     return S_OK;
+}
+
+Status FlashControl::SetVariable(std::u16string_view name, std::u16string_view value) {
+    return changeMovie(
+        [&](display::HostCalls& calls) { return calls.setVariable(utf8(name), utf8(value)); });
+}
+
+Status FlashControl::GetVariable(std::u16string_view name, std::u16string* value) {
+    return readMovie(value, [&](display::HostCalls& calls) { return calls.getVariable(utf8(name)); });
 }
 
 Status FlashControl::TSetProperty(std::u16string_view target, std::int32_t property,
                                   std::u16string_view value) {
-    MovieSession* loaded = movie();
-    return withMovie(loaded &&
-                     loaded->hostCalls().setProperty(utf8(target), property, utf8(value)));
+    return changeMovie([&](display::HostCalls& calls) {
+        return calls.setProperty(utf8(target), property, utf8(value));
+    });
 }
 
 Status FlashControl::TGetProperty(std::u16string_view target, std::int32_t property,
                                   std::u16string* value) {
-    if (!value) return E_POINTER;
-    MovieSession* loaded = movie();
-    value->clear();
-    if (!loaded) return E_FAIL;
-    auto found = loaded->hostCalls().getProperty(utf8(target), property);
-    if (!found) return E_FAIL;
-    *value = utf16FromUtf8(*found);
-    return S_OK;
+    return readMovie(value, [&](display::HostCalls& calls) {
+        return calls.getProperty(utf8(target), property);
+    });
 }
 
 Status FlashControl::TGotoFrame(std::u16string_view target, std::int32_t frame) {
-    MovieSession* loaded = movie();
-    return withMovie(loaded && loaded->hostCalls().gotoFrameOf(utf8(target), frame));
+    return changeMovie(
+        [&](display::HostCalls& calls) { return calls.gotoFrameOf(utf8(target), frame); });
 }
 
 Status FlashControl::TGotoLabel(std::u16string_view target, std::u16string_view label) {
-    MovieSession* loaded = movie();
-    return withMovie(loaded && loaded->hostCalls().gotoLabelOf(utf8(target), utf8(label)));
+    return changeMovie(
+        [&](display::HostCalls& calls) { return calls.gotoLabelOf(utf8(target), utf8(label)); });
 }
 
 Status FlashControl::TCallFrame(std::u16string_view target, std::int32_t frame) {
-    MovieSession* loaded = movie();
-    return withMovie(loaded && loaded->hostCalls().callFrameOf(utf8(target), frame));
+    return changeMovie(
+        [&](display::HostCalls& calls) { return calls.callFrameOf(utf8(target), frame); });
 }
 
 Status FlashControl::TCallLabel(std::u16string_view target, std::u16string_view label) {
-    MovieSession* loaded = movie();
-    return withMovie(loaded && loaded->hostCalls().callLabelOf(utf8(target), utf8(label)));
+    return changeMovie(
+        [&](display::HostCalls& calls) { return calls.callLabelOf(utf8(target), utf8(label)); });
 }
 
 Status FlashControl::TPlay(std::u16string_view target) {
-    MovieSession* loaded = movie();
-    return withMovie(loaded && loaded->hostCalls().playTarget(utf8(target)));
+    return changeMovie([&](display::HostCalls& calls) { return calls.playTarget(utf8(target)); });
 }
 
 Status FlashControl::TStopPlay(std::u16string_view target) {
-    MovieSession* loaded = movie();
-    return withMovie(loaded && loaded->hostCalls().stopTarget(utf8(target)));
+    return changeMovie([&](display::HostCalls& calls) { return calls.stopTarget(utf8(target)); });
 }
 
 // --- persistence ---

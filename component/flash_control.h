@@ -162,6 +162,8 @@ private:
     void onMenuCommand(MenuCommand command);
     void tabOut(bool forward);
     platform::Status withMovie(bool found);
+    template <class Call> platform::Status changeMovie(Call&& call);
+    template <class Call> platform::Status readMovie(std::u16string* value, Call&& call);
 
     platform::RefCount m_refs;
     SessionOpener m_openSession;
