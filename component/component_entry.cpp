@@ -6,7 +6,7 @@
 namespace {
 
 platform::Status createPlayer(const platform::Guid& iid, void** object) {
-    auto control = control::FlashControl::create(control::createEngineRuntime());
+    auto control = control::FlashControl::create(control::engineSessions());
     return control->queryInterface(iid, object);
 }
 

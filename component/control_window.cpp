@@ -1,6 +1,7 @@
 #include "component/control_window.h"
 
 #include "component/script_access.h"
+#include "engine/display/input.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,10 +31,8 @@ display::KeyEvent keyEventFor(WPARAM virtualKey) {
 
 } // namespace
 
-ControlWindow::ControlWindow(HWND parent, const RECT& position, MovieRuntime& runtime,
-                             Callbacks callbacks)
-    : m_runtime(runtime)
-    , m_callbacks(std::move(callbacks)) {
+ControlWindow::ControlWindow(HWND parent, const RECT& position, Callbacks callbacks)
+    : m_callbacks(std::move(callbacks)) {
     m_handle = createNativeWindow(parent, position, &ControlWindow::procedure,
                                   reinterpret_cast<LONG_PTR>(this));
 }
@@ -45,6 +44,18 @@ ControlWindow::~ControlWindow() {
     SetWindowLongPtr(m_handle, GWLP_USERDATA, 0);
     if (m_menu) m_menu->close();
     DestroyWindow(m_handle);
+}
+
+void ControlWindow::setSession(MovieSession* session) {
+    m_session = session;
+    setFrameRate(session ? session->frameRate() : 0);
+    invalidate();
+}
+
+template <class Event> void ControlWindow::toMovie(Event&& event) {
+    if (!m_session) return;
+    event(*m_session);
+    if (m_session->needsRedraw()) invalidate();
 }
 
 void ControlWindow::setFrameRate(double framesPerSecond) {
@@ -90,8 +101,7 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_TIMER:
         if (wParam != kFrameTimer) break;
-        m_runtime.advanceFrame();
-        if (m_runtime.needsRedraw()) invalidate();
+        toMovie([](MovieSession& movie) { movie.advanceFrame(); });
         updateCursor();
         return 0;
     case WM_PAINT:
@@ -101,28 +111,27 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         invalidate();
         return 0;
     case WM_MOUSEMOVE:
-        m_runtime.mouseMove(at, viewSize());
+        toMovie(
+            [&](MovieSession& movie) { movie.input().mouseMove(movie.toStage(at, viewSize())); });
         updateCursor();
-        if (m_runtime.needsRedraw()) invalidate();
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (GetFocus() != m_handle) SetFocus(m_handle);
-        m_runtime.mouseDown(at, viewSize());
-        if (m_runtime.needsRedraw()) invalidate();
+        toMovie(
+            [&](MovieSession& movie) { movie.input().mouseDown(movie.toStage(at, viewSize())); });
         return 0;
     case WM_LBUTTONUP:
-        m_runtime.mouseUp(at, viewSize());
+        toMovie([&](MovieSession& movie) { movie.input().mouseUp(movie.toStage(at, viewSize())); });
         updateCursor();
-        if (m_runtime.needsRedraw()) invalidate();
         return 0;
     case WM_MOUSELEAVE:
-        m_runtime.mouseLeave();
-        if (m_runtime.needsRedraw()) invalidate();
+        toMovie([](MovieSession& movie) { movie.input().mouseLeave(); });
         return 0;
     case WM_MOUSEWHEEL:
-        m_runtime.mouseWheel(GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
-        if (m_runtime.needsRedraw()) invalidate();
+        toMovie([&](MovieSession& movie) {
+            movie.input().mouseWheel(GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
+        });
         return 0;
     case WM_RBUTTONDOWN: {
         // The player's menu opens on the press; a host that swallows the press keeps it shut.
@@ -144,23 +153,24 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         onKeyDown(wParam);
         return 0;
     case WM_KEYUP:
-        m_runtime.keyUp(keyEventFor(wParam));
-        if (m_runtime.needsRedraw()) invalidate();
+        toMovie([&](MovieSession& movie) { movie.input().keyUp(keyEventFor(wParam)); });
         break; // the default procedure turns the menu key into WM_CONTEXTMENU
     case WM_CHAR:
         onCharacter(static_cast<char16_t>(wParam));
         return 0;
     case WM_SETFOCUS:
-        m_runtime.focusIn();
-        // Tabbing in from the host lands on the movie's first object, Shift-Tab on its last.
-        if (FocusCause cause = lastFocusCause(m_handle);
-            cause == FocusCause::Tab || cause == FocusCause::Backtab)
-            (void)m_runtime.tabFocus(cause == FocusCause::Backtab);
+        if (m_session) {
+            m_session->input().focusIn();
+            // Tabbing in from the host lands on the movie's first object, Shift-Tab on its last.
+            if (FocusCause cause = lastFocusCause(m_handle);
+                cause == FocusCause::Tab || cause == FocusCause::Backtab)
+                (void)m_session->input().tabFocus(cause == FocusCause::Backtab);
+        }
         if (m_callbacks.focusChanged) m_callbacks.focusChanged(true);
         invalidate();
         return 0;
     case WM_KILLFOCUS:
-        m_runtime.focusOut();
+        if (m_session) m_session->input().focusOut();
         if (m_callbacks.focusChanged) m_callbacks.focusChanged(false);
         invalidate();
         return 0;
@@ -174,20 +184,20 @@ void ControlWindow::paint() {
     PAINTSTRUCT paint;
     QPainter* painter = BeginPaint(m_handle, &paint);
     if (!painter) return;
-    if (m_runtime.loaded()) m_runtime.draw(*painter, viewSize());
+    if (m_session) m_session->draw(*painter, viewSize());
     EndPaint(m_handle, &paint);
 }
 
 void ControlWindow::onKeyDown(WPARAM virtualKey) {
     display::KeyEvent event = keyEventFor(virtualKey);
     if (virtualKey == static_cast<WPARAM>(VK_TAB) && !event.control && !event.alt) {
-        if (!m_runtime.tabFocus(event.shift) && m_callbacks.tabOut)
-            m_callbacks.tabOut(!event.shift);
+        // Without a movie there is nothing to tab through: the focus moves on to the host.
+        const bool moved = m_session && m_session->input().tabFocus(event.shift);
+        if (!moved && m_callbacks.tabOut) m_callbacks.tabOut(!event.shift);
         invalidate();
         return;
     }
-    m_runtime.keyDown(event);
-    if (m_runtime.needsRedraw()) invalidate();
+    toMovie([&](MovieSession& movie) { movie.input().keyDown(event); });
 }
 
 void ControlWindow::onCharacter(char16_t unit) {
@@ -204,32 +214,34 @@ void ControlWindow::onCharacter(char16_t unit) {
     }
     m_highSurrogate = 0;
 
+    if (!m_session) return;
+    display::WindowInput& input = m_session->input();
     QClipboard* clipboard = QApplication::clipboard();
     switch (unit) {
     case 0x01:
-        m_runtime.selectAll();
+        input.selectAll();
         break; // Ctrl+A
     case 0x03: // Ctrl+C
-        if (std::string copied = m_runtime.copySelection(); !copied.empty())
+        if (std::string copied = input.copySelection(); !copied.empty())
             clipboard->setText(QString::fromStdString(copied));
         break;
     case 0x18: // Ctrl+X
-        if (std::string cut = m_runtime.cutSelection(); !cut.empty())
+        if (std::string cut = input.cutSelection(); !cut.empty())
             clipboard->setText(QString::fromStdString(cut));
         break;
     case 0x16:
-        m_runtime.paste(clipboard->text().toStdString());
+        input.paste(clipboard->text().toStdString());
         break; // Ctrl+V
     default:
         // Control characters (Backspace, Tab, Enter, Escape) arrive as keys; the rest is text.
         if (unit < 0x20 || unit == 0x7F) return;
-        m_runtime.textInput(utf8FromUtf16(text));
+        input.textInput(utf8FromUtf16(text));
     }
-    if (m_runtime.needsRedraw()) invalidate();
+    if (m_session->needsRedraw()) invalidate();
 }
 
 void ControlWindow::updateCursor() {
-    switch (m_runtime.cursor()) {
+    switch (m_session ? m_session->input().cursor() : display::Cursor::Arrow) {
     case display::Cursor::Hand:
         SetWindowCursor(m_handle, Cursor::Hand);
         break;

@@ -1,9 +1,10 @@
 #pragma once
 // The player's own window inside the host: its procedure turns numbered messages into the
-// runtime's input, paints the movie, steps the frame clock on a timer, and opens the player's
-// context menu on a right-button press.
+// movie's input, paints the movie, steps the frame clock on a timer, and opens the player's
+// context menu on a right-button press. Without a movie it shows nothing and its input goes
+// nowhere.
 
-#include "component/movie_runtime.h"
+#include "component/movie_session.h"
 #include "platform/window.h"
 
 #include <QPointer>
@@ -47,15 +48,15 @@ public:
     };
 
     // Null handle() when `parent` names no window.
-    ControlWindow(platform::HWND parent, const platform::RECT& position, MovieRuntime& runtime,
-                  Callbacks callbacks);
+    ControlWindow(platform::HWND parent, const platform::RECT& position, Callbacks callbacks);
     ~ControlWindow();
     ControlWindow(const ControlWindow&) = delete;
     ControlWindow& operator=(const ControlWindow&) = delete;
 
     platform::HWND handle() const { return m_handle; }
-    // Steps the movie at this rate (frames per second); 0 stops the clock.
-    void setFrameRate(double framesPerSecond);
+    // The movie shown, or none; the frame clock runs at its rate. The owner keeps the session
+    // alive until it sets another.
+    void setSession(MovieSession* session);
     void invalidate();
     // The menu last opened, while it is open.
     QMenu* openMenu() const;
@@ -65,6 +66,10 @@ private:
                                        platform::WPARAM wParam, platform::LPARAM lParam);
     platform::LRESULT handle(platform::UINT message, platform::WPARAM wParam,
                              platform::LPARAM lParam);
+    // Steps the movie at this rate (frames per second); 0 stops the clock.
+    void setFrameRate(double framesPerSecond);
+    // Hands an event to the movie, if there is one, and repaints what it changed.
+    template <class Event> void toMovie(Event&& event);
     void paint();
     void onKeyDown(platform::WPARAM virtualKey);
     void onCharacter(char16_t unit);
@@ -73,7 +78,7 @@ private:
     QSizeF viewSize() const;
 
     platform::HWND m_handle = nullptr;
-    MovieRuntime& m_runtime;
+    MovieSession* m_session = nullptr;
     Callbacks m_callbacks;
     char16_t m_highSurrogate = 0;
     bool m_timerRunning = false;

@@ -5,6 +5,8 @@
 #include "component/script_access.h"
 #include "controldata/reader.h"
 #include "controldata/writer.h"
+#include "engine/display/host_calls.h"
+#include "engine/display/input.h"
 
 #include <QMessageBox>
 #include <QTimer>
@@ -76,21 +78,17 @@ void moveHostFocus(HWND window, bool forward) {
 
 } // namespace
 
-ComPtr<FlashControl> FlashControl::create(std::unique_ptr<MovieRuntime> runtime) {
-    return ComPtr<FlashControl>::adopt(new FlashControl(std::move(runtime)));
+ComPtr<FlashControl> FlashControl::create(SessionOpener openSession) {
+    return ComPtr<FlashControl>::adopt(new FlashControl(std::move(openSession)));
 }
 
-FlashControl::FlashControl(std::unique_ptr<MovieRuntime> runtime)
-    : m_runtime(std::move(runtime))
-    , m_events(EventConnectionPoint::create(DIID_IShockwaveFlashEvents)) {
-    m_runtime->setUrlRequestHandler(
-        [this](const std::string& url, const std::string& target) { onUrlRequest(url, target); });
-    applyView();
-}
+FlashControl::FlashControl(SessionOpener openSession)
+    : m_openSession(std::move(openSession))
+    , m_events(EventConnectionPoint::create(DIID_IShockwaveFlashEvents)) {}
 
 FlashControl::~FlashControl() {
     m_window.reset();
-    m_runtime->setUrlRequestHandler(nullptr);
+    m_session.reset();
 }
 
 // --- IUnknown ---
@@ -150,8 +148,7 @@ void FlashControl::finishPendingLoad() {
     } else if (auto* path = std::get_if<std::u16string>(&source)) {
         auto file = readMovieFile(*path, m_settings.base);
         if (!file) {
-            m_runtime->unload();
-            if (m_window) m_window->invalidate();
+            closeMovie();
             return;
         }
         bytes = std::move(file.value());
@@ -159,18 +156,21 @@ void FlashControl::finishPendingLoad() {
         return;
     }
 
-    if (!m_runtime->load(bytes)) {
-        m_runtime->unload();
-        if (m_window) m_window->invalidate();
-        return;
-    }
-    m_runtime->setLoop(m_settings.loop);
-    if (!m_settings.playing) m_runtime->stop();
-    applyView();
-    if (m_window) {
-        m_window->setFrameRate(m_runtime->frameRate());
-        m_window->invalidate();
-    }
+    // The movie shown so far goes first; one that cannot be read leaves the player empty.
+    closeMovie();
+    m_opening = true;
+    auto opened = m_openSession(
+        bytes, viewSettings(),
+        [this](const std::string& url, const std::string& target) { onUrlRequest(url, target); });
+    m_opening = false;
+    auto early = std::exchange(m_requestsWhileOpening, {});
+    if (!opened) return;
+    m_session = std::move(opened.value());
+    m_session->setLoop(m_settings.loop);
+    if (!m_settings.playing) m_session->stop();
+    if (m_window) m_window->setSession(m_session.get());
+    for (const auto& [url, target] : early)
+        onUrlRequest(url, target);
     const Variant progress[] = {Variant(std::int32_t{100})};
     fire(flash_dispid::OnProgress, progress);
     setReadyState(3);
@@ -193,13 +193,27 @@ void FlashControl::fire(DispId event, std::span<const Variant> arguments) {
 }
 
 void FlashControl::onUrlRequest(const std::string& url, const std::string& target) {
+    if (m_opening) {
+        m_requestsWhileOpening.emplace_back(url, target);
+        return;
+    }
     auto command = commandForRequest(url, target, m_settings.allowScriptAccess);
     if (!command) return;
     const Variant arguments[] = {Variant(command->command), Variant(command->arguments)};
     fire(flash_dispid::FSCommand, arguments);
 }
 
-void FlashControl::applyView() {
+MovieSession* FlashControl::movie() {
+    finishPendingLoad();
+    return m_session.get();
+}
+
+void FlashControl::closeMovie() {
+    if (m_window) m_window->setSession(nullptr);
+    m_session.reset();
+}
+
+ViewSettings FlashControl::viewSettings() const {
     ViewSettings view;
     view.scale = utf8(m_settings.scale);
     view.align = utf8(m_settings.salign);
@@ -209,7 +223,11 @@ void FlashControl::applyView() {
     view.zoom = m_zoom;
     view.panX = m_panX;
     view.panY = m_panY;
-    m_runtime->setView(view);
+    return view;
+}
+
+void FlashControl::applyView() {
+    if (m_session) m_session->setView(viewSettings());
     if (m_window) m_window->invalidate();
 }
 
@@ -228,8 +246,8 @@ Status FlashControl::get_ReadyState(std::int32_t* state) {
 
 Status FlashControl::get_TotalFrames(std::int32_t* frames) {
     if (!frames) return E_POINTER;
-    finishPendingLoad();
-    *frames = m_runtime->loaded() ? m_runtime->totalFrames() : 0;
+    MovieSession* loaded = movie();
+    *frames = loaded ? loaded->totalFrames() : 0;
     return S_OK;
 }
 
@@ -283,8 +301,7 @@ Status FlashControl::put_Movie(std::u16string_view value) {
     m_settings.embedMovie = false;
     if (value.empty()) {
         m_pending = std::monostate{};
-        m_runtime->unload();
-        if (m_window) m_window->invalidate();
+        closeMovie();
         return S_OK;
     }
     scheduleLoad(std::u16string(value));
@@ -293,13 +310,13 @@ Status FlashControl::put_Movie(std::u16string_view value) {
 
 Status FlashControl::get_Playing(bool* value) {
     if (!value) return E_POINTER;
-    *value = m_runtime->loaded() ? m_runtime->playing() : m_settings.playing;
+    *value = m_session ? m_session->playing() : m_settings.playing;
     return S_OK;
 }
 Status FlashControl::put_Playing(bool value) {
     m_settings.playing = value;
     m_dirty = true;
-    if (m_runtime->loaded()) value ? m_runtime->play() : m_runtime->stop();
+    if (m_session) value ? m_session->play() : m_session->stop();
     return S_OK;
 }
 
@@ -309,7 +326,7 @@ Status FlashControl::get_Loop(bool* value) {
 Status FlashControl::put_Loop(bool value) {
     m_settings.loop = value;
     m_dirty = true;
-    m_runtime->setLoop(value);
+    if (m_session) m_session->setLoop(value);
     return S_OK;
 }
 
@@ -326,62 +343,55 @@ Status FlashControl::put_InlineData(IUnknown* value) {
 // --- playback ---
 
 Status FlashControl::Play() {
-    finishPendingLoad();
-    if (!m_runtime->loaded()) return S_OK;
-    m_runtime->play();
+    if (MovieSession* loaded = movie()) loaded->play();
     return S_OK;
 }
 
 Status FlashControl::Stop() {
-    finishPendingLoad();
-    if (m_runtime->loaded()) m_runtime->stop();
+    if (MovieSession* loaded = movie()) loaded->stop();
     return S_OK;
 }
 
 Status FlashControl::Rewind() {
-    finishPendingLoad();
-    if (m_runtime->loaded()) m_runtime->gotoFrame(0);
+    if (MovieSession* loaded = movie()) loaded->gotoFrame(0);
     return withMovie(true);
 }
 
 Status FlashControl::Back() {
-    finishPendingLoad();
-    if (m_runtime->loaded()) m_runtime->gotoFrame(std::max(0, m_runtime->currentFrame() - 1));
+    if (MovieSession* loaded = movie()) loaded->gotoFrame(std::max(0, loaded->currentFrame() - 1));
     return withMovie(true);
 }
 
 Status FlashControl::Forward() {
-    finishPendingLoad();
-    if (m_runtime->loaded())
-        m_runtime->gotoFrame(std::min(m_runtime->totalFrames() - 1, m_runtime->currentFrame() + 1));
+    if (MovieSession* loaded = movie())
+        loaded->gotoFrame(std::min(loaded->totalFrames() - 1, loaded->currentFrame() + 1));
     return withMovie(true);
 }
 
 Status FlashControl::GotoFrame(std::int32_t frame) {
-    finishPendingLoad();
-    if (!m_runtime->loaded() || frame < 0 || frame >= m_runtime->totalFrames()) return E_INVALIDARG;
-    m_runtime->gotoFrame(frame);
+    MovieSession* loaded = movie();
+    if (!loaded || frame < 0 || frame >= loaded->totalFrames()) return E_INVALIDARG;
+    loaded->gotoFrame(frame);
     return withMovie(true);
 }
 
 Status FlashControl::CurrentFrame(std::int32_t* frame) {
     if (!frame) return E_POINTER;
-    finishPendingLoad();
-    *frame = m_runtime->loaded() ? m_runtime->currentFrame() : -1;
+    MovieSession* loaded = movie();
+    *frame = loaded ? loaded->currentFrame() : -1;
     return S_OK;
 }
 
 Status FlashControl::IsPlaying(bool* playing) {
     if (!playing) return E_POINTER;
-    finishPendingLoad();
-    *playing = m_runtime->loaded() && m_runtime->playing();
+    MovieSession* loaded = movie();
+    *playing = loaded && loaded->playing();
     return S_OK;
 }
 
 Status FlashControl::PercentLoaded(std::int32_t* percent) {
     if (!percent) return E_POINTER;
-    finishPendingLoad();
-    *percent = m_runtime->loaded() ? 100 : 0;
+    *percent = movie() ? 100 : 0;
     return S_OK;
 }
 
@@ -425,69 +435,75 @@ Status FlashControl::LoadMovie(std::int32_t layer, std::u16string_view url) {
 
 // --- scripting ---
 
-Status FlashControl::SetVariable(std::u16string_view name, std::u16string_view value) {
-    finishPendingLoad();
-    return withMovie(m_runtime->loaded() && m_runtime->setVariable(utf8(name), utf8(value)));
+// A host call by path changes the movie: E_FAIL when no movie is loaded or the path names
+// nothing.
+template <class Call> Status FlashControl::changeMovie(Call&& call) {
+    MovieSession* loaded = movie();
+    return withMovie(loaded && call(loaded->hostCalls()));
 }
 
-Status FlashControl::GetVariable(std::u16string_view name, std::u16string* value) {
+// A host call by path reads a text of the movie: E_FAIL, and an empty text, when no movie is
+// loaded or the path names nothing.
+template <class Call> Status FlashControl::readMovie(std::u16string* value, Call&& call) {
     if (!value) return E_POINTER;
-    finishPendingLoad();
+    MovieSession* loaded = movie();
     value->clear();
-    if (!m_runtime->loaded()) return E_FAIL;
-    auto found = m_runtime->getVariable(utf8(name));
+    std::optional<std::string> found;
+    if (loaded) found = call(loaded->hostCalls());
     if (!found) return E_FAIL;
     *value = utf16FromUtf8(*found);
     return S_OK;
+}
+
+Status FlashControl::SetVariable(std::u16string_view name, std::u16string_view value) {
+    return changeMovie(
+        [&](display::HostCalls& calls) { return calls.setVariable(utf8(name), utf8(value)); });
+}
+
+Status FlashControl::GetVariable(std::u16string_view name, std::u16string* value) {
+    return readMovie(value, [&](display::HostCalls& calls) { return calls.getVariable(utf8(name)); });
 }
 
 Status FlashControl::TSetProperty(std::u16string_view target, std::int32_t property,
                                   std::u16string_view value) {
-    finishPendingLoad();
-    return withMovie(m_runtime->loaded() &&
-                     m_runtime->setProperty(utf8(target), property, utf8(value)));
+    return changeMovie([&](display::HostCalls& calls) {
+        return calls.setProperty(utf8(target), property, utf8(value));
+    });
 }
 
 Status FlashControl::TGetProperty(std::u16string_view target, std::int32_t property,
                                   std::u16string* value) {
-    if (!value) return E_POINTER;
-    finishPendingLoad();
-    value->clear();
-    if (!m_runtime->loaded()) return E_FAIL;
-    auto found = m_runtime->getProperty(utf8(target), property);
-    if (!found) return E_FAIL;
-    *value = utf16FromUtf8(*found);
-    return S_OK;
+    return readMovie(value, [&](display::HostCalls& calls) {
+        return calls.getProperty(utf8(target), property);
+    });
 }
 
 Status FlashControl::TGotoFrame(std::u16string_view target, std::int32_t frame) {
-    finishPendingLoad();
-    return withMovie(m_runtime->loaded() && m_runtime->gotoFrameOf(utf8(target), frame));
+    return changeMovie(
+        [&](display::HostCalls& calls) { return calls.gotoFrameOf(utf8(target), frame); });
 }
 
 Status FlashControl::TGotoLabel(std::u16string_view target, std::u16string_view label) {
-    finishPendingLoad();
-    return withMovie(m_runtime->loaded() && m_runtime->gotoLabelOf(utf8(target), utf8(label)));
+    return changeMovie(
+        [&](display::HostCalls& calls) { return calls.gotoLabelOf(utf8(target), utf8(label)); });
 }
 
 Status FlashControl::TCallFrame(std::u16string_view target, std::int32_t frame) {
-    finishPendingLoad();
-    return withMovie(m_runtime->loaded() && m_runtime->callFrameOf(utf8(target), frame));
+    return changeMovie(
+        [&](display::HostCalls& calls) { return calls.callFrameOf(utf8(target), frame); });
 }
 
 Status FlashControl::TCallLabel(std::u16string_view target, std::u16string_view label) {
-    finishPendingLoad();
-    return withMovie(m_runtime->loaded() && m_runtime->callLabelOf(utf8(target), utf8(label)));
+    return changeMovie(
+        [&](display::HostCalls& calls) { return calls.callLabelOf(utf8(target), utf8(label)); });
 }
 
 Status FlashControl::TPlay(std::u16string_view target) {
-    finishPendingLoad();
-    return withMovie(m_runtime->loaded() && m_runtime->playTarget(utf8(target)));
+    return changeMovie([&](display::HostCalls& calls) { return calls.playTarget(utf8(target)); });
 }
 
 Status FlashControl::TStopPlay(std::u16string_view target) {
-    finishPendingLoad();
-    return withMovie(m_runtime->loaded() && m_runtime->stopTarget(utf8(target)));
+    return changeMovie([&](display::HostCalls& calls) { return calls.stopTarget(utf8(target)); });
 }
 
 // --- persistence ---
@@ -513,7 +529,7 @@ Status FlashControl::load(IStream* stream) {
     m_extent = {block->extent.width, block->extent.height};
     m_inlineData.reset();
     m_dirty = false;
-    m_runtime->setLoop(m_settings.loop);
+    if (m_session) m_session->setLoop(m_settings.loop);
     applyView();
     if (block->movie) {
         m_carriedMovie = *block->movie;
@@ -552,7 +568,7 @@ Status FlashControl::initNew() {
     m_carriedMovie.clear();
     m_inlineData.reset();
     m_dirty = false;
-    m_runtime->setLoop(m_settings.loop);
+    if (m_session) m_session->setLoop(m_settings.loop);
     applyView();
     return S_OK;
 }
@@ -586,7 +602,7 @@ Status FlashControl::activateInPlace(HWND parent, const RECT& position) {
     callbacks.menuState = [this] {
         MenuState state;
         state.full = m_settings.menu;
-        state.playing = m_runtime->loaded() && m_runtime->playing();
+        state.playing = m_session && m_session->playing();
         state.loop = m_settings.loop;
         state.quality = utf8(m_settings.quality2);
         return state;
@@ -595,13 +611,11 @@ Status FlashControl::activateInPlace(HWND parent, const RECT& position) {
     callbacks.focusChanged = [this](bool gotFocus) {
         if (m_site) (void)m_site->onFocus(gotFocus);
     };
-    auto window =
-        std::make_unique<ControlWindow>(parent, position, *m_runtime, std::move(callbacks));
+    auto window = std::make_unique<ControlWindow>(parent, position, std::move(callbacks));
     if (!window->handle()) return E_INVALIDARG;
     m_window = std::move(window);
     ShowWindow(m_window->handle(), SW_SHOW);
-    if (m_runtime->loaded()) m_window->setFrameRate(m_runtime->frameRate());
-    m_window->invalidate();
+    m_window->setSession(m_session.get());
     return S_OK;
 }
 
@@ -644,7 +658,7 @@ Status FlashControl::findConnectionPoint(const Guid& iid, IConnectionPoint** poi
 void FlashControl::tabOut(bool forward) {
     // Without seamless tabbing the focus wraps round inside the movie.
     if (!m_settings.seamlessTabbing) {
-        (void)m_runtime->tabFocus(!forward);
+        if (m_session) (void)m_session->input().tabFocus(!forward);
         return;
     }
     if (m_site && succeeded(m_site->moveFocusOut(forward))) return;
@@ -672,7 +686,7 @@ void FlashControl::onMenuCommand(MenuCommand command) {
         put_Quality2(u"High");
         break;
     case MenuCommand::Play:
-        if (m_runtime->loaded()) m_runtime->playing() ? m_runtime->stop() : m_runtime->play();
+        if (m_session) m_session->playing() ? m_session->stop() : m_session->play();
         break;
     case MenuCommand::Loop:
         put_Loop(!m_settings.loop);

@@ -1,6 +1,6 @@
 #pragma once
-// The player component: the published player interface over a movie runtime, its persisted
-// settings, its events, and its window inside the host.
+// The player component: the published player interface over one loaded movie (a session; none
+// when no movie is loaded), its persisted settings, its events, and its window inside the host.
 //
 // Loading is deferred to the event loop, as the player reads movies in the background: a load
 // (from the settings block or a Movie put) announces ReadyState 0 at once, and the movie is read
@@ -9,7 +9,7 @@
 // OnProgress 100, 3 interactive and 4 complete. A movie that cannot be read leaves the player
 // empty and the ReadyState at 0; nothing is reported to the host.
 
-#include "component/movie_runtime.h"
+#include "component/movie_session.h"
 #include "component/player_settings.h"
 #include "platform/connection_point.h"
 #include "platform/event_source.h"
@@ -19,6 +19,8 @@
 
 #include <QObject>
 #include <memory>
+#include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -32,7 +34,7 @@ class FlashControl final : public platform::IShockwaveFlash,
                            public platform::IOleObject,
                            public platform::IConnectionPointContainer {
 public:
-    static platform::ComPtr<FlashControl> create(std::unique_ptr<MovieRuntime> runtime);
+    static platform::ComPtr<FlashControl> create(SessionOpener openSession);
 
     // IUnknown
     platform::Status queryInterface(const platform::Guid& iid, void** object) override;
@@ -122,7 +124,7 @@ public:
     }
 
 private:
-    explicit FlashControl(std::unique_ptr<MovieRuntime> runtime);
+    explicit FlashControl(SessionOpener openSession);
     ~FlashControl();
 
     // The movie to load: none, the carried bytes, or a path.
@@ -131,6 +133,10 @@ private:
     void setReadyState(std::int32_t state);
     void fire(platform::DispId event, std::span<const platform::Variant> arguments);
     void onUrlRequest(const std::string& url, const std::string& target);
+    // The movie, once a pending load has run; null when none is loaded.
+    MovieSession* movie();
+    void closeMovie();
+    ViewSettings viewSettings() const;
     void applyView();
     // A setting the host changed: kept for saving, and applied to the view when it shows there.
     enum class Redraw { No, Yes };
@@ -139,9 +145,16 @@ private:
     void onMenuCommand(MenuCommand command);
     void tabOut(bool forward);
     platform::Status withMovie(bool found);
+    template <class Call> platform::Status changeMovie(Call&& call);
+    template <class Call> platform::Status readMovie(std::u16string* value, Call&& call);
 
     platform::RefCount m_refs;
-    std::unique_ptr<MovieRuntime> m_runtime;
+    SessionOpener m_openSession;
+    std::unique_ptr<MovieSession> m_session; // the loaded movie; null when there is none
+    // Requests the movie's first frame makes while the session opens are reported once it is
+    // in place, so that a sink calling back from its handler finds the movie.
+    bool m_opening = false;
+    std::vector<std::pair<std::string, std::string>> m_requestsWhileOpening;
     PlayerSettings m_settings;
     platform::ComPtr<platform::EventConnectionPoint> m_events;
     platform::ComPtr<platform::IOleControlSite> m_site;

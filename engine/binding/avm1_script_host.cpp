@@ -7,6 +7,7 @@
 #include "engine/avm1/interpreter.h"
 #include "engine/display/button.h"
 #include "engine/display/edit_text.h"
+#include "engine/display/input_model.h"
 #include "engine/display/library.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
@@ -416,9 +417,9 @@ public:
         if (!d) return;
         std::optional<display::Rect> constraint;
         if (rect) constraint = display::Rect{rect[0], rect[1], rect[2], rect[3]};
-        m_player.startDrag(*d, lockCenter, constraint);
+        m_player.input().startDrag(*d, lockCenter, constraint);
     }
-    void stopDrag() override { m_player.stopDrag(); }
+    void stopDrag() override { m_player.input().stopDrag(); }
     void getURL(std::string_view url, std::string_view target) override {
         m_player.requestUrl(std::string(url), std::string(target));
     }

@@ -4,6 +4,7 @@
 #include "engine/avm1/builtins/builtins.h"
 #include "engine/display/edit_text.h"
 #include "engine/display/graphics.h"
+#include "engine/display/input_model.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 
@@ -221,12 +222,12 @@ Value startDrag(Machine& vm, const CallInfo& info) {
     if (info.args.size() >= 5)
         constraint = display::Rect{numberArg(vm, info, 1, 0), numberArg(vm, info, 2, 0),
                                    numberArg(vm, info, 3, 0), numberArg(vm, info, 4, 0)};
-    binding->player().startDrag(*d, vm.toBoolean(info.arg(0)), constraint);
+    binding->player().input().startDrag(*d, vm.toBoolean(info.arg(0)), constraint);
     return Value();
 }
 
 Value stopDrag(Machine& vm, const CallInfo&) {
-    if (DisplayBinding* binding = bindingOf(vm)) binding->player().stopDrag();
+    if (DisplayBinding* binding = bindingOf(vm)) binding->player().input().stopDrag();
     return Value();
 }
 

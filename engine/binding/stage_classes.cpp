@@ -3,6 +3,7 @@
 #include "engine/avm1/builtins/builtins.h"
 #include "engine/display/edit_text.h"
 #include "engine/display/input.h"
+#include "engine/display/input_model.h"
 #include "engine/display/player.h"
 
 #include <cmath>
@@ -57,7 +58,7 @@ Value stageHeight(Machine& vm, const CallInfo&) {
 // Selection: the focused object's path text, or null.
 Value getFocus(Machine& vm, const CallInfo&) {
     DisplayBinding* binding = bindingOf(vm);
-    display::DisplayObject* focus = binding ? binding->player().focus() : nullptr;
+    display::DisplayObject* focus = binding ? binding->player().input().focus() : nullptr;
     if (!focus) return Value::null();
     return Value(vm.newString(focus->targetPath()));
 }
@@ -67,18 +68,18 @@ Value setFocus(Machine& vm, const CallInfo& info) {
     if (!binding) return Value(false);
     Value target = info.arg(0);
     if (target.isNullish()) {
-        binding->player().setFocus(nullptr);
+        binding->player().input().setFocus(nullptr);
         return Value(true);
     }
     display::DisplayObject* object = binding->displayOf(target.asObject());
     if (!object && target.isString())
         object = binding->player().resolvePath(target.asString()->view());
-    return Value(object && binding->player().setFocus(object));
+    return Value(object && binding->player().input().setFocus(object));
 }
 
 display::EditText* focusedField(Machine& vm) {
     DisplayBinding* binding = bindingOf(vm);
-    display::DisplayObject* focus = binding ? binding->player().focus() : nullptr;
+    display::DisplayObject* focus = binding ? binding->player().input().focus() : nullptr;
     return focus && focus->kind() == display::ObjectKind::EditText
                ? static_cast<display::EditText*>(focus)
                : nullptr;

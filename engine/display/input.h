@@ -4,7 +4,11 @@
 // 27 Escape, 33 PageUp, 34 PageDown, 35 End, 36 Home, 37 Left, 38 Up, 39 Right, 40 Down,
 // 45 Insert, 46 Delete, 48-57 digits, 65-90 letters, 112-123 F1-F12.
 
+#include "engine/display/geometry.h"
+
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace display {
 
@@ -23,5 +27,40 @@ struct KeyEvent {
 };
 
 enum class Cursor { Arrow, Hand, IBeam };
+
+// What the player's window feeds into a movie. The player's input model (InputModel) is the one
+// implementation; the window speaks only to this, so the component's window is tested over a
+// stand-in.
+class WindowInput {
+public:
+    virtual ~WindowInput() = default;
+
+    // Points are stage pixels (the window maps its own through the stage view).
+    virtual void mouseMove(Point stagePixels) = 0;
+    virtual void mouseDown(Point stagePixels) = 0;
+    virtual void mouseUp(Point stagePixels) = 0;
+    // The pointer left the player's area: roll-outs happen, a drag keeps going.
+    virtual void mouseLeave() = 0;
+    // Wheel steps (positive away from the user) go to the text field under the mouse or with the
+    // focus, and to Mouse listeners.
+    virtual void mouseWheel(int steps) = 0;
+    virtual void keyDown(const KeyEvent& event) = 0;
+    virtual void keyUp(const KeyEvent& event) = 0;
+    // Text the keyboard produced (any Unicode), typed into the focused field.
+    virtual void textInput(std::string_view utf8) = 0;
+    // The player's window gained or lost the keyboard focus.
+    virtual void focusIn() = 0;
+    virtual void focusOut() = 0;
+    // Tab and Shift-Tab: moves the focus to the next object in tab order. Returns false when the
+    // move went past the last (or before the first) object; the focus is then cleared so the
+    // owner can hand it to the next control.
+    virtual bool tabFocus(bool backwards) = 0;
+    // Clipboard support for the focused field; copying out of a password field gives nothing.
+    virtual std::string copySelection() const = 0;
+    virtual std::string cutSelection() = 0;
+    virtual void paste(std::string_view utf8) = 0;
+    virtual void selectAll() = 0;
+    virtual Cursor cursor() const = 0;
+};
 
 } // namespace display

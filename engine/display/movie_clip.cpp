@@ -132,15 +132,11 @@ void MovieClip::enterFrameScripts(int frame) {
         m_visited[frame - 1] = true;
         // Init actions run before anything of the frame is placed: they define the classes the
         // frame's clips are constructed with.
-        if (impl.scriptHost && !def.initActions.empty()) {
-            MovieClip* levelRoot = root();
-            for (const auto& init : def.initActions) {
-                ++impl.scriptNesting;
-                impl.scriptHost->runActions(levelRoot ? *levelRoot : *this, init.actions,
-                                            ActionOrigin::Init);
-                --impl.scriptNesting;
-            }
-        }
+        MovieClip* levelRoot = root();
+        for (const auto& init : def.initActions)
+            impl.callScripts([&](ScriptHost& host) {
+                host.runActions(levelRoot ? *levelRoot : *this, init.actions, ActionOrigin::Init);
+            });
     }
     for (ActionBytes actions : def.actions)
         impl.queueActions(*this, actions, ActionOrigin::Frame);

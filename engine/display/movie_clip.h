@@ -97,6 +97,8 @@ public:
 
     // The export name of this clip's character, empty when it has none.
     std::string_view exportName() const;
+    // The onClipEvent blocks of its placement; null when it has none.
+    const std::vector<ClipAction>* clipActions() const { return m_clipActions; }
 
     Rect localBounds() const override;
 

@@ -5,7 +5,6 @@
 #include "engine/display/edit_text.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player_impl.h"
-#include "engine/display/properties.h"
 #include "engine/display/shape.h"
 #include "engine/display/static_text.h"
 #include "swf/movie.h"
@@ -31,9 +30,35 @@ template <class F> void forEachObject(DisplayObject& object, F&& visit) {
             forEachObject(*part, visit);
 }
 
+// The host of a player that runs no scripts: actions and events have nobody to run them, nothing
+// holds variables, and a host call finds nothing to change.
+class NoScripts final : public ScriptHost {
+public:
+    void runActions(MovieClip&, ActionBytes, ActionOrigin) override {}
+    void objectCreated(DisplayObject&) override {}
+    void objectConstructed(DisplayObject&) override {}
+    void objectRemoved(DisplayObject&) override {}
+    void dispatchEvent(DisplayObject&, ObjectEvent) override {}
+    bool handlesButtonEvents(const DisplayObject&) override { return false; }
+    void broadcast(BroadcastEvent, int) override {}
+    void focusChanged(DisplayObject*, DisplayObject*) override {}
+    std::optional<std::string> readVariable(MovieClip&, std::string_view) override {
+        return std::nullopt;
+    }
+    void writeVariable(MovieClip&, std::string_view, std::string_view) override {}
+    bool setVariable(std::string_view, std::string_view) override { return false; }
+    std::optional<std::string> getVariable(std::string_view) override { return std::nullopt; }
+    bool setProperty(std::string_view, int, std::string_view) override { return false; }
+    std::optional<std::string> getProperty(std::string_view, int) override { return std::nullopt; }
+};
+
 } // namespace
 
 // --- the runtime machinery --------------------------------------------------------------------
+
+PlayerImpl::PlayerImpl(Player& owner)
+    : owner(owner)
+    , scriptHost(std::make_unique<NoScripts>()) {}
 
 std::unique_ptr<DisplayObject> PlayerImpl::createObject(const Library& library, std::uint16_t id) {
     auto found = library.characters.find(id);
@@ -75,27 +100,19 @@ void PlayerImpl::objectPlaced(DisplayObject& object, const std::vector<ClipActio
             if (!clip->m_library) clip->m_library = parent->m_library;
         }
     }
-    if (scriptHost) {
-        ++scriptNesting;
-        scriptHost->objectCreated(object);
-        --scriptNesting;
-    }
-    if (clip && clipActions && scriptHost) {
+    callScripts([&](ScriptHost& host) { host.objectCreated(object); });
+    if (clip && clipActions) {
         for (const ClipAction& action : *clipActions) {
             if (!(action.events & (kClipConstruct | kClipInitialize)) || object.removed()) continue;
-            ++scriptNesting;
-            scriptHost->runActions(*clip, action.actions, ActionOrigin::Construct);
-            --scriptNesting;
+            callScripts([&](ScriptHost& host) {
+                host.runActions(*clip, action.actions, ActionOrigin::Construct);
+            });
         }
     }
     if (object.removed()) return;
     if (clip) clip->showFirstFrame();
     if (object.kind() == ObjectKind::Button) static_cast<Button&>(object).setState(ButtonState::Up);
-    if (scriptHost && !object.removed()) {
-        ++scriptNesting;
-        scriptHost->objectConstructed(object);
-        --scriptNesting;
-    }
+    if (!object.removed()) callScripts([&](ScriptHost& host) { host.objectConstructed(object); });
     if (clip) queueClipEvent(object, kClipLoad, ObjectEvent::Load);
 }
 
@@ -104,7 +121,7 @@ void PlayerImpl::objectRemoved(std::unique_ptr<DisplayObject> object) {
     forEachObject(*object, [&](DisplayObject& o) {
         if (o.kind() == ObjectKind::MovieClip) queueClipEvent(o, kClipUnload, ObjectEvent::Unload);
         o.m_removed = true;
-        forget(o);
+        input.forget(o);
     });
     for (auto& work : queue)
         if (work.event == ObjectEvent::Unload) work.evenIfRemoved = true;
@@ -112,35 +129,17 @@ void PlayerImpl::objectRemoved(std::unique_ptr<DisplayObject> object) {
     removedObjects.push_back(std::move(object));
 }
 
-void PlayerImpl::forget(DisplayObject& object) {
-    if (hovered == &object) hovered = nullptr;
-    if (pressed == &object) pressed = nullptr;
-    if (focus == &object) {
-        focus = nullptr;
-        if (scriptHost) {
-            ++scriptNesting;
-            scriptHost->focusChanged(&object, nullptr);
-            --scriptNesting;
-        }
-    }
-    if (dragged == &object) dragged = nullptr;
-    if (dropTarget == &object) dropTarget = nullptr;
-    if (selectingField == &object) selectingField = nullptr;
-}
-
 void PlayerImpl::queueActions(MovieClip& target, ActionBytes actions, ActionOrigin origin) {
-    if (!scriptHost || actions.empty()) return;
+    if (actions.empty()) return;
     queue.push_back({&target, actions, origin, std::nullopt, false});
 }
 
 void PlayerImpl::queueEvent(DisplayObject& object, ObjectEvent event) {
-    if (!scriptHost) return;
     queue.push_back({&object, {}, ActionOrigin::ClipEvent, event, false});
 }
 
 void PlayerImpl::queueClipEvent(DisplayObject& object, std::uint32_t eventMask,
                                 std::optional<ObjectEvent> event) {
-    if (!scriptHost) return;
     if (object.kind() == ObjectKind::MovieClip) {
         auto& clip = static_cast<MovieClip&>(object);
         if (clip.m_clipActions)
@@ -158,15 +157,14 @@ void PlayerImpl::runQueue() {
     while (!queue.empty() && budget-- > 0) {
         QueuedWork work = queue.front();
         queue.pop_front();
-        if (!scriptHost || !work.object) continue;
+        if (!work.object) continue;
         if (work.object->removed() && !work.evenIfRemoved) continue;
-        ++scriptNesting;
-        if (work.event)
-            scriptHost->dispatchEvent(*work.object, *work.event);
-        else
-            scriptHost->runActions(static_cast<MovieClip&>(*work.object), work.actions,
-                                   work.origin);
-        --scriptNesting;
+        callScripts([&](ScriptHost& host) {
+            if (work.event)
+                host.dispatchEvent(*work.object, *work.event);
+            else
+                host.runActions(static_cast<MovieClip&>(*work.object), work.actions, work.origin);
+        });
     }
     queue.clear();
     runningQueue = false;
@@ -176,9 +174,8 @@ void PlayerImpl::collectRemoved() {
     if (runningQueue || scriptNesting > 0 || removedObjects.empty()) return;
     std::vector<std::unique_ptr<DisplayObject>> doomed;
     doomed.swap(removedObjects);
-    if (scriptHost)
-        for (auto& object : doomed)
-            forEachObject(*object, [&](DisplayObject& o) { scriptHost->objectRemoved(o); });
+    for (auto& object : doomed)
+        forEachObject(*object, [&](DisplayObject& o) { scriptHost->objectRemoved(o); });
 }
 
 void PlayerImpl::settle() {
@@ -201,16 +198,14 @@ const Library* PlayerImpl::libraryOf(const DisplayObject& object) const {
 }
 
 void PlayerImpl::syncBoundTextFields(MovieClip& clip) {
-    if (!scriptHost) return;
     for (DisplayObject* child : clip.children()) {
         if (child->kind() == ObjectKind::MovieClip) {
             syncBoundTextFields(static_cast<MovieClip&>(*child));
         } else if (child->kind() == ObjectKind::EditText) {
             auto& field = static_cast<EditText&>(*child);
-            if (field.variableName().empty() || &field == focus) continue;
-            ++scriptNesting;
-            auto value = scriptHost->readVariable(clip, field.variableName());
-            --scriptNesting;
+            if (field.variableName().empty() || &field == input.focus()) continue;
+            auto value = callScripts(
+                [&](ScriptHost& host) { return host.readVariable(clip, field.variableName()); });
             if (!value) continue;
             if (field.html() ? field.htmlText() != *value : field.text() != *value) {
                 if (field.html())
@@ -280,11 +275,19 @@ bool Player::loaded() const {
 }
 
 void Player::attachScriptHost(std::unique_ptr<ScriptHost> host) {
-    m_impl->scriptHost = std::move(host);
+    m_impl->scriptHost = host ? std::move(host) : std::make_unique<NoScripts>();
 }
 
-ScriptHost* Player::scriptHost() const {
-    return m_impl->scriptHost.get();
+ScriptHost& Player::scriptHost() const {
+    return *m_impl->scriptHost;
+}
+
+InputModel& Player::input() {
+    return m_impl->input;
+}
+
+const InputModel& Player::input() const {
+    return m_impl->input;
 }
 
 const Library& Player::library(int level) const {
@@ -405,103 +408,77 @@ DisplayObject* Player::resolvePath(std::string_view path, DisplayObject* base) c
     return current;
 }
 
-namespace {
-// "a.b.text" or "/a/b:text" into the target path and the variable name.
-std::pair<std::string_view, std::string_view> splitVariable(std::string_view path) {
-    std::size_t cut = path.rfind(':');
-    if (cut == std::string_view::npos) cut = path.rfind('.');
-    if (cut == std::string_view::npos) return {{}, path};
-    return {path.substr(0, cut), path.substr(cut + 1)};
+MovieClip* PlayerImpl::clipAt(std::string_view path) const {
+    DisplayObject* object = owner.resolvePath(path);
+    return object && object->kind() == ObjectKind::MovieClip ? static_cast<MovieClip*>(object)
+                                                             : nullptr;
 }
-
-EditText* boundField(MovieClip& clip, std::string_view name) {
-    for (DisplayObject* child : clip.children())
-        if (child->kind() == ObjectKind::EditText &&
-            static_cast<EditText*>(child)->variableName() == name)
-            return static_cast<EditText*>(child);
-    return nullptr;
-}
-} // namespace
 
 bool Player::setVariable(std::string_view path, std::string_view value) {
-    if (!loaded()) return false;
-    bool done = false;
-    if (m_impl->scriptHost) {
-        ++m_impl->scriptNesting;
-        done = m_impl->scriptHost->setVariable(path, value);
-        --m_impl->scriptNesting;
-    } else {
-        auto [targetPath, name] = splitVariable(path);
-        DisplayObject* target = resolvePath(targetPath);
-        if (target && target->kind() == ObjectKind::EditText) {
-            auto* field = static_cast<EditText*>(target);
-            if (name == "text")
-                field->setText(value), done = true;
-            else if (name == "htmlText")
-                field->setHtmlText(value), done = true;
-        } else if (target && target->kind() == ObjectKind::MovieClip) {
-            if (EditText* field = boundField(*static_cast<MovieClip*>(target), name)) {
-                field->setText(value);
-                done = true;
-            }
-        }
-    }
-    m_impl->settle();
-    return done;
+    return loaded() &&
+           m_impl->hostCall([&](ScriptHost& host) { return host.setVariable(path, value); });
 }
 
 std::optional<std::string> Player::getVariable(std::string_view path) {
     if (!loaded()) return std::nullopt;
-    std::optional<std::string> value;
-    if (m_impl->scriptHost) {
-        ++m_impl->scriptNesting;
-        value = m_impl->scriptHost->getVariable(path);
-        --m_impl->scriptNesting;
-    } else {
-        auto [targetPath, name] = splitVariable(path);
-        DisplayObject* target = resolvePath(targetPath);
-        if (target && target->kind() == ObjectKind::EditText) {
-            auto* field = static_cast<EditText*>(target);
-            if (name == "text")
-                value = field->text();
-            else if (name == "htmlText")
-                value = field->htmlText();
-        } else if (target && target->kind() == ObjectKind::MovieClip) {
-            if (EditText* field = boundField(*static_cast<MovieClip*>(target), name))
-                value = field->text();
-        }
-    }
-    m_impl->settle();
-    return value;
+    return m_impl->hostCall([&](ScriptHost& host) { return host.getVariable(path); });
 }
 
 bool Player::setProperty(std::string_view targetPath, int propertyIndex, std::string_view value) {
-    if (!loaded()) return false;
-    bool done = false;
-    if (m_impl->scriptHost) {
-        ++m_impl->scriptNesting;
-        done = m_impl->scriptHost->setProperty(targetPath, propertyIndex, value);
-        --m_impl->scriptNesting;
-    } else if (DisplayObject* target = resolvePath(targetPath)) {
-        done = display::setProperty(*target, propertyIndex, std::string(value));
-    }
-    m_impl->settle();
-    return done;
+    return loaded() && m_impl->hostCall([&](ScriptHost& host) {
+        return host.setProperty(targetPath, propertyIndex, value);
+    });
 }
 
 std::optional<std::string> Player::getProperty(std::string_view targetPath, int propertyIndex) {
     if (!loaded()) return std::nullopt;
-    std::optional<std::string> value;
-    if (m_impl->scriptHost) {
-        ++m_impl->scriptNesting;
-        value = m_impl->scriptHost->getProperty(targetPath, propertyIndex);
-        --m_impl->scriptNesting;
-    } else if (DisplayObject* target = resolvePath(targetPath)) {
-        if (auto property = display::getProperty(*target, propertyIndex))
-            value = propertyText(*property);
-    }
+    return m_impl->hostCall(
+        [&](ScriptHost& host) { return host.getProperty(targetPath, propertyIndex); });
+}
+
+// A goto or call that took place has queued its frame's actions: they run before the host call
+// returns, so its effects are visible to the container at once.
+bool Player::gotoFrameOf(std::string_view targetPath, int frame) {
+    MovieClip* clip = m_impl->clipAt(targetPath);
+    if (!clip) return false;
+    clip->gotoFrame(frame + 1, false);
     m_impl->settle();
-    return value;
+    return true;
+}
+
+bool Player::gotoLabelOf(std::string_view targetPath, std::string_view label) {
+    MovieClip* clip = m_impl->clipAt(targetPath);
+    if (!clip || !clip->gotoLabel(label, false)) return false;
+    m_impl->settle();
+    return true;
+}
+
+bool Player::callFrameOf(std::string_view targetPath, int frame) {
+    MovieClip* clip = m_impl->clipAt(targetPath);
+    if (!clip || !clip->callFrame(frame + 1)) return false;
+    m_impl->settle();
+    return true;
+}
+
+bool Player::callLabelOf(std::string_view targetPath, std::string_view label) {
+    MovieClip* clip = m_impl->clipAt(targetPath);
+    if (!clip || !clip->callFrame(clip->frameOfLabel(label))) return false;
+    m_impl->settle();
+    return true;
+}
+
+bool Player::playTarget(std::string_view targetPath) {
+    MovieClip* clip = m_impl->clipAt(targetPath);
+    if (!clip) return false;
+    clip->play();
+    return true;
+}
+
+bool Player::stopTarget(std::string_view targetPath) {
+    MovieClip* clip = m_impl->clipAt(targetPath);
+    if (!clip) return false;
+    clip->stop();
+    return true;
 }
 
 void Player::setUrlRequestHandler(UrlRequestHandler handler) {

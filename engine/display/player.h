@@ -1,12 +1,12 @@
 #pragma once
 // The running movie: the dictionary, the levels with their timelines and display lists, the
-// frame clock's steps, the input model (hit tests, button states, focus and tab order, text
-// editing) and the host calls. The owner drives it: it calls advanceFrame() at the movie's rate,
-// feeds input, and draws (render::drawPlayer) when needsRedraw() says something visible changed.
+// frame clock's steps, the input model (input()) and the host calls. The owner drives it: it
+// calls advanceFrame() at the movie's rate, feeds input, and draws (render::drawPlayer) when
+// needsRedraw() says something visible changed.
 
 #include "base/result.h"
 #include "engine/display/geometry.h"
-#include "engine/display/input.h"
+#include "engine/display/host_calls.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace swf {
 struct Movie;
@@ -22,7 +23,7 @@ struct Movie;
 namespace display {
 
 class DisplayObject;
-class EditText;
+class InputModel;
 class MovieClip;
 class ScriptHost;
 class PlayerImpl;
@@ -30,10 +31,10 @@ struct Library;
 
 enum class Quality { Low, Medium, High, Best };
 
-class Player {
+class Player final : public HostCalls {
 public:
     Player();
-    ~Player();
+    ~Player() override;
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
@@ -48,9 +49,10 @@ public:
     bool loaded() const;
 
     // The script machine; the player owns it. Attach before load() so the first frame's
-    // scripts run.
+    // scripts run. Until one is attached (or after attaching none) the player has a host that
+    // runs nothing and holds no variables.
     void attachScriptHost(std::unique_ptr<ScriptHost> host);
-    ScriptHost* scriptHost() const;
+    ScriptHost& scriptHost() const;
 
     // The movie of level 0.
     Rect stageRect() const; // twips
@@ -81,13 +83,19 @@ public:
     // level 0's root when `base` is null.
     DisplayObject* resolvePath(std::string_view path, DisplayObject* base = nullptr) const;
 
-    // Host calls (the container's operations). They go to the script host when one is attached;
-    // without one, properties and the `text` of text fields still work. They return false when
-    // the path names nothing.
-    bool setVariable(std::string_view path, std::string_view value);
-    std::optional<std::string> getVariable(std::string_view path);
-    bool setProperty(std::string_view targetPath, int propertyIndex, std::string_view value);
-    std::optional<std::string> getProperty(std::string_view targetPath, int propertyIndex);
+    // Host calls (the container's operations): variables and properties through the script
+    // host, timelines by path. False or nothing when no movie is loaded.
+    bool setVariable(std::string_view path, std::string_view value) override;
+    std::optional<std::string> getVariable(std::string_view path) override;
+    bool setProperty(std::string_view targetPath, int propertyIndex,
+                     std::string_view value) override;
+    std::optional<std::string> getProperty(std::string_view targetPath, int propertyIndex) override;
+    bool gotoFrameOf(std::string_view targetPath, int frame) override;
+    bool gotoLabelOf(std::string_view targetPath, std::string_view label) override;
+    bool callFrameOf(std::string_view targetPath, int frame) override;
+    bool callLabelOf(std::string_view targetPath, std::string_view label) override;
+    bool playTarget(std::string_view targetPath) override;
+    bool stopTarget(std::string_view targetPath) override;
 
     // Script requests for URLs (getURL; fscommand arrives as "FSCommand:cmd" with the argument
     // as target). The owner decides what to do with them.
@@ -103,57 +111,9 @@ public:
     bool loop() const;
     void setLoop(bool loop);
 
-    // --- input: points are stage pixels (the owner maps its widget through the stage view) ---
-    void mouseMove(Point stagePixels);
-    void mouseDown(Point stagePixels);
-    void mouseUp(Point stagePixels);
-    // The pointer left the player's area: roll-outs happen, a drag keeps going.
-    void mouseLeave();
-    // Wheel steps (positive away from the user) go to the text field under the mouse or with the
-    // focus, and to Mouse listeners.
-    void mouseWheel(int steps);
-    void keyDown(const KeyEvent& event);
-    void keyUp(const KeyEvent& event);
-    // Text the keyboard produced (any Unicode), typed into the focused field.
-    void textInput(std::string_view utf8);
-    // The player's window gained or lost the keyboard focus.
-    void focusIn();
-    void focusOut();
-    // Tab and Shift-Tab: moves the focus to the next object in tab order. Returns false when the
-    // move went past the last (or before the first) object; the focus is then cleared so the
-    // owner can hand it to the next control.
-    bool tabFocus(bool backwards);
-    // Clipboard support for the focused field; copying out of a password field gives nothing.
-    std::string copySelection() const;
-    std::string cutSelection();
-    void paste(std::string_view utf8);
-    void selectAll();
-
-    Point mousePosition() const; // stage pixels
-    bool mouseButtonDown() const;
-    Cursor cursor() const;
-    // The object under the mouse that acts as a button, if any.
-    DisplayObject* hoveredButton() const;
-
-    // Keyboard focus: a text field, a button, or a clip that acts as one.
-    DisplayObject* focus() const;
-    // Returns false, and leaves the focus, when the object cannot take it.
-    bool setFocus(DisplayObject* object);
-    // The yellow focus rectangle is shown for buttons and clips focused by the keyboard while
-    // `_focusrect` allows it.
-    bool focusRectVisible() const;
-    bool focusRectEnabled() const;
-    void setFocusRectEnabled(bool enabled);
-
-    // Dragging (startDrag / stopDrag); the constraint is in the parent's pixels.
-    void startDrag(DisplayObject& object, bool lockCenter, std::optional<Rect> constraint);
-    void stopDrag();
-    DisplayObject* draggedObject() const;
-    // The object under the dragged one when it was dropped (`_droptarget`), else null.
-    DisplayObject* dropTarget() const;
-
-    // The topmost visible object at a stage point (twips), masks respected; null if none.
-    DisplayObject* objectAt(Point stageTwips) const;
+    // Hit tests, button states, focus, text editing, dragging: what the window's input drives.
+    InputModel& input();
+    const InputModel& input() const;
 
     // Everything the runtime knows about the loaded movies' characters.
     const Library& library(int level = 0) const;

@@ -3,6 +3,7 @@
 // object creation from the dictionary, the action queue, and the safe destruction of removed
 // objects. Not part of the public interface.
 
+#include "engine/display/input_model.h"
 #include "engine/display/library.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
@@ -20,8 +21,7 @@ class EditText;
 
 class PlayerImpl {
 public:
-    explicit PlayerImpl(Player& owner)
-        : owner(owner) {}
+    explicit PlayerImpl(Player& owner);
 
     static PlayerImpl& of(Player& player) { return *player.m_impl; }
 
@@ -46,19 +46,25 @@ public:
     void settle();
 
     const Library* libraryOf(const DisplayObject& object) const;
-    void forget(DisplayObject& object);
     void syncBoundTextFields(MovieClip& clip);
 
-    // Input helpers (input.cpp).
-    DisplayObject* buttonAt(Point stageTwips) const;
-    void updateHover(bool fromMove);
-    void buttonTransition(DisplayObject& object, std::uint16_t condition, ObjectEvent event,
-                          std::uint32_t clipEvent);
-    std::vector<DisplayObject*> tabOrder() const;
-    bool canTakeFocus(const DisplayObject& object) const;
-    bool actsAsButton(const DisplayObject& object) const;
-    void changeFocus(DisplayObject* object, bool byKeyboard);
-    EditText* focusedField() const;
+    // Calls into the script host. Objects removed meanwhile stay allocated until it returns.
+    template <class Call> decltype(auto) callScripts(Call&& call) {
+        ++scriptNesting;
+        struct Leave {
+            int& nesting;
+            ~Leave() { --nesting; }
+        } leave{scriptNesting};
+        return call(*scriptHost);
+    }
+    // A host call: the script host answers, then the work it queued runs.
+    template <class Call> decltype(auto) hostCall(Call&& call) {
+        auto result = callScripts(call);
+        settle();
+        return result;
+    }
+    // The clip a host call's path names, or null.
+    MovieClip* clipAt(std::string_view path) const;
 
     Player& owner;
     struct Level {
@@ -66,7 +72,7 @@ public:
         std::unique_ptr<MovieClip> root;
     };
     std::map<int, Level> levels;
-    std::unique_ptr<ScriptHost> scriptHost;
+    std::unique_ptr<ScriptHost> scriptHost; // never null
     bool dirty = true;
     Quality quality = Quality::High;
     bool loop = true;
@@ -85,21 +91,7 @@ public:
     std::vector<std::unique_ptr<DisplayObject>> removedObjects;
     int instanceCounter = 0; // names of unnamed placed clips: "instance1", ...
 
-    // Input state.
-    Point mouse; // stage twips
-    bool mouseIsDown = false;
-    bool mouseInside = false;
-    DisplayObject* hovered = nullptr; // button or button-like clip under the mouse
-    DisplayObject* pressed = nullptr; // where the current press started
-    DisplayObject* focus = nullptr;
-    bool focusByKeyboard = false;
-    bool focusRectEnabled = true;
-    bool playerHasFocus = false;
-    DisplayObject* dragged = nullptr;
-    Point dragOffset;
-    std::optional<Rect> dragConstraint;
-    DisplayObject* dropTarget = nullptr;
-    EditText* selectingField = nullptr; // a mouse selection in progress
+    InputModel input{*this};
 };
 
 } // namespace display

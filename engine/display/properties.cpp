@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "engine/display/display_object.h"
+#include "engine/display/input_model.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 #include "swf/clip_properties.h"
@@ -111,9 +112,10 @@ std::optional<PropertyValue> getProperty(const DisplayObject& object, int index)
     case ClipProperty::Name:
         return object.name();
     case ClipProperty::DropTarget: {
-        const DisplayObject* target = player.draggedObject() == &object || !player.draggedObject()
-                                          ? player.dropTarget()
-                                          : nullptr;
+        const DisplayObject* target =
+            player.input().draggedObject() == &object || !player.input().draggedObject()
+                ? player.input().dropTarget()
+                : nullptr;
         return target ? target->slashPath() : std::string();
     }
     case ClipProperty::Url:
@@ -123,7 +125,7 @@ std::optional<PropertyValue> getProperty(const DisplayObject& object, int index)
         return double(q == Quality::Low ? 0 : q == Quality::Best ? 2 : 1);
     }
     case ClipProperty::FocusRect:
-        return player.focusRectEnabled();
+        return player.input().focusRectEnabled();
     case ClipProperty::SoundBufTime:
         return 5.0;
     case ClipProperty::Quality:
@@ -132,7 +134,7 @@ std::optional<PropertyValue> getProperty(const DisplayObject& object, int index)
     case ClipProperty::YMouse: {
         Matrix inverse;
         if (!object.worldMatrix().invert(inverse)) return 0.0;
-        const Point m = player.mousePosition();
+        const Point m = player.input().mousePosition();
         const Point local = inverse.map(Point{m.x * kTwipsPerPixel, m.y * kTwipsPerPixel});
         return (index == int(ClipProperty::XMouse) ? local.x : local.y) / kTwipsPerPixel;
     }
@@ -168,7 +170,7 @@ bool setProperty(DisplayObject& object, int index, const PropertyValue& value) {
         return true;
     }
     if (property == ClipProperty::FocusRect) {
-        player.setFocusRectEnabled(toBool(value));
+        player.input().setFocusRectEnabled(toBool(value));
         return true;
     }
     const auto number = toNumber(value);

@@ -3,6 +3,7 @@
 #include "engine/display/button.h"
 #include "engine/display/edit_text.h"
 #include "engine/display/graphics.h"
+#include "engine/display/input_model.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 #include "engine/display/shape.h"
@@ -63,7 +64,8 @@ public:
             break;
         case ObjectKind::EditText: {
             const auto& field = static_cast<const display::EditText&>(object);
-            paintEditText(m_context, field, transform, colors, m_context.player.focus() == &field);
+            paintEditText(m_context, field, transform, colors,
+                          m_context.player.input().focus() == &field);
             break;
         }
         case ObjectKind::MovieClip: {
@@ -155,8 +157,8 @@ private:
 
 void drawFocusRect(QPainter& painter, const display::Player& player,
                    const QTransform& stageToDevice) {
-    if (!player.focusRectVisible()) return;
-    const display::Rect r = player.focus()->boundsIn(nullptr);
+    if (!player.input().focusRectVisible()) return;
+    const display::Rect r = player.input().focus()->boundsIn(nullptr);
     if (r.empty()) return;
     painter.setWorldTransform(QTransform());
     QPen pen(QColor(255, 255, 0));

@@ -43,7 +43,7 @@ protected:
         });
         ASSERT_TRUE(player.load(std::make_shared<const swf::Movie>(movie.build())).ok());
     }
-    display::ScriptHost& host() { return *player.scriptHost(); }
+    display::ScriptHost& host() { return player.scriptHost(); }
 
     display::Player player;
     std::vector<std::string> trace;

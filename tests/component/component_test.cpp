@@ -1,20 +1,21 @@
-// The component's own behaviour over a stand-in runtime: settings from the three kinds of
+// The component's own behaviour over stand-in movie sessions: settings from the three kinds of
 // block, readiness events, host calls, the movie's commands and the script-access rule.
 
 #include "component/flash_control.h"
 #include "controldata/build_settings.h"
 #include "controldata/writer.h"
-#include "fake_runtime.h"
+#include "fake_session.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
 using control::FlashControl;
 using control_test::FakeMovieState;
-using control_test::FakeRuntime;
+using control_test::FakeSession;
 
 namespace {
 
@@ -29,11 +30,13 @@ public:
             line += " [" + std::string(text.begin(), text.end()) + "]";
         }
         lines.push_back(line);
+        if (whileHandling) whileHandling();
         if (throwFromHandler) throw std::runtime_error("handler failed");
         return S_OK;
     }
     std::vector<std::string> lines;
     bool throwFromHandler = false;
+    std::function<void()> whileHandling;
 
 private:
 };
@@ -46,7 +49,7 @@ class ControlComponent : public ::testing::Test {
 protected:
     void SetUp() override {
         testApplication();
-        m_control = FlashControl::create(std::make_unique<FakeRuntime>(m_movie));
+        m_control = FlashControl::create(FakeSession::opener(m_movie));
         ComPtr<IConnectionPoint> point;
         ASSERT_EQ(m_control->findConnectionPoint(DIID_IShockwaveFlashEvents, point.put()), S_OK);
         ASSERT_EQ(point->advise(m_events.get(), &m_cookie), S_OK);
@@ -98,15 +101,16 @@ TEST_F(ControlComponent, EmbeddedBlockAppliesEverySettingAndShowsTheCarriedMovie
     EXPECT_EQ(m_control->getExtent(&extent), S_OK);
     EXPECT_EQ(extent.cx, 22225);
     EXPECT_EQ(extent.cy, 11827);
-    EXPECT_EQ(m_movie.view.scale, "ExactFit");
-    EXPECT_EQ(m_movie.view.windowMode, "Transparent");
-    EXPECT_EQ(m_movie.view.background, 0xFFFFFFu);
 
     // The carried movie, never the stored path (which names nothing here); the load waits for
     // the event loop, so a sink connected after Load still hears every step.
     EXPECT_EQ(m_events->lines, std::vector<std::string>{readyLoading});
     QCoreApplication::processEvents();
     EXPECT_EQ(m_movie.loadedBytes, fakeMovie(24));
+    // The movie is shown as the block says.
+    EXPECT_EQ(m_movie.view.scale, "ExactFit");
+    EXPECT_EQ(m_movie.view.windowMode, "Transparent");
+    EXPECT_EQ(m_movie.view.background, 0xFFFFFFu);
     EXPECT_EQ(m_events->lines, (std::vector<std::string>{readyLoading, progressDone,
                                                          readyInteractive, readyComplete}));
     std::int32_t state = 0;
@@ -157,7 +161,7 @@ TEST_F(ControlComponent, MoviePathsThatNameNothingShowNothingAndRaiseNothing) {
           QStringLiteral("http://example.com/xxx.swf"), QString(10000, QLatin1Char('x'))}) {
         EXPECT_EQ(m_control->put_Movie(path.toStdU16String()), S_OK);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(m_movie.loaded) << path.left(40).toStdString();
+        EXPECT_FALSE(m_movie.loaded()) << path.left(40).toStdString();
         // Loading began once and never completes; nothing else is reported.
         EXPECT_EQ(m_events->lines, std::vector<std::string>{readyLoading});
         std::int32_t percent = -1;
@@ -203,7 +207,7 @@ TEST_F(ControlComponent, SaveThenLoadKeepsTheSettings) {
     EXPECT_EQ(m_control->isDirty(), S_FALSE);
 
     FakeMovieState otherMovie;
-    auto copy = FlashControl::create(std::make_unique<FakeRuntime>(otherMovie));
+    auto copy = FlashControl::create(FakeSession::opener(otherMovie));
     auto reread = createMemoryStream(memoryStreamBytes(saved.get()));
     ASSERT_EQ(copy->load(reread.get()), S_OK);
     std::u16string align;
@@ -321,7 +325,27 @@ TEST_F(ControlComponent, MovieCommandsBecomeEventsUnlessScriptAccessIsNever) {
     EXPECT_TRUE(m_events->lines.empty());
 }
 
+TEST_F(ControlComponent, ACommandOfTheFirstFrameFindsTheMovieInPlace) {
+    m_movie.firstFrameRequest = "FSCommand:hello";
+    std::int32_t percentSeen = -1;
+    m_events->whileHandling = [&] {
+        if (m_events->lines.back().starts_with("150")) m_control->PercentLoaded(&percentSeen);
+    };
+    ASSERT_EQ(
+        loadBlock(controldata::buildSettings(controldata::BuildVariant::Embedded, fakeMovie())),
+        S_OK);
+    m_control->finishPendingLoad();
+    EXPECT_EQ(m_events->lines, (std::vector<std::string>{readyLoading, "150 [hello] []",
+                                                         progressDone, readyInteractive,
+                                                         readyComplete}));
+    EXPECT_EQ(percentSeen, 100);
+}
+
 TEST_F(ControlComponent, ZoomAndPanReachTheView) {
+    ASSERT_EQ(
+        loadBlock(controldata::buildSettings(controldata::BuildVariant::Embedded, fakeMovie())),
+        S_OK);
+    m_control->finishPendingLoad();
     ASSERT_EQ(m_control->Zoom(50), S_OK);
     EXPECT_DOUBLE_EQ(m_movie.view.zoom, 2);
     ASSERT_EQ(m_control->Pan(10, 20, 0), S_OK);
@@ -358,5 +382,5 @@ TEST_F(ControlComponent, InterfacesAndLifetime) {
     ole.reset();
     m_control.reset();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(m_movie.loaded);
+    EXPECT_FALSE(m_movie.loaded());
 }

@@ -3,7 +3,7 @@
 
 #include "component/control_window.h"
 #include "component/flash_control.h"
-#include "fake_runtime.h"
+#include "fake_session.h"
 #include "controldata/build_settings.h"
 #include "controldata/writer.h"
 
@@ -16,7 +16,7 @@
 using namespace platform;
 using control::FlashControl;
 using control_test::FakeMovieState;
-using control_test::FakeRuntime;
+using control_test::FakeSession;
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
         m_after = new QLineEdit(m_host.get());
         m_after->setGeometry(60, 250, 50, 20);
 
-        m_control = FlashControl::create(std::make_unique<FakeRuntime>(m_movie));
+        m_control = FlashControl::create(FakeSession::opener(m_movie));
         auto block =
             controldata::buildSettings(controldata::BuildVariant::Embedded, {'F', 'W', 'S', 50});
         auto stream = createMemoryStream(controldata::writeBlock(block));

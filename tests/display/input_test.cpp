@@ -3,6 +3,7 @@
 
 #include "engine/display/button.h"
 #include "engine/display/edit_text.h"
+#include "engine/display/input_model.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 #include "engine/display/text_layout.h"
@@ -81,17 +82,17 @@ TEST_F(DisplayInput, ButtonStatesFollowTheMouseAndReleaseInsideRunsItsActions) {
     EXPECT_EQ(button->state(), ButtonState::Up);
     EXPECT_EQ(button->children().front()->characterId(), 1);
 
-    player.mouseMove({10, 10});
+    player.input().mouseMove({10, 10});
     EXPECT_EQ(button->state(), ButtonState::Up);
-    EXPECT_EQ(player.cursor(), Cursor::Arrow);
-    player.mouseMove({120, 120});
+    EXPECT_EQ(player.input().cursor(), Cursor::Arrow);
+    player.input().mouseMove({120, 120});
     EXPECT_EQ(button->state(), ButtonState::Over);
     EXPECT_EQ(button->children().front()->characterId(), 2);
-    EXPECT_EQ(player.cursor(), Cursor::Hand);
-    player.mouseDown({120, 120});
+    EXPECT_EQ(player.input().cursor(), Cursor::Hand);
+    player.input().mouseDown({120, 120});
     EXPECT_EQ(button->state(), ButtonState::Down);
     EXPECT_EQ(button->children().front()->characterId(), 3);
-    player.mouseUp({120, 120});
+    player.input().mouseUp({120, 120});
     EXPECT_EQ(button->state(), ButtonState::Over);
     const std::vector<std::string> expected = {"event go RollOver", "button root 2",
                                                "event go Press", "button root 1",
@@ -102,11 +103,11 @@ TEST_F(DisplayInput, ButtonStatesFollowTheMouseAndReleaseInsideRunsItsActions) {
 TEST_F(DisplayInput, ReleaseOutsideDoesNotRunTheReleaseActions) {
     load(buttonMovie());
     auto* button = static_cast<Button*>(player.root()->childByName("go"));
-    player.mouseMove({120, 120});
-    player.mouseDown({120, 120});
-    player.mouseMove({300, 300});
+    player.input().mouseMove({120, 120});
+    player.input().mouseDown({120, 120});
+    player.input().mouseMove({300, 300});
     EXPECT_EQ(button->state(), ButtonState::Over); // dragged out while pressed
-    player.mouseUp({300, 300});
+    player.input().mouseUp({300, 300});
     EXPECT_EQ(button->state(), ButtonState::Up);
     EXPECT_EQ(std::count(log.begin(), log.end(), "button root 1"), 0);
     EXPECT_EQ(std::count(log.begin(), log.end(), "event go DragOut"), 1);
@@ -117,11 +118,11 @@ TEST_F(DisplayInput, HiddenButtonsTakeNoMouseAndKeyConditionsFireWithoutFocus) {
     load(buttonMovie());
     auto* button = static_cast<Button*>(player.root()->childByName("go"));
     button->setVisible(false);
-    player.mouseMove({120, 120});
-    player.mouseDown({120, 120});
+    player.input().mouseMove({120, 120});
+    player.input().mouseDown({120, 120});
     EXPECT_EQ(button->state(), ButtonState::Up);
     EXPECT_TRUE(log.empty());
-    player.keyDown({key::kEnter, 13});
+    player.input().keyDown({key::kEnter, 13});
     EXPECT_EQ(std::count(log.begin(), log.end(), "button root 3"), 1);
 }
 
@@ -134,13 +135,13 @@ TEST_F(DisplayInput, ClipsWithButtonHandlersGetPressAndRelease) {
     movie.place({.depth = 1, .characterId = sprite, .name = "clip"}).showFrame();
     load(movie.build());
     DisplayObject* clip = player.root()->childByName("clip");
-    player.mouseDown({5, 5});
+    player.input().mouseDown({5, 5});
     EXPECT_TRUE(log.empty()); // no handlers yet: not a button
-    player.mouseUp({5, 5});
+    player.input().mouseUp({5, 5});
     host->buttonLike.insert(clip);
-    player.mouseMove({5, 5});
-    player.mouseDown({5, 5});
-    player.mouseUp({5, 5});
+    player.input().mouseMove({5, 5});
+    player.input().mouseDown({5, 5});
+    player.input().mouseUp({5, 5});
     const std::vector<std::string> expected = {"event clip RollOver", "event clip Press",
                                                "event clip Release"};
     EXPECT_EQ(log, expected);
@@ -180,44 +181,44 @@ TEST_F(DisplayInput, TabVisitsInputsAndButtonsByPositionThenLeavesThePlayer) {
     load(formMovie());
     MovieClip& root = *player.root();
     host->buttonLike.insert(root.childByName("submit"));
-    EXPECT_TRUE(player.tabFocus(false));
-    EXPECT_EQ(player.focus(), root.childByName("name"));
-    EXPECT_TRUE(player.tabFocus(false));
-    EXPECT_EQ(player.focus(), root.childByName("secret"));
-    EXPECT_TRUE(player.tabFocus(false));
-    EXPECT_EQ(player.focus(), root.childByName("submit"));
-    EXPECT_TRUE(player.focusRectVisible());
-    EXPECT_FALSE(player.tabFocus(false));
-    EXPECT_EQ(player.focus(), nullptr);
-    EXPECT_TRUE(player.tabFocus(true));
-    EXPECT_EQ(player.focus(), root.childByName("submit"));
+    EXPECT_TRUE(player.input().tabFocus(false));
+    EXPECT_EQ(player.input().focus(), root.childByName("name"));
+    EXPECT_TRUE(player.input().tabFocus(false));
+    EXPECT_EQ(player.input().focus(), root.childByName("secret"));
+    EXPECT_TRUE(player.input().tabFocus(false));
+    EXPECT_EQ(player.input().focus(), root.childByName("submit"));
+    EXPECT_TRUE(player.input().focusRectVisible());
+    EXPECT_FALSE(player.input().tabFocus(false));
+    EXPECT_EQ(player.input().focus(), nullptr);
+    EXPECT_TRUE(player.input().tabFocus(true));
+    EXPECT_EQ(player.input().focus(), root.childByName("submit"));
     // A tabIndex puts an object ahead of the automatic order.
     root.childByName("secret")->setTabIndex(1);
-    player.setFocus(nullptr);
-    EXPECT_TRUE(player.tabFocus(false));
-    EXPECT_EQ(player.focus(), root.childByName("secret"));
+    player.input().setFocus(nullptr);
+    EXPECT_TRUE(player.input().tabFocus(false));
+    EXPECT_EQ(player.input().focus(), root.childByName("secret"));
     EXPECT_EQ(std::count(log.begin(), log.end(), "focus - -> name"), 1);
 }
 
 TEST_F(DisplayInput, ClickFocusesAFieldAndTypingEditsIt) {
     load(formMovie());
     auto* name = static_cast<EditText*>(player.root()->childByName("name"));
-    player.mouseDown({10, 10});
-    player.mouseUp({10, 10});
-    EXPECT_EQ(player.focus(), name);
-    player.textInput("Zarvellé");
+    player.input().mouseDown({10, 10});
+    player.input().mouseUp({10, 10});
+    EXPECT_EQ(player.input().focus(), name);
+    player.input().textInput("Zarvellé");
     EXPECT_EQ(name->text(), "Zarvellé");
-    player.keyDown({key::kBackspace});
-    player.keyDown({key::kHome});
-    player.textInput("<");
-    player.keyDown({key::kEnd, 0, true}); // shift: selects to the end
-    EXPECT_EQ(player.copySelection(), "Zarvell");
-    player.textInput("!");
+    player.input().keyDown({key::kBackspace});
+    player.input().keyDown({key::kHome});
+    player.input().textInput("<");
+    player.input().keyDown({key::kEnd, 0, true}); // shift: selects to the end
+    EXPECT_EQ(player.input().copySelection(), "Zarvell");
+    player.input().textInput("!");
     EXPECT_EQ(name->text(), "<!");
     EXPECT_EQ(std::count(log.begin(), log.end(), "event name Changed"), 4);
     // A press outside any field takes the focus away.
-    player.mouseDown({500, 390});
-    EXPECT_EQ(player.focus(), nullptr);
+    player.input().mouseDown({500, 390});
+    EXPECT_EQ(player.input().focus(), nullptr);
 }
 
 TEST_F(DisplayInput, PasswordFieldsMaskEveryCharacterAndNeverCopy) {
@@ -226,12 +227,12 @@ TEST_F(DisplayInput, PasswordFieldsMaskEveryCharacterAndNeverCopy) {
     secret->setText("zarvelle");
     EXPECT_EQ(secret->text(), "zarvelle");
     EXPECT_EQ(secret->displayedText(), u"********");
-    ASSERT_TRUE(player.setFocus(secret));
-    player.selectAll();
-    EXPECT_EQ(player.copySelection(), "");
-    EXPECT_EQ(player.cutSelection(), "");
+    ASSERT_TRUE(player.input().setFocus(secret));
+    player.input().selectAll();
+    EXPECT_EQ(player.input().copySelection(), "");
+    EXPECT_EQ(player.input().cutSelection(), "");
     EXPECT_EQ(secret->text(), "zarvelle");
-    player.textInput("\xF0\x9F\x98\x80"); // one character outside the basic plane
+    player.input().textInput("\xF0\x9F\x98\x80"); // one character outside the basic plane
     EXPECT_EQ(secret->length(), 2);
     EXPECT_EQ(secret->displayedText().substr(0, 1), u"*");
 }
@@ -239,10 +240,10 @@ TEST_F(DisplayInput, PasswordFieldsMaskEveryCharacterAndNeverCopy) {
 TEST_F(DisplayInput, ReadOnlyFieldsRefuseTypingAndUnselectableOnesTheFocus) {
     load(formMovie());
     auto* label = static_cast<EditText*>(player.root()->childByName("label"));
-    EXPECT_FALSE(player.setFocus(label));
+    EXPECT_FALSE(player.input().setFocus(label));
     label->setSelectable(true);
-    EXPECT_TRUE(player.setFocus(label));
-    player.textInput("x");
+    EXPECT_TRUE(player.input().setFocus(label));
+    player.input().textInput("x");
     EXPECT_EQ(label->text(), "");
 }
 

@@ -1,9 +1,11 @@
 // Per-instance properties, host calls by path, and text fields' text and layout.
 
+#include "engine/binding/create_script_host.h"
 #include "engine/display/edit_text.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 #include "engine/display/properties.h"
+#include "engine/display/script_host.h"
 #include "engine/display/text_layout.h"
 #include "swf/builder.h"
 
@@ -43,8 +45,10 @@ swf::Movie inputMovie() {
     return movie.build();
 }
 
+// Host calls go through the script host, as in the player component.
 TEST(DisplayProperties, HidingAndFadingAreIndependent) {
     Player player;
+    player.attachScriptHost(avm1::createScriptHost(player));
     ASSERT_TRUE(player.load(share(inputMovie())).ok());
     player.markRedrawn();
     // Hide, then fade: still hidden; show again: shown at the faded alpha.
@@ -65,6 +69,7 @@ TEST(DisplayProperties, HidingAndFadingAreIndependent) {
 
 TEST(DisplayProperties, HostCallsOnMissingPathsOrBeforeLoadingDoNothing) {
     Player player;
+    player.attachScriptHost(avm1::createScriptHost(player));
     EXPECT_FALSE(player.setVariable("_level0.usernameInput.label.text", "zarvelle"));
     EXPECT_FALSE(player.setProperty("_level0.usernameInput", 7, "0"));
     ASSERT_TRUE(player.load(share(inputMovie())).ok());

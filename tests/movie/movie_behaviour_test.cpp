@@ -13,6 +13,7 @@
 #include "engine/display/display_object.h"
 #include "engine/display/edit_text.h"
 #include "engine/display/input.h"
+#include "engine/display/input_model.h"
 #include "engine/display/player.h"
 #include "engine/display/script_host.h"
 #include "swf/reader.h"
@@ -61,14 +62,14 @@ protected:
     }
     void click(display::Point at)
     {
-        player.mouseMove(at);
-        player.mouseDown(at);
-        player.mouseUp(at);
+        player.input().mouseMove(at);
+        player.input().mouseDown(at);
+        player.input().mouseUp(at);
     }
     void key(int code, bool control = false)
     {
-        player.keyDown({.code = code, .control = control});
-        player.keyUp({.code = code, .control = control});
+        player.input().keyDown({.code = code, .control = control});
+        player.input().keyUp({.code = code, .control = control});
     }
 
     display::Player player;
@@ -90,7 +91,7 @@ TEST_F(MovieBehaviour, StartsWithSingleSelectionEmptyInputsAndNothingFocused)
     EXPECT_EQ(var("_level0.submitButton.label"), "Submit");
     EXPECT_EQ(var("_level0.colorList._accProps.name"), "List of Colors");
     EXPECT_EQ(var("_level0.radio_multiple._accProps.name"), "Mulitple Radio Button");
-    EXPECT_EQ(player.focus(), nullptr);
+    EXPECT_EQ(player.input().focus(), nullptr);
     EXPECT_TRUE(requests.empty());
 }
 
@@ -130,35 +131,35 @@ TEST_F(MovieBehaviour, EachSubmitClickSendsOneShowMsgWithAnEmptyArgument)
     EXPECT_EQ(requests.size(), 2u);
 
     // A press that is released away from the button is no click.
-    player.mouseMove(submitButton);
-    player.mouseDown(submitButton);
-    player.mouseMove(captionLabel);
-    player.mouseUp(captionLabel);
+    player.input().mouseMove(submitButton);
+    player.input().mouseDown(submitButton);
+    player.input().mouseMove(captionLabel);
+    player.input().mouseUp(captionLabel);
     EXPECT_EQ(requests.size(), 2u);
 }
 
 TEST_F(MovieBehaviour, TabFollowsTheFormAndTheDisplayNamesTheFocusWithTheArrowOnIt)
 {
-    ASSERT_TRUE(player.tabFocus(false));
+    ASSERT_TRUE(player.input().tabFocus(false));
     player.advanceFrame();
     EXPECT_EQ(var("_level0.display.label.text"), "_level0.usernameInput.label");
     EXPECT_EQ(property("_level0.arrow_mc", 0), "102.8");
     EXPECT_EQ(property("_level0.arrow_mc", 1), "168.35");
 
-    player.textInput("Ann");
+    player.input().textInput("Ann");
     EXPECT_EQ(var("_level0.usernameInput.label.text"), "Ann");
 
-    ASSERT_TRUE(player.tabFocus(false));
+    ASSERT_TRUE(player.input().tabFocus(false));
     player.advanceFrame();
     EXPECT_EQ(var("_level0.display.label.text"), "_level0.passwordInput.label");
 
-    ASSERT_TRUE(player.tabFocus(false));
+    ASSERT_TRUE(player.input().tabFocus(false));
     player.advanceFrame();
     EXPECT_EQ(var("_level0.display.label.text"), "_level0.submitButton");
     key(display::key::kSpace);
     EXPECT_EQ(requests.size(), 1u);
 
-    ASSERT_TRUE(player.tabFocus(false));
+    ASSERT_TRUE(player.input().tabFocus(false));
     player.advanceFrame();
     EXPECT_EQ(var("_level0.display.label.text"), "_level0.colorList");
 }
@@ -174,17 +175,17 @@ TEST_F(MovieBehaviour, TheRadioGroupSwitchesTheListBetweenOneAndSeveralSelectedC
     click(multipleRadioCircle);
     EXPECT_EQ(var("_level0.radio_multiple.selected"), "true");
     EXPECT_EQ(var("_level0.colorList.multipleSelection"), "true");
-    player.keyDown({.code = display::key::kControl});
+    player.input().keyDown({.code = display::key::kControl});
     click(listRow(0));
-    player.keyUp({.code = display::key::kControl});
+    player.input().keyUp({.code = display::key::kControl});
     EXPECT_EQ(var(selectedCount), "2");
 
     click(singleRadioCircle);
     EXPECT_EQ(var("_level0.colorList.multipleSelection"), "false");
     EXPECT_EQ(var(selectedCount), "1");
-    player.keyDown({.code = display::key::kControl});
+    player.input().keyDown({.code = display::key::kControl});
     click(listRow(1));
-    player.keyUp({.code = display::key::kControl});
+    player.input().keyUp({.code = display::key::kControl});
     EXPECT_EQ(var(selectedCount), "1");
     EXPECT_EQ(var("_level0.colorList.selectedItem"), "Blue");
 

@@ -2,6 +2,7 @@
 
 #include "engine/display/edit_text.h"
 #include "engine/display/graphics.h"
+#include "engine/display/input_model.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 #include "engine/render/frame_cache.h"
@@ -193,15 +194,17 @@ TEST(RenderSnapshot, AlphaFiftyOverABackgroundAndHiddenClipsComposeApart) {
     // Hidden and faded: nothing; shown again: faded, as set meanwhile.
     const auto hidden =
         snapshot(clipOverBackground(std::nullopt), {}, {200, 100}, Qt::white, [](Player& p) {
-            p.setProperty("_level0.clip", 7, "0");
-            p.setProperty("_level0.clip", 6, "50");
+            DisplayObject* clip = p.resolvePath("_level0.clip");
+            clip->setVisible(false);
+            clip->setAlpha(50);
         });
     expectPixels(hidden.image, {{40, 40, kBlue, "hidden clip"}});
     const auto shown =
         snapshot(clipOverBackground(std::nullopt), {}, {200, 100}, Qt::white, [](Player& p) {
-            p.setProperty("_level0.clip", 7, "0");
-            p.setProperty("_level0.clip", 6, "50");
-            p.setProperty("_level0.clip", 7, "1");
+            DisplayObject* clip = p.resolvePath("_level0.clip");
+            clip->setVisible(false);
+            clip->setAlpha(50);
+            clip->setVisible(true);
         });
     expectPixels(shown.image, {{40, 40, QColor(128, 0, 127), "shown at half alpha"}});
 }
@@ -385,7 +388,7 @@ TEST(RenderSnapshot, ButtonStatesChangeWhatIsDrawn) {
     const auto idle = snapshot(movie.build());
     expectPixels(idle.image, {{25, 25, kRed, "up"}});
     const auto hovered = snapshot(movie.build(), {}, {200, 100}, Qt::white, [](Player& p) {
-        p.mouseMove({25, 25});
+        p.input().mouseMove({25, 25});
     });
     expectPixels(hovered.image, {{25, 25, kBlue, "over"}});
 }

@@ -1,9 +1,12 @@
 #pragma once
-// A stand-in for the engine: a "movie" is any file that starts with "FWS"; the frame rate is its
-// fourth byte. It records what the component asks of it, and lets a test play the movie's side
-// (URL requests, focus order, selections).
+// A stand-in for the engine's movie sessions: a "movie" is any file that starts with "FWS"; the
+// frame rate is its fourth byte. Sessions record what the component asks of them in one state
+// that outlives them, and let a test play the movie's side (URL requests, focus order,
+// selections).
 
-#include "component/movie_runtime.h"
+#include "component/movie_session.h"
+#include "engine/display/host_calls.h"
+#include "engine/display/input.h"
 #include "qt_application.h"
 
 #include <QPainter>
@@ -15,7 +18,8 @@ namespace control_test {
 struct FakeMovieState {
     std::vector<std::string> calls;
     std::vector<std::uint8_t> loadedBytes;
-    bool loaded = false;
+    int openSessions = 0;
+    bool loaded() const { return openSessions > 0; }
     bool playing = false;
     bool loop = true;
     int frame = 0;
@@ -28,26 +32,44 @@ struct FakeMovieState {
     std::string selection; // what copy gives
     int focusable = 2;     // objects Tab moves through
     int focused = -1;
-    control::MovieRuntime::UrlRequestHandler urlHandler;
+    control::UrlRequestHandler urlHandler;
+    std::string firstFrameRequest; // a URL the movie's first frame asks for as it opens
 };
 
-class FakeRuntime final : public control::MovieRuntime {
+class FakeSession final : public control::MovieSession,
+                          public display::HostCalls,
+                          public display::WindowInput {
 public:
-    explicit FakeRuntime(FakeMovieState& state)
-        : m(state) {}
-
-    engine::Result<void> load(std::span<const std::uint8_t> file) override {
-        if (file.size() < 4 || file[0] != 'F' || file[1] != 'W' || file[2] != 'S')
-            return engine::makeError("not a movie");
+    FakeSession(FakeMovieState& state, std::span<const std::uint8_t> file,
+                const control::ViewSettings& view, control::UrlRequestHandler onUrlRequest)
+        : m(state) {
+        ++m.openSessions;
         m.loadedBytes.assign(file.begin(), file.end());
-        m.loaded = true;
         m.playing = true;
         m.frame = 0;
         m.rate = file[3];
-        return {};
+        m.view = view;
+        m.urlHandler = std::move(onUrlRequest);
+        if (!m.firstFrameRequest.empty()) m.urlHandler(m.firstFrameRequest, "");
     }
-    void unload() override { m.loaded = false; }
-    bool loaded() const override { return m.loaded; }
+    ~FakeSession() override {
+        --m.openSessions;
+        m.urlHandler = nullptr;
+    }
+
+    // Opens sessions over `state`.
+    static control::SessionOpener opener(FakeMovieState& state) {
+        return [&state](std::span<const std::uint8_t> file, const control::ViewSettings& view,
+                        control::UrlRequestHandler onUrlRequest)
+                   -> engine::Result<std::unique_ptr<control::MovieSession>> {
+            if (file.size() < 4 || file[0] != 'F' || file[1] != 'W' || file[2] != 'S')
+                return engine::makeError("not a movie");
+            return std::unique_ptr<control::MovieSession>(
+                std::make_unique<FakeSession>(state, file, view, std::move(onUrlRequest)));
+        };
+    }
+
+    // control::MovieSession
     double frameRate() const override { return m.rate; }
     int totalFrames() const override { return m.frames; }
     int currentFrame() const override { return m.frame; }
@@ -57,7 +79,17 @@ public:
     void gotoFrame(int frame) override { m.frame = frame; }
     void setLoop(bool loop) override { m.loop = loop; }
     void advanceFrame() override { ++m.advances; }
+    display::HostCalls& hostCalls() override { return *this; }
+    void setView(const control::ViewSettings& view) override { m.view = view; }
+    void draw(QPainter& painter, QSizeF) override {
+        ++m.draws;
+        painter.fillRect(0, 0, 2, 2, Qt::blue);
+    }
+    bool needsRedraw() const override { return false; }
+    display::Point toStage(QPointF at, QSizeF) const override { return {at.x(), at.y()}; }
+    display::WindowInput& input() override { return *this; }
 
+    // display::HostCalls
     bool setVariable(std::string_view path, std::string_view value) override {
         m.calls.push_back("setVariable " + std::string(path) + "=" + std::string(value));
         return path.starts_with("_level0.");
@@ -82,22 +114,13 @@ public:
     bool playTarget(std::string_view) override { return true; }
     bool stopTarget(std::string_view) override { return true; }
 
-    void setUrlRequestHandler(UrlRequestHandler handler) override {
-        m.urlHandler = std::move(handler);
+    // display::WindowInput
+    void mouseMove(display::Point) override {}
+    void mouseDown(display::Point at) override {
+        m.calls.push_back("mouseDown " + std::to_string(int(at.x)) + "," +
+                          std::to_string(int(at.y)));
     }
-    void setView(const control::ViewSettings& view) override { m.view = view; }
-    void draw(QPainter& painter, QSizeF) override {
-        ++m.draws;
-        painter.fillRect(0, 0, 2, 2, Qt::blue);
-    }
-    bool needsRedraw() const override { return false; }
-
-    void mouseMove(QPointF, QSizeF) override {}
-    void mouseDown(QPointF at, QSizeF) override {
-        m.calls.push_back("mouseDown " + std::to_string(int(at.x())) + "," +
-                          std::to_string(int(at.y())));
-    }
-    void mouseUp(QPointF, QSizeF) override { m.calls.push_back("mouseUp"); }
+    void mouseUp(display::Point) override { m.calls.push_back("mouseUp"); }
     void mouseLeave() override {}
     void mouseWheel(int steps) override { m.calls.push_back("wheel " + std::to_string(steps)); }
     void keyDown(const display::KeyEvent& event) override {

@@ -1,5 +1,4 @@
-// The input model: hit tests, button states, focus and tab order, and text editing as the
-// player's window feeds mouse and keyboard events in.
+#include "engine/display/input_model.h"
 
 #include "engine/display/button.h"
 #include "engine/display/edit_text.h"
@@ -66,17 +65,17 @@ int buttonKeyCode(const KeyEvent& e) {
 
 } // namespace
 
-bool PlayerImpl::actsAsButton(const DisplayObject& object) const {
+bool InputModel::actsAsButton(const DisplayObject& object) const {
     if (object.kind() == ObjectKind::Button) return static_cast<const Button&>(object).enabled();
     if (object.kind() != ObjectKind::MovieClip) return false;
     const auto& clip = static_cast<const MovieClip&>(object);
     if (!clip.enabled()) return false;
-    if (clip.m_clipActions)
-        for (const ClipAction& action : *clip.m_clipActions)
+    if (clip.clipActions())
+        for (const ClipAction& action : *clip.clipActions())
             if (action.events & (kClipPress | kClipRelease | kClipReleaseOutside | kClipRollOver |
                                  kClipRollOut | kClipDragOver | kClipDragOut))
                 return true;
-    return scriptHost && scriptHost->handlesButtonEvents(object);
+    return m_player.scriptHost->handlesButtonEvents(object);
 }
 
 namespace {
@@ -114,7 +113,8 @@ DisplayObject* topmostIn(const MovieClip& clip, Point p,
 
 } // namespace
 
-DisplayObject* PlayerImpl::buttonAt(Point p) const {
+DisplayObject* InputModel::buttonAt(Point p) const {
+    const auto& levels = m_player.levels;
     for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
         if (!it->second.root || !it->second.root->visible()) continue;
         auto accept = [this](const DisplayObject& o) {
@@ -130,17 +130,17 @@ DisplayObject* PlayerImpl::buttonAt(Point p) const {
     return nullptr;
 }
 
-void PlayerImpl::buttonTransition(DisplayObject& object, std::uint16_t condition, ObjectEvent event,
+void InputModel::buttonTransition(DisplayObject& object, std::uint16_t condition, ObjectEvent event,
                                   std::uint32_t clipEvent) {
     if (object.kind() == ObjectKind::Button) {
         auto& button = static_cast<Button&>(object);
         if (MovieClip* parent = button.parent())
             for (const ButtonAction& action : button.definition().actions)
                 if (action.conditions & condition)
-                    queueActions(*parent, action.actions, ActionOrigin::Button);
-        queueEvent(object, event);
+                    m_player.queueActions(*parent, action.actions, ActionOrigin::Button);
+        m_player.queueEvent(object, event);
     } else {
-        queueClipEvent(object, clipEvent, event);
+        m_player.queueClipEvent(object, clipEvent, event);
     }
 }
 
@@ -151,17 +151,17 @@ void showState(DisplayObject* object, ButtonState state) {
 }
 } // namespace
 
-void PlayerImpl::updateHover(bool) {
-    DisplayObject* under = mouseInside ? buttonAt(mouse) : nullptr;
+void InputModel::updateHover() {
+    DisplayObject* under = m_mouseInside ? buttonAt(m_mouse) : nullptr;
     if (under && !actsAsButton(*under)) under = nullptr; // text fields take no roll-overs
-    if (!pressed) {
-        if (under == hovered) return;
-        if (DisplayObject* old = hovered) {
-            hovered = nullptr;
+    if (!m_pressed) {
+        if (under == m_hovered) return;
+        if (DisplayObject* old = m_hovered) {
+            m_hovered = nullptr;
             showState(old, ButtonState::Up);
             buttonTransition(*old, 0x0002 /* OverUpToIdle */, ObjectEvent::RollOut, kClipRollOut);
         }
-        hovered = under;
+        m_hovered = under;
         if (under) {
             showState(under, ButtonState::Over);
             buttonTransition(*under, 0x0001 /* IdleToOverUp */, ObjectEvent::RollOver,
@@ -169,26 +169,27 @@ void PlayerImpl::updateHover(bool) {
         }
         return;
     }
-    const bool overPressed = under == pressed;
-    const bool wasOver = hovered == pressed;
+    const bool overPressed = under == m_pressed;
+    const bool wasOver = m_hovered == m_pressed;
     if (overPressed && !wasOver) {
-        hovered = pressed;
-        showState(pressed, ButtonState::Down);
-        buttonTransition(*pressed, 0x0020 /* OutDownToOverDown */, ObjectEvent::DragOver,
+        m_hovered = m_pressed;
+        showState(m_pressed, ButtonState::Down);
+        buttonTransition(*m_pressed, 0x0020 /* OutDownToOverDown */, ObjectEvent::DragOver,
                          kClipDragOver);
     } else if (!overPressed && wasOver) {
-        hovered = nullptr;
-        showState(pressed, ButtonState::Over);
-        buttonTransition(*pressed, 0x0010 /* OverDownToOutDown */, ObjectEvent::DragOut,
+        m_hovered = nullptr;
+        showState(m_pressed, ButtonState::Over);
+        buttonTransition(*m_pressed, 0x0010 /* OverDownToOutDown */, ObjectEvent::DragOut,
                          kClipDragOut);
     }
 }
 
-EditText* PlayerImpl::focusedField() const {
-    return focus && focus->kind() == ObjectKind::EditText ? static_cast<EditText*>(focus) : nullptr;
+EditText* InputModel::focusedField() const {
+    return m_focus && m_focus->kind() == ObjectKind::EditText ? static_cast<EditText*>(m_focus)
+                                                              : nullptr;
 }
 
-bool PlayerImpl::canTakeFocus(const DisplayObject& object) const {
+bool InputModel::canTakeFocus(const DisplayObject& object) const {
     if (object.removed() || !object.visibleOnStage()) return false;
     if (object.kind() == ObjectKind::EditText) {
         const auto& field = static_cast<const EditText&>(object);
@@ -201,7 +202,7 @@ bool PlayerImpl::canTakeFocus(const DisplayObject& object) const {
     return actsAsButton(object);
 }
 
-std::vector<DisplayObject*> PlayerImpl::tabOrder() const {
+std::vector<DisplayObject*> InputModel::tabOrder() const {
     std::vector<DisplayObject*> candidates;
     std::function<void(MovieClip&)> collect = [&](MovieClip& clip) {
         for (DisplayObject* child : clip.children()) {
@@ -217,7 +218,7 @@ std::vector<DisplayObject*> PlayerImpl::tabOrder() const {
             if (child->kind() == ObjectKind::MovieClip) collect(static_cast<MovieClip&>(*child));
         }
     };
-    for (auto& [number, level] : levels)
+    for (auto& [number, level] : m_player.levels)
         if (level.root && level.root->visible()) collect(*level.root);
     // Objects with a tabIndex come first in its order; the rest by position, top to bottom and
     // then left to right.
@@ -232,43 +233,58 @@ std::vector<DisplayObject*> PlayerImpl::tabOrder() const {
     return candidates;
 }
 
-void PlayerImpl::changeFocus(DisplayObject* object, bool byKeyboard) {
-    if (object == focus) {
-        if (focusByKeyboard != byKeyboard) dirty = true;
-        focusByKeyboard = byKeyboard;
-        return;
-    }
-    DisplayObject* old = focus;
-    if (EditText* field = focusedField()) field->setCaretVisible(false);
-    focus = object;
-    focusByKeyboard = byKeyboard;
-    if (EditText* field = focusedField()) field->setCaretVisible(playerHasFocus);
-    dirty = true;
-    if (scriptHost) {
-        ++scriptNesting;
-        scriptHost->focusChanged(old, object);
-        --scriptNesting;
-    }
+void InputModel::textChanged(EditText& field) {
+    m_player.queueEvent(field, ObjectEvent::Changed);
+    if (!field.variableName().empty() && field.parent())
+        m_player.callScripts([&](ScriptHost& host) {
+            host.writeVariable(*field.parent(), field.variableName(), field.text());
+        });
 }
 
-// --- Player's input entry points --------------------------------------------------------------
+void InputModel::forget(DisplayObject& object) {
+    if (m_hovered == &object) m_hovered = nullptr;
+    if (m_pressed == &object) m_pressed = nullptr;
+    if (m_focus == &object) {
+        m_focus = nullptr;
+        m_player.callScripts([&](ScriptHost& host) { host.focusChanged(&object, nullptr); });
+    }
+    if (m_dragged == &object) m_dragged = nullptr;
+    if (m_dropTarget == &object) m_dropTarget = nullptr;
+    if (m_selectingField == &object) m_selectingField = nullptr;
+}
 
-void Player::mouseMove(Point stagePixels) {
-    PlayerImpl& impl = *m_impl;
-    impl.mouse = toTwips(stagePixels);
-    impl.mouseInside = true;
-    if (impl.dragged) {
-        DisplayObject& dragged = *impl.dragged;
+void InputModel::changeFocus(DisplayObject* object, bool byKeyboard) {
+    if (object == m_focus) {
+        if (m_focusByKeyboard != byKeyboard) m_player.dirty = true;
+        m_focusByKeyboard = byKeyboard;
+        return;
+    }
+    DisplayObject* old = m_focus;
+    if (EditText* field = focusedField()) field->setCaretVisible(false);
+    m_focus = object;
+    m_focusByKeyboard = byKeyboard;
+    if (EditText* field = focusedField()) field->setCaretVisible(m_playerHasFocus);
+    m_player.dirty = true;
+    m_player.callScripts([&](ScriptHost& host) { host.focusChanged(old, object); });
+}
+
+// --- what the window feeds in -----------------------------------------------------------------
+
+void InputModel::mouseMove(Point stagePixels) {
+    m_mouse = toTwips(stagePixels);
+    m_mouseInside = true;
+    if (m_dragged) {
+        DisplayObject& dragged = *m_dragged;
         Matrix toParent;
         bool ok = true;
         if (DisplayObject* container = dragged.container())
             ok = container->worldMatrix().invert(toParent);
         if (ok) {
-            Point local = toParent.map(impl.mouse);
-            double x = local.x / kTwipsPerPixel + impl.dragOffset.x;
-            double y = local.y / kTwipsPerPixel + impl.dragOffset.y;
-            if (impl.dragConstraint) {
-                const Rect& c = *impl.dragConstraint;
+            Point local = toParent.map(m_mouse);
+            double x = local.x / kTwipsPerPixel + m_dragOffset.x;
+            double y = local.y / kTwipsPerPixel + m_dragOffset.y;
+            if (m_dragConstraint) {
+                const Rect& c = *m_dragConstraint;
                 x = std::clamp(x, std::min(c.xMin, c.xMax), std::max(c.xMin, c.xMax));
                 y = std::clamp(y, std::min(c.yMin, c.yMax), std::max(c.yMin, c.yMax));
             }
@@ -276,126 +292,105 @@ void Player::mouseMove(Point stagePixels) {
             dragged.setY(y);
         }
     }
-    if (EditText* field = impl.selectingField) {
+    if (EditText* field = m_selectingField) {
         Matrix inverse;
         if (field->worldMatrix().invert(inverse)) {
             const int anchor = field->selectionBegin() == field->caretIndex()
                                    ? field->selectionEnd()
                                    : field->selectionBegin();
-            field->setSelection(anchor, field->indexAtPoint(inverse.map(impl.mouse)));
+            field->setSelection(anchor, field->indexAtPoint(inverse.map(m_mouse)));
         }
     }
-    impl.updateHover(true);
-    for (MovieClip* root : levels())
+    updateHover();
+    for (MovieClip* root : m_player.owner.levels())
         forEachClip(*root, [&](MovieClip& clip) {
-            impl.queueClipEvent(clip, kClipMouseMove, ObjectEvent::MouseMove);
+            m_player.queueClipEvent(clip, kClipMouseMove, ObjectEvent::MouseMove);
         });
-    if (impl.scriptHost) {
-        ++impl.scriptNesting;
-        impl.scriptHost->broadcast(BroadcastEvent::MouseMove, 0);
-        --impl.scriptNesting;
-    }
-    impl.settle();
+    m_player.callScripts([&](ScriptHost& host) { host.broadcast(BroadcastEvent::MouseMove, 0); });
+    m_player.settle();
 }
 
-void Player::mouseDown(Point stagePixels) {
-    PlayerImpl& impl = *m_impl;
-    impl.mouse = toTwips(stagePixels);
-    impl.mouseInside = true;
-    impl.mouseIsDown = true;
-    DisplayObject* under = impl.buttonAt(impl.mouse);
+void InputModel::mouseDown(Point stagePixels) {
+    m_mouse = toTwips(stagePixels);
+    m_mouseInside = true;
+    m_mouseIsDown = true;
+    DisplayObject* under = buttonAt(m_mouse);
     if (under && under->kind() == ObjectKind::EditText) {
         auto* field = static_cast<EditText*>(under);
-        impl.changeFocus(field, false);
+        changeFocus(field, false);
         Matrix inverse;
         if (field->worldMatrix().invert(inverse)) {
-            const int index = field->indexAtPoint(inverse.map(impl.mouse));
+            const int index = field->indexAtPoint(inverse.map(m_mouse));
             field->setSelection(index, index);
         }
-        impl.selectingField = field->selectable() ? field : nullptr;
+        m_selectingField = field->selectable() ? field : nullptr;
     } else {
         // A press anywhere else takes the focus away from a text field.
-        if (impl.focusedField()) impl.changeFocus(nullptr, false);
+        if (focusedField()) changeFocus(nullptr, false);
         if (under) {
-            impl.pressed = under;
-            impl.hovered = under;
+            m_pressed = under;
+            m_hovered = under;
             showState(under, ButtonState::Down);
-            impl.buttonTransition(*under, 0x0004 /* OverUpToOverDown */, ObjectEvent::Press,
-                                  kClipPress);
+            buttonTransition(*under, 0x0004 /* OverUpToOverDown */, ObjectEvent::Press, kClipPress);
         }
     }
-    for (MovieClip* root : levels())
+    for (MovieClip* root : m_player.owner.levels())
         forEachClip(*root, [&](MovieClip& clip) {
-            impl.queueClipEvent(clip, kClipMouseDown, ObjectEvent::MouseDown);
+            m_player.queueClipEvent(clip, kClipMouseDown, ObjectEvent::MouseDown);
         });
-    if (impl.scriptHost) {
-        ++impl.scriptNesting;
-        impl.scriptHost->broadcast(BroadcastEvent::MouseDown, 0);
-        --impl.scriptNesting;
-    }
-    impl.settle();
+    m_player.callScripts([&](ScriptHost& host) { host.broadcast(BroadcastEvent::MouseDown, 0); });
+    m_player.settle();
 }
 
-void Player::mouseUp(Point stagePixels) {
-    PlayerImpl& impl = *m_impl;
-    impl.mouse = toTwips(stagePixels);
-    impl.mouseIsDown = false;
-    impl.selectingField = nullptr;
-    if (DisplayObject* pressed = impl.pressed) {
-        impl.pressed = nullptr;
-        if (impl.hovered == pressed) {
+void InputModel::mouseUp(Point stagePixels) {
+    m_mouse = toTwips(stagePixels);
+    m_mouseIsDown = false;
+    m_selectingField = nullptr;
+    if (DisplayObject* pressed = m_pressed) {
+        m_pressed = nullptr;
+        if (m_hovered == pressed) {
             showState(pressed, ButtonState::Over);
-            impl.buttonTransition(*pressed, 0x0008 /* OverDownToOverUp */, ObjectEvent::Release,
-                                  kClipRelease);
+            buttonTransition(*pressed, 0x0008 /* OverDownToOverUp */, ObjectEvent::Release,
+                             kClipRelease);
         } else {
-            impl.hovered = nullptr;
+            m_hovered = nullptr;
             showState(pressed, ButtonState::Up);
-            impl.buttonTransition(*pressed, 0x0040 /* OutDownToIdle */, ObjectEvent::ReleaseOutside,
-                                  kClipReleaseOutside);
+            buttonTransition(*pressed, 0x0040 /* OutDownToIdle */, ObjectEvent::ReleaseOutside,
+                             kClipReleaseOutside);
         }
     }
-    impl.updateHover(false);
-    for (MovieClip* root : levels())
+    updateHover();
+    for (MovieClip* root : m_player.owner.levels())
         forEachClip(*root, [&](MovieClip& clip) {
-            impl.queueClipEvent(clip, kClipMouseUp, ObjectEvent::MouseUp);
+            m_player.queueClipEvent(clip, kClipMouseUp, ObjectEvent::MouseUp);
         });
-    if (impl.scriptHost) {
-        ++impl.scriptNesting;
-        impl.scriptHost->broadcast(BroadcastEvent::MouseUp, 0);
-        --impl.scriptNesting;
-    }
-    impl.settle();
+    m_player.callScripts([&](ScriptHost& host) { host.broadcast(BroadcastEvent::MouseUp, 0); });
+    m_player.settle();
 }
 
-void Player::mouseLeave() {
-    m_impl->mouseInside = false;
-    m_impl->updateHover(false);
-    m_impl->settle();
+void InputModel::mouseLeave() {
+    m_mouseInside = false;
+    updateHover();
+    m_player.settle();
 }
 
-void Player::mouseWheel(int steps) {
-    PlayerImpl& impl = *m_impl;
+void InputModel::mouseWheel(int steps) {
     EditText* field = nullptr;
-    if (DisplayObject* under = impl.buttonAt(impl.mouse);
-        under && under->kind() == ObjectKind::EditText)
+    if (DisplayObject* under = buttonAt(m_mouse); under && under->kind() == ObjectKind::EditText)
         field = static_cast<EditText*>(under);
-    if (!field) field = impl.focusedField();
+    if (!field) field = focusedField();
     if (field && steps != 0) {
         const int before = field->scroll();
         field->setScroll(field->scroll() - steps);
-        if (field->scroll() != before) impl.queueEvent(*field, ObjectEvent::Scroller);
+        if (field->scroll() != before) m_player.queueEvent(*field, ObjectEvent::Scroller);
     }
-    if (impl.scriptHost) {
-        ++impl.scriptNesting;
-        impl.scriptHost->broadcast(BroadcastEvent::MouseWheel, steps);
-        --impl.scriptNesting;
-    }
-    impl.settle();
+    m_player.callScripts(
+        [&](ScriptHost& host) { host.broadcast(BroadcastEvent::MouseWheel, steps); });
+    m_player.settle();
 }
 
-void Player::keyDown(const KeyEvent& event) {
-    PlayerImpl& impl = *m_impl;
-    if (EditText* field = impl.focusedField()) {
+void InputModel::keyDown(const KeyEvent& event) {
+    if (EditText* field = focusedField()) {
         bool changed = false;
         const bool shift = event.shift;
         switch (event.code) {
@@ -430,21 +425,12 @@ void Player::keyDown(const KeyEvent& event) {
             if (event.control && (event.code == 'A')) field->selectAll();
             break;
         }
-        if (changed) {
-            impl.queueEvent(*field, ObjectEvent::Changed);
-            if (!field->variableName().empty() && impl.scriptHost && field->parent()) {
-                ++impl.scriptNesting;
-                impl.scriptHost->writeVariable(*field->parent(), field->variableName(),
-                                               field->text());
-                --impl.scriptNesting;
-            }
-        }
-    } else if (impl.focus && impl.focusByKeyboard &&
-               (event.code == key::kEnter || event.code == key::kSpace) &&
-               impl.actsAsButton(*impl.focus)) {
-        DisplayObject& target = *impl.focus;
-        impl.buttonTransition(target, 0x0004, ObjectEvent::Press, kClipPress);
-        impl.buttonTransition(target, 0x0008, ObjectEvent::Release, kClipRelease);
+        if (changed) textChanged(*field);
+    } else if (m_focus && m_focusByKeyboard &&
+               (event.code == key::kEnter || event.code == key::kSpace) && actsAsButton(*m_focus)) {
+        DisplayObject& target = *m_focus;
+        buttonTransition(target, 0x0004, ObjectEvent::Press, kClipPress);
+        buttonTransition(target, 0x0008, ObjectEvent::Release, kClipRelease);
     }
     // Key conditions of buttons fire whatever has the focus.
     if (const int code = buttonKeyCode(event)) {
@@ -454,131 +440,114 @@ void Player::keyDown(const KeyEvent& event) {
                     auto* button = static_cast<Button*>(child);
                     for (const ButtonAction& action : button->definition().actions)
                         if (action.keyCode == code)
-                            impl.queueActions(clip, action.actions, ActionOrigin::Button);
+                            m_player.queueActions(clip, action.actions, ActionOrigin::Button);
                 } else if (child->kind() == ObjectKind::MovieClip) {
                     auto& inner = static_cast<MovieClip&>(*child);
-                    if (inner.m_clipActions)
-                        for (const ClipAction& action : *inner.m_clipActions)
+                    if (inner.clipActions())
+                        for (const ClipAction& action : *inner.clipActions())
                             if ((action.events & kClipKeyPress) && action.keyCode == code)
-                                impl.queueActions(inner, action.actions, ActionOrigin::ClipEvent);
+                                m_player.queueActions(inner, action.actions,
+                                                      ActionOrigin::ClipEvent);
                     visit(inner);
                 }
             }
         };
-        for (MovieClip* root : levels())
+        for (MovieClip* root : m_player.owner.levels())
             visit(*root);
     }
     // onClipEvent(keyDown) blocks hear every key; an onKeyDown handler only on the focused object.
-    for (MovieClip* root : levels())
-        forEachClip(
-            *root, [&](MovieClip& clip) { impl.queueClipEvent(clip, kClipKeyDown, std::nullopt); });
-    if (impl.focus) impl.queueEvent(*impl.focus, ObjectEvent::KeyDown);
-    if (impl.scriptHost) {
-        ++impl.scriptNesting;
-        impl.scriptHost->broadcast(BroadcastEvent::KeyDown, event.code);
-        --impl.scriptNesting;
-    }
-    impl.settle();
+    for (MovieClip* root : m_player.owner.levels())
+        forEachClip(*root, [&](MovieClip& clip) {
+            m_player.queueClipEvent(clip, kClipKeyDown, std::nullopt);
+        });
+    if (m_focus) m_player.queueEvent(*m_focus, ObjectEvent::KeyDown);
+    m_player.callScripts(
+        [&](ScriptHost& host) { host.broadcast(BroadcastEvent::KeyDown, event.code); });
+    m_player.settle();
 }
 
-void Player::keyUp(const KeyEvent& event) {
-    PlayerImpl& impl = *m_impl;
-    for (MovieClip* root : levels())
-        forEachClip(*root,
-                    [&](MovieClip& clip) { impl.queueClipEvent(clip, kClipKeyUp, std::nullopt); });
-    if (impl.focus) impl.queueEvent(*impl.focus, ObjectEvent::KeyUp);
-    if (impl.scriptHost) {
-        ++impl.scriptNesting;
-        impl.scriptHost->broadcast(BroadcastEvent::KeyUp, event.code);
-        --impl.scriptNesting;
-    }
-    impl.settle();
+void InputModel::keyUp(const KeyEvent& event) {
+    for (MovieClip* root : m_player.owner.levels())
+        forEachClip(*root, [&](MovieClip& clip) {
+            m_player.queueClipEvent(clip, kClipKeyUp, std::nullopt);
+        });
+    if (m_focus) m_player.queueEvent(*m_focus, ObjectEvent::KeyUp);
+    m_player.callScripts(
+        [&](ScriptHost& host) { host.broadcast(BroadcastEvent::KeyUp, event.code); });
+    m_player.settle();
 }
 
-void Player::textInput(std::string_view utf8) {
-    PlayerImpl& impl = *m_impl;
-    EditText* field = impl.focusedField();
+void InputModel::textInput(std::string_view utf8) {
+    EditText* field = focusedField();
     if (!field || utf8.empty()) return;
-    if (field->typeText(utf8)) {
-        impl.queueEvent(*field, ObjectEvent::Changed);
-        if (!field->variableName().empty() && impl.scriptHost && field->parent()) {
-            ++impl.scriptNesting;
-            impl.scriptHost->writeVariable(*field->parent(), field->variableName(), field->text());
-            --impl.scriptNesting;
-        }
-    }
-    impl.settle();
+    if (field->typeText(utf8)) textChanged(*field);
+    m_player.settle();
 }
 
-void Player::focusIn() {
-    m_impl->playerHasFocus = true;
-    if (EditText* field = m_impl->focusedField()) field->setCaretVisible(true);
-    m_impl->dirty = true;
+void InputModel::focusIn() {
+    m_playerHasFocus = true;
+    if (EditText* field = focusedField()) field->setCaretVisible(true);
+    m_player.dirty = true;
 }
 
-void Player::focusOut() {
-    m_impl->playerHasFocus = false;
-    if (EditText* field = m_impl->focusedField()) field->setCaretVisible(false);
-    m_impl->dirty = true;
+void InputModel::focusOut() {
+    m_playerHasFocus = false;
+    if (EditText* field = focusedField()) field->setCaretVisible(false);
+    m_player.dirty = true;
 }
 
-bool Player::tabFocus(bool backwards) {
-    PlayerImpl& impl = *m_impl;
-    const std::vector<DisplayObject*> order = impl.tabOrder();
-    auto at = std::find(order.begin(), order.end(), impl.focus);
+bool InputModel::tabFocus(bool backwards) {
+    const std::vector<DisplayObject*> order = tabOrder();
+    auto at = std::find(order.begin(), order.end(), m_focus);
     std::ptrdiff_t next;
     if (at == order.end())
         next = backwards ? std::ptrdiff_t(order.size()) - 1 : 0;
     else
         next = (at - order.begin()) + (backwards ? -1 : 1);
     if (order.empty() || next < 0 || next >= std::ptrdiff_t(order.size())) {
-        impl.changeFocus(nullptr, true);
-        impl.settle();
+        changeFocus(nullptr, true);
+        m_player.settle();
         return false;
     }
     DisplayObject* target = order[std::size_t(next)];
-    impl.changeFocus(target, true);
+    changeFocus(target, true);
     if (target->kind() == ObjectKind::EditText) static_cast<EditText*>(target)->selectAll();
-    impl.settle();
+    m_player.settle();
     return true;
 }
 
-std::string Player::copySelection() const {
-    EditText* field = m_impl->focusedField();
+std::string InputModel::copySelection() const {
+    EditText* field = focusedField();
     return field ? field->selectedTextForCopy() : std::string();
 }
 
-std::string Player::cutSelection() {
-    EditText* field = m_impl->focusedField();
+std::string InputModel::cutSelection() {
+    EditText* field = focusedField();
     if (!field) return {};
     std::string text = field->selectedTextForCopy();
     if (field->editable() && field->selectionBegin() != field->selectionEnd() &&
         !field->password()) {
         field->replaceSelection({});
-        m_impl->queueEvent(*field, ObjectEvent::Changed);
-        m_impl->settle();
+        m_player.queueEvent(*field, ObjectEvent::Changed);
+        m_player.settle();
     }
     return text;
 }
 
-void Player::paste(std::string_view utf8) {
+void InputModel::paste(std::string_view utf8) {
     textInput(utf8);
 }
 
-void Player::selectAll() {
-    if (EditText* field = m_impl->focusedField()) field->selectAll();
+void InputModel::selectAll() {
+    if (EditText* field = focusedField()) field->selectAll();
 }
 
-Point Player::mousePosition() const {
-    return {m_impl->mouse.x / kTwipsPerPixel, m_impl->mouse.y / kTwipsPerPixel};
+Point InputModel::mousePosition() const {
+    return {m_mouse.x / kTwipsPerPixel, m_mouse.y / kTwipsPerPixel};
 }
 
-bool Player::mouseButtonDown() const {
-    return m_impl->mouseIsDown;
-}
-
-Cursor Player::cursor() const {
-    if (DisplayObject* hovered = m_impl->hovered) {
+Cursor InputModel::cursor() const {
+    if (DisplayObject* hovered = m_hovered) {
         bool hand = true;
         if (hovered->kind() == ObjectKind::Button)
             hand = static_cast<Button*>(hovered)->useHandCursor();
@@ -586,91 +555,69 @@ Cursor Player::cursor() const {
             hand = static_cast<MovieClip*>(hovered)->useHandCursor();
         return hand ? Cursor::Hand : Cursor::Arrow;
     }
-    if (m_impl->mouseInside) {
-        DisplayObject* under = m_impl->buttonAt(m_impl->mouse);
+    if (m_mouseInside) {
+        DisplayObject* under = buttonAt(m_mouse);
         if (under && under->kind() == ObjectKind::EditText) return Cursor::IBeam;
     }
     return Cursor::Arrow;
 }
 
-DisplayObject* Player::hoveredButton() const {
-    return m_impl->hovered;
-}
-
-DisplayObject* Player::focus() const {
-    return m_impl->focus;
-}
-
-bool Player::setFocus(DisplayObject* object) {
+bool InputModel::setFocus(DisplayObject* object) {
     if (!object) {
-        m_impl->changeFocus(nullptr, false);
+        changeFocus(nullptr, false);
         return true;
     }
-    if (!m_impl->canTakeFocus(*object)) return false;
-    m_impl->changeFocus(object, object->kind() != ObjectKind::EditText);
+    if (!canTakeFocus(*object)) return false;
+    changeFocus(object, object->kind() != ObjectKind::EditText);
     return true;
 }
 
-bool Player::focusRectVisible() const {
-    const DisplayObject* f = m_impl->focus;
-    return f && m_impl->focusByKeyboard && m_impl->focusRectEnabled &&
-           f->kind() != ObjectKind::EditText && f->visibleOnStage();
+bool InputModel::focusRectVisible() const {
+    const DisplayObject* f = m_focus;
+    return f && m_focusByKeyboard && m_focusRectEnabled && f->kind() != ObjectKind::EditText &&
+           f->visibleOnStage();
 }
 
-bool Player::focusRectEnabled() const {
-    return m_impl->focusRectEnabled;
+void InputModel::setFocusRectEnabled(bool enabled) {
+    if (enabled == m_focusRectEnabled) return;
+    m_focusRectEnabled = enabled;
+    if (m_focus) m_player.dirty = true;
 }
 
-void Player::setFocusRectEnabled(bool enabled) {
-    if (enabled == m_impl->focusRectEnabled) return;
-    m_impl->focusRectEnabled = enabled;
-    if (m_impl->focus) m_impl->dirty = true;
-}
-
-void Player::startDrag(DisplayObject& object, bool lockCenter, std::optional<Rect> constraint) {
-    PlayerImpl& impl = *m_impl;
-    impl.dragged = &object;
-    impl.dragConstraint = constraint;
-    impl.dragOffset = {};
+void InputModel::startDrag(DisplayObject& object, bool lockCenter, std::optional<Rect> constraint) {
+    m_dragged = &object;
+    m_dragConstraint = constraint;
+    m_dragOffset = {};
     if (!lockCenter) {
         Matrix toParent;
         if (!object.container() || object.container()->worldMatrix().invert(toParent)) {
-            const Point local = toParent.map(impl.mouse);
-            impl.dragOffset = {object.x() - local.x / kTwipsPerPixel,
-                               object.y() - local.y / kTwipsPerPixel};
+            const Point local = toParent.map(m_mouse);
+            m_dragOffset = {object.x() - local.x / kTwipsPerPixel,
+                            object.y() - local.y / kTwipsPerPixel};
         }
     }
 }
 
-void Player::stopDrag() {
-    PlayerImpl& impl = *m_impl;
-    DisplayObject* dragged = impl.dragged;
-    impl.dragged = nullptr;
-    impl.dropTarget = nullptr;
+void InputModel::stopDrag() {
+    DisplayObject* dragged = m_dragged;
+    m_dragged = nullptr;
+    m_dropTarget = nullptr;
     if (!dragged) return;
     // What lies under the dropped object: the topmost other clip at the mouse.
-    for (auto it = impl.levels.rbegin(); it != impl.levels.rend() && !impl.dropTarget; ++it) {
+    for (auto it = m_player.levels.rbegin(); it != m_player.levels.rend() && !m_dropTarget; ++it) {
         if (!it->second.root) continue;
         auto accept = [dragged](const DisplayObject& o) {
             for (const DisplayObject* a = &o; a; a = a->container())
                 if (a == dragged) return false;
             return o.kind() != ObjectKind::MovieClip;
         };
-        DisplayObject* leaf = topmostIn(*it->second.root, impl.mouse, accept, true);
-        if (leaf) impl.dropTarget = leaf->parent();
+        DisplayObject* leaf = topmostIn(*it->second.root, m_mouse, accept, true);
+        if (leaf) m_dropTarget = leaf->parent();
     }
 }
 
-DisplayObject* Player::draggedObject() const {
-    return m_impl->dragged;
-}
-
-DisplayObject* Player::dropTarget() const {
-    return m_impl->dropTarget;
-}
-
-DisplayObject* Player::objectAt(Point stageTwips) const {
-    for (auto it = m_impl->levels.rbegin(); it != m_impl->levels.rend(); ++it) {
+DisplayObject* InputModel::objectAt(Point stageTwips) const {
+    for (auto it = m_player.levels.rbegin(); it != m_player.levels.rend(); ++it) {
         if (!it->second.root || !it->second.root->visible()) continue;
         auto accept = [](const DisplayObject& o) { return o.kind() != ObjectKind::MovieClip; };
         if (DisplayObject* found = topmostIn(*it->second.root, stageTwips, accept, true))

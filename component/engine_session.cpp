@@ -1,0 +1,120 @@
+// Movie sessions over the engine: the swf reader decodes, display::Player runs the timelines,
+// answers the host calls and keeps the input model, the script machine runs the actions, render
+// draws.
+
+#include "base/text.h"
+#include "component/movie_session.h"
+#include "engine/binding/create_script_host.h"
+#include "engine/display/input_model.h"
+#include "engine/display/movie_clip.h"
+#include "engine/display/player.h"
+#include "engine/display/script_host.h"
+#include "engine/render/renderer.h"
+#include "engine/render/stage_view.h"
+#include "swf/reader.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace control {
+namespace {
+
+display::Quality qualityFrom(std::string_view name) {
+    auto is = [&](std::string_view word) { return base::equalsIgnoringCase(name, word); };
+    if (is("low") || is("autolow")) return display::Quality::Low;
+    if (is("medium")) return display::Quality::Medium;
+    if (is("best")) return display::Quality::Best;
+    return display::Quality::High;
+}
+
+class EngineSession final : public MovieSession {
+public:
+    // The player is made whole (script host, quality, URL requests) before the movie's first
+    // frame runs, so that frame's scripts see the settings.
+    EngineSession(const ViewSettings& view, UrlRequestHandler onUrlRequest) {
+        m_player.setUrlRequestHandler(std::move(onUrlRequest));
+        m_player.attachScriptHost(avm1::createScriptHost(m_player));
+        setView(view);
+    }
+
+    engine::Result<void> load(std::span<const std::uint8_t> file) {
+        ENGINE_TRY_ASSIGN(swf::Movie movie, swf::readMovie(file));
+        return m_player.load(std::make_shared<const swf::Movie>(std::move(movie)));
+    }
+
+    double frameRate() const override { return m_player.frameRate(); }
+
+    int totalFrames() const override { return root().totalFrames(); }
+    int currentFrame() const override { return root().currentFrame() - 1; }
+    bool playing() const override { return root().playing(); }
+    void play() override {
+        root().play();
+        m_player.markDirty();
+    }
+    void stop() override { root().stop(); }
+    void gotoFrame(int frame) override {
+        root().gotoFrame(frame + 1, root().playing());
+        m_player.runQueuedActions();
+    }
+    void setLoop(bool loop) override { m_loop = loop; }
+    void advanceFrame() override {
+        display::MovieClip& main = root();
+        // Without looping the main timeline rests on its last frame; clips inside still play.
+        if (!m_loop && main.playing() && main.currentFrame() >= main.totalFrames()) main.stop();
+        m_player.advanceFrame();
+    }
+
+    display::HostCalls& hostCalls() override { return m_player; }
+
+    void setView(const ViewSettings& settings) override {
+        m_view.scaleMode = render::parseScaleMode(settings.scale);
+        m_view.alignment = render::parseAlignment(settings.align);
+        m_view.windowMode = render::parseWindowMode(settings.windowMode);
+        m_view.background.reset();
+        if (settings.background) {
+            std::uint32_t rgb = *settings.background;
+            m_view.background = display::Rgba{static_cast<std::uint8_t>(rgb >> 16),
+                                              static_cast<std::uint8_t>(rgb >> 8),
+                                              static_cast<std::uint8_t>(rgb), 255};
+        }
+        m_view.zoom = settings.zoom;
+        m_view.panX = settings.panX;
+        m_view.panY = settings.panY;
+        m_player.setQuality(qualityFrom(settings.quality));
+        m_player.markDirty();
+    }
+    void draw(QPainter& painter, QSizeF viewSize) override {
+        render::drawPlayer(painter, m_player, m_view, viewSize);
+        m_player.markRedrawn();
+    }
+    bool needsRedraw() const override { return m_player.needsRedraw(); }
+    display::Point toStage(QPointF at, QSizeF viewSize) const override {
+        bool invertible = false;
+        QTransform toView = render::stageToView(m_player, m_view, viewSize);
+        QPointF stage = toView.inverted(&invertible).map(at);
+        if (!invertible) return {};
+        return {stage.x(), stage.y()};
+    }
+    display::WindowInput& input() override { return m_player.input(); }
+
+private:
+    // A loaded player always has its main timeline.
+    display::MovieClip& root() const { return *m_player.root(); }
+
+    display::Player m_player;
+    render::StageView m_view;
+    bool m_loop = true;
+};
+
+} // namespace
+
+SessionOpener engineSessions() {
+    return [](std::span<const std::uint8_t> file, const ViewSettings& view,
+              UrlRequestHandler onUrlRequest) -> engine::Result<std::unique_ptr<MovieSession>> {
+        auto session = std::make_unique<EngineSession>(view, std::move(onUrlRequest));
+        ENGINE_TRY(session->load(file));
+        return std::unique_ptr<MovieSession>(std::move(session));
+    };
+}
+
+} // namespace control

@@ -1,0 +1,79 @@
+#pragma once
+// One loaded movie, as the player component drives it. Opening a movie gives a session; no
+// session means no movie, so nothing here asks whether a movie is loaded. The session hands out
+// the engine's own parts where the component only passes calls on (the host calls by path, the
+// window's input) and speaks for itself where the component adds something (frames counted from
+// 0, looping, the view). The component's behaviour is tested over a stand-in session.
+
+#include "base/result.h"
+#include "engine/display/geometry.h"
+
+#include <QPointF>
+#include <QSizeF>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+class QPainter;
+
+namespace display {
+class HostCalls;
+class WindowInput;
+} // namespace display
+
+namespace control {
+
+// How the stage sits in the view, as the settings spell it.
+struct ViewSettings {
+    std::string scale = "ShowAll";
+    std::string align; // SAlign, "" centres
+    std::string windowMode = "Window";
+    std::string quality = "High";
+    std::optional<std::uint32_t> background; // BGColor as 0xRRGGBB; none keeps the movie's
+    double zoom = 1;                         // 1 shows all
+    double panX = 0, panY = 0;               // stage pixels
+};
+
+class MovieSession {
+public:
+    virtual ~MovieSession() = default;
+
+    virtual double frameRate() const = 0;
+
+    // The main timeline; frames count from 0.
+    virtual int totalFrames() const = 0;
+    virtual int currentFrame() const = 0;
+    virtual bool playing() const = 0;
+    virtual void play() = 0;
+    virtual void stop() = 0;
+    virtual void gotoFrame(int frame) = 0;
+    // Without looping the main timeline rests on its last frame; clips inside still play.
+    virtual void setLoop(bool loop) = 0;
+    // One tick of the frame clock.
+    virtual void advanceFrame() = 0;
+
+    // SetVariable, TSetProperty, TGotoFrame, ...: the movie's own path calls.
+    virtual display::HostCalls& hostCalls() = 0;
+
+    virtual void setView(const ViewSettings& view) = 0;
+    virtual void draw(QPainter& painter, QSizeF viewSize) = 0;
+    virtual bool needsRedraw() const = 0;
+    // A point of the view (pixels) on the stage (stage pixels), where the window's input goes.
+    virtual display::Point toStage(QPointF at, QSizeF viewSize) const = 0;
+    virtual display::WindowInput& input() = 0;
+};
+
+// getURL and fscommand requests from the movie's scripts.
+using UrlRequestHandler = std::function<void(const std::string& url, const std::string& target)>;
+
+// Opens a whole SWF file as a session shown through `view`. Fails when the bytes are not a movie.
+using SessionOpener = std::function<engine::Result<std::unique_ptr<MovieSession>>(
+    std::span<const std::uint8_t> file, const ViewSettings& view, UrlRequestHandler onUrlRequest)>;
+
+// Sessions over the engine: swf reader, display player, script machine, renderer.
+SessionOpener engineSessions();
+
+} // namespace control
