@@ -475,12 +475,13 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
     const Names& names = vm.names();
     Stack stack(vm.stack(), frame.stackBase);
     std::uint64_t& instructions = vm.instructionCount();
+    const std::uint64_t& checkMark = vm.checkMark();
     end = std::min(end, size);
 
     std::uint32_t pc = begin;
     for (;;) {
         if (pc < begin || pc >= end) return {pc >= size ? Completion::End : Completion::Normal, pc};
-        if ((++instructions & 0x3FF) == 0) {
+        if (++instructions >= checkMark) {
             vm.checkBudget();
             if (vm.aborted()) return {Completion::Abort, pc};
         }
@@ -729,6 +730,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::StringAdd: {
             StringCell* a = vm.toString(stack.pop());
             StringCell* b = vm.toString(stack.pop());
+            if (!vm.admitString(a->text().size() + b->text().size())) break;
             stack.push(Value(vm.newString(b->text() + a->text())));
             break;
         }

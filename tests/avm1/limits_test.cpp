@@ -126,8 +126,8 @@ TEST(Avm1Limits, HostileScriptsHaveDefinedResults) {
          "var a = {}; var b = {}; a.__proto__ = b; b.__proto__ = a; trace(a.missing); trace(a "
          "instanceof Object);",
          "undefined|false"},
-        {"absurd array length",
-         "var a = new Array(1e10); trace(a.length); a.length = 4e9; trace(a.length); a[5] = 1; "
+        {"length no array can have",
+         "var a = new Array(1e10); trace(a.length); a.length = 5e9; trace(a.length); a[5] = 1; "
          "trace(a.length);",
          "0|0|6"},
         {"sparse write grows the array", "var a = []; a[100] = 'x'; trace(a.length); trace(a[99]);",
