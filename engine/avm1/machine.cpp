@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <pthread.h>
 #include <unordered_set>
 
 namespace avm1 {
@@ -453,9 +454,8 @@ Value Machine::call(const Value& function, const Value& thisValue, std::span<con
         m_nextHome = nullptr;
         return Value();
     }
-    if (m_nativeDepth >= maxCallDepth) {
-        abort("Error: a script nested calls more than " + std::to_string(maxCallDepth) +
-              " deep and was stopped.");
+    if (m_nativeDepth >= maxCallDepth || stackExhausted()) {
+        abort("Error: a script nested calls too deeply and was stopped.");
         return Value();
     }
     NativeScope pinned(*this);
@@ -606,6 +606,7 @@ Value Machine::callFromHost(const Value& function, const Value& thisValue,
 
 void Machine::beginScript() {
     if (m_runDepth++ == 0) {
+        if (!m_stackMeasured) measureStack();
         m_scriptStarted = std::chrono::steady_clock::now();
         m_instructions = 0;
         m_checkMark = instructionsPerCheck;
@@ -676,6 +677,19 @@ void Machine::checkBudget() {
     checkTime();
     if (aborted()) return;
     safePoint();
+}
+
+void Machine::measureStack() {
+    m_stackMeasured = true;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
+    void* lowest = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attributes, &lowest, &size) == 0 && lowest && size)
+        // A quarter (at least a megabyte) stays free for what runs above the scripts: the
+        // display, drawing, the host.
+        m_stackFloor = static_cast<const char*>(lowest) + std::max(size / 4, std::size_t(1) << 20);
+    pthread_attr_destroy(&attributes);
 }
 
 void Machine::checkTime() {

@@ -225,6 +225,12 @@ public:
     // Arrays and objects being converted to text, outermost first: an inner occurrence of one
     // of them (a cycle) converts to the empty string instead of looping.
     std::vector<Object*>& convertingToText() { return m_convertingToText; }
+    // True when the native stack is nearly used up: nested calls and blocks stop here whatever
+    // their count, since the size of a level differs between builds (sanitizers make it many
+    // times larger).
+    bool stackExhausted() const {
+        return m_stackFloor && static_cast<const char*>(__builtin_frame_address(0)) < m_stackFloor;
+    }
     // The interpreter checks limits when its instruction count reaches this mark; the machine
     // moves the mark to now when memory asks for attention.
     std::uint64_t& checkMark() { return m_checkMark; }
@@ -246,6 +252,7 @@ private:
     void installBuiltins();
     void checkWork();
     void checkTime();
+    void measureStack();
     static void memoryPressure(void* machine);
     void stopForMemory();
 
@@ -268,6 +275,8 @@ private:
     std::uint64_t m_checkMark = instructionsPerCheck;
     std::size_t m_work = 0;
     std::vector<Object*> m_convertingToText;
+    const char* m_stackFloor = nullptr; // set on the first script run, on the running thread
+    bool m_stackMeasured = false;
     std::chrono::steady_clock::time_point m_started;
     std::chrono::steady_clock::time_point m_scriptStarted;
     int m_runDepth = 0;

@@ -6,6 +6,7 @@
 #include "engine/render/renderer.h"
 #include "engine/swf/reader.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -27,9 +28,11 @@ void sendInput(display::Player& player, int frame) {
     player.mouseUp({x + 3, y + 2});
     if (frame % 2) player.mouseLeave();
     player.mouseWheel(frame % 2 ? 1 : -1);
-    const display::KeyEvent keys[] = {
-        {display::key::kTab, 0}, {65 + frame, std::uint32_t('a' + frame)},
-        {display::key::kEnter, '\r'}, {display::key::kLeft, 0}, {display::key::kBackspace, 8}};
+    const display::KeyEvent keys[] = {{display::key::kTab, 0},
+                                      {65 + frame, std::uint32_t('a' + frame)},
+                                      {display::key::kEnter, '\r'},
+                                      {display::key::kLeft, 0},
+                                      {display::key::kBackspace, 8}};
     for (const display::KeyEvent& key : keys) {
         player.keyDown(key);
         player.keyUp(key);
@@ -39,11 +42,25 @@ void sendInput(display::Player& player, int frame) {
 
 } // namespace
 
+// The system font library keeps what it looks up (each font family a movie names) for the
+// life of the process and never frees it: not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Drawing text needs the application's font database; the offscreen platform needs no
     // display. The application lives for the whole run.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication application(*argc, *argv);
+    // The font database fills its caches on first use and keeps them for the process: fill them
+    // here, so the leak check of the first input that draws text does not count them.
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    for (const char* family : {"sans", "serif", "monospace", "Liberation Sans"}) {
+        painter.setFont(QFont(family, 12));
+        painter.drawText(0, 20, "Ag\xC3\xA9");
+    }
     return 0;
 }
 
