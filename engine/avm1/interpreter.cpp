@@ -463,7 +463,11 @@ constexpr int maxNestedBlocks = 1024;
 
 class NestedBlock {
 public:
-    explicit NestedBlock(Machine& vm) : m_vm(vm), m_depth(vm.nestingDepth()) { ++m_depth; }
+    explicit NestedBlock(Machine& vm)
+        : m_vm(vm)
+        , m_depth(vm.nestingDepth()) {
+        ++m_depth;
+    }
     ~NestedBlock() { --m_depth; }
     bool tooDeep() const { return m_depth > maxNestedBlocks || m_vm.stackExhausted(); }
 

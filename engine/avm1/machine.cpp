@@ -620,7 +620,8 @@ void Machine::endScript() {
         m_state = State::Running;
         m_exception = Value();
         if (m_heap.allocatedSinceCollection() > collectionThreshold ||
-            m_heap.bytesSinceCollection() > std::max(collectionBytes, m_heap.liveBytesAtCollection()))
+            m_heap.bytesSinceCollection() >
+                std::max(collectionBytes, m_heap.liveBytesAtCollection()))
             collectGarbage();
     }
 }

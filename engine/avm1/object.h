@@ -165,8 +165,8 @@ private:
     // Moves sparse entries that now continue the dense run into it.
     void absorbSparse();
 
-    std::vector<Value> m_dense;  // indices 0 .. m_dense.size() - 1
-    std::vector<bool> m_present; // beside m_dense: false for a hole
+    std::vector<Value> m_dense;              // indices 0 .. m_dense.size() - 1
+    std::vector<bool> m_present;             // beside m_dense: false for a hole
     std::map<std::uint32_t, Value> m_sparse; // indices past the dense run
     std::uint32_t m_length = 0;
 };
@@ -242,7 +242,8 @@ public:
     const Script& script() const { return m_script; }
     void trace(Tracer& tracer) override;
     std::size_t footprint() const override {
-        return sizeof(*this) + tableFootprint() + m_script.parameters.capacity() * sizeof(Parameter);
+        return sizeof(*this) + tableFootprint() +
+               m_script.parameters.capacity() * sizeof(Parameter);
     }
 
 private:

@@ -231,9 +231,8 @@ private:
             define<EditTextDefinition>(e->id, buildEditText(*e));
         } else if (auto* bits = tag.as<swf::DefineBits>()) {
             auto jpeg = cleanedJpeg(bits->jpeg, tag.tagCode() == swf::TagCode::DefineBits);
-            define<BitmapDefinition>(bits->id, admitBitmap(bits->id, jpegSize(*jpeg), [jpeg] {
-                return decodeJpeg(*jpeg);
-            }));
+            define<BitmapDefinition>(bits->id, admitBitmap(bits->id, jpegSize(*jpeg),
+                                                           [jpeg] { return decodeJpeg(*jpeg); }));
         } else if (auto* j = tag.as<swf::JPEGTables>()) {
             m_jpegTables = j->data;
         } else if (auto* bits = tag.as<swf::DefineBitsJPEG3>()) {
@@ -246,11 +245,10 @@ private:
         } else if (auto* bits = tag.as<swf::DefineBitsLossless>()) {
             const bool alpha = tag.tagCode() == swf::TagCode::DefineBitsLossless2;
             auto movie = m_library.movie; // keeps the tag's pixel data alive
-            define<BitmapDefinition>(bits->id,
-                                     admitBitmap(bits->id, QSize(bits->width, bits->height),
-                                                 [movie, bits, alpha] {
-                                                     return decodeLossless(*bits, alpha);
-                                                 }));
+            define<BitmapDefinition>(
+                bits->id,
+                admitBitmap(bits->id, QSize(bits->width, bits->height),
+                            [movie, bits, alpha] { return decodeLossless(*bits, alpha); }));
         } else if (auto* e = tag.as<swf::ExportAssets>()) {
             for (const auto& asset : e->assets) {
                 m_library.exports[asset.name] = asset.characterId;

@@ -33,7 +33,8 @@ bool plausible(std::span<const std::uint8_t> data, std::size_t expected) {
 
 engine::Result<std::vector<std::uint8_t>> inflateExactly(std::span<const std::uint8_t> data,
                                                          std::size_t expected) {
-    if (!plausible(data, expected)) return engine::makeError("bitmap data is too short for its size");
+    if (!plausible(data, expected))
+        return engine::makeError("bitmap data is too short for its size");
     std::vector<std::uint8_t> out(expected);
     ENGINE_TRY(inflateInto(data, out));
     return out;

@@ -160,14 +160,16 @@ TEST(Avm1Limits, SparseArraysKeepTheLengthRule) {
          "var a = []; a[3] = 'x'; trace(a.length); trace(a); var n = 0; for (var k in a) n++; "
          "trace(n);",
          "4|undefined,undefined,undefined,x|1"},
-        {"a length alone stores nothing", "var a = new Array(5); var n = 0; for (var k in a) n++; "
-                                          "trace(a.length + ' ' + n);",
+        {"a length alone stores nothing",
+         "var a = new Array(5); var n = 0; for (var k in a) n++; "
+         "trace(a.length + ' ' + n);",
          "5 0"},
         {"delete leaves a hole", "var a = [1, 2, 3]; delete a[1]; trace(a.length); trace(a);",
          "3|1,undefined,3"},
-        {"filled from the far end", "var a = []; for (var i = 199; i >= 0; i--) a[i] = i; "
-                                    "trace(a.length); trace(a[0] + a[100] + a[199]); a.reverse(); "
-                                    "trace(a[0] + ' ' + a[199]); trace(a.slice(98, 101));",
+        {"filled from the far end",
+         "var a = []; for (var i = 199; i >= 0; i--) a[i] = i; "
+         "trace(a.length); trace(a[0] + a[100] + a[199]); a.reverse(); "
+         "trace(a[0] + ' ' + a[199]); trace(a.slice(98, 101));",
          "200|299|199 0|101,100,99"},
         {"shortening drops far elements",
          "var a = []; a[1000] = 1; a.length = 10; trace(a.length); trace(a[1000]); a[1000] = 2; "
@@ -177,8 +179,9 @@ TEST(Avm1Limits, SparseArraysKeepTheLengthRule) {
          "var a = [1]; a[4294967294] = 2; trace(a.length); a[4294967295] = 3; trace(a.length); "
          "trace(a[4294967295]); trace(a.push(4)); trace(a[4294967294]);",
          "4294967295|4294967295|3|4294967295|2"},
-        {"sorting a sparse array", "var a = []; a[3] = 'b'; a[1] = 'a'; a.sort(); trace(a[0] + a[1]); "
-                                   "trace(a.length);",
+        {"sorting a sparse array",
+         "var a = []; a[3] = 'b'; a[1] = 'a'; a.sort(); trace(a[0] + a[1]); "
+         "trace(a.length);",
          "ab|4"},
     };
     for (const Case& c : cases)

@@ -284,8 +284,8 @@ Value beginGradientFill(Machine& vm, const CallInfo& info) {
     auto* ratios = dynamic_cast<ArrayObject*>(info.arg(3).asObject());
     Object* matrix = info.arg(4).asObject();
     if (!colors || !alphas || !ratios || !matrix) return Value();
-    std::size_t n = std::min<std::size_t>({colors->length(), alphas->length(), ratios->length(),
-                                           std::size_t(15)});
+    std::size_t n = std::min<std::size_t>(
+        {colors->length(), alphas->length(), ratios->length(), std::size_t(15)});
     std::vector<display::GradientStop> stops;
     for (std::size_t i = 0; i < n; ++i) {
         std::uint32_t rgb = toUint32(vm.toNumber(colors->at(std::uint32_t(i))));
