@@ -8,13 +8,8 @@ namespace {
 
 // Inflates exactly `expected` bytes (more is ignored, less is an error), so the output never
 // exceeds what the dimensions justify.
-engine::Result<std::vector<std::uint8_t>> inflateExactly(std::span<const std::uint8_t> data,
-                                                         std::size_t expected) {
-    // Deflate cannot expand data by more than about 1032 to 1: a size beyond that is a lie, and
-    // allocating for it would let a few bytes claim gigabytes.
-    if (expected / 1032 > data.size())
-        return engine::makeError("bitmap data is too short for its size");
-    std::vector<std::uint8_t> out(expected);
+engine::Result<void> inflateInto(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
+    const std::size_t expected = out.size();
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return engine::makeError("cannot start decompression");
     stream.next_in = const_cast<Bytef*>(data.data());
@@ -27,6 +22,21 @@ engine::Result<std::vector<std::uint8_t>> inflateExactly(std::span<const std::ui
     if (produced < expected)
         return engine::makeError(status == Z_DATA_ERROR ? "bitmap data is damaged"
                                                         : "bitmap data is shorter than its size");
+    return {};
+}
+
+// Deflate cannot expand data by more than about 1032 to 1: a size beyond that is a lie, and
+// allocating for it would let a few bytes claim gigabytes.
+bool plausible(std::span<const std::uint8_t> data, std::size_t expected) {
+    return expected / 1032 <= data.size();
+}
+
+engine::Result<std::vector<std::uint8_t>> inflateExactly(std::span<const std::uint8_t> data,
+                                                         std::size_t expected) {
+    if (!plausible(data, expected))
+        return engine::makeError("bitmap data is too short for its size");
+    std::vector<std::uint8_t> out(expected);
+    ENGINE_TRY(inflateInto(data, out));
     return out;
 }
 
@@ -85,9 +95,13 @@ engine::Result<Image> decodeLossless(const DefineBitsLossless& bitmap, bool with
         break;
     }
     case LosslessFormat::Rgb32: {
-        ENGINE_TRY_ASSIGN(auto data, inflateExactly(bitmap.zlibData, w * h * 4));
+        // Inflated straight into the pixels and converted in place (each pixel is read before
+        // it is written), so a large bitmap needs its memory once.
+        auto* bytes = reinterpret_cast<std::uint8_t*>(image.argb.data());
+        ENGINE_TRY(inflateInto(bitmap.zlibData, {bytes, pixels * 4}));
         for (std::size_t i = 0; i < pixels; ++i) {
-            const std::uint8_t* p = &data[i * 4];
+            const std::uint8_t p[4] = {bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2],
+                                       bytes[i * 4 + 3]};
             image.argb[i] = withAlpha ? premultiplied(p[0], p[1], p[2], p[3])
                                       : premultiplied(255, p[1], p[2], p[3]);
         }

@@ -4,6 +4,7 @@
 #include "swf/record_codec.h"
 #include "swf/tag_list.h"
 
+#include <string>
 #include <zlib.h>
 
 namespace swf {
@@ -43,6 +44,11 @@ engine::Result<std::vector<std::uint8_t>> inflateMovie(std::span<const std::uint
     std::uint32_t declared = std::uint32_t(file[4]) | std::uint32_t(file[5]) << 8 |
                              std::uint32_t(file[6]) << 16 | std::uint32_t(file[7]) << 24;
     if (declared < headerPrefix) return engine::makeError("declared file length is too small", 4);
+    if (declared > maxInflatedMovieBytes)
+        return engine::makeError(
+            "declared file length " + std::to_string(declared) + " passes the limit of " +
+                std::to_string(maxInflatedMovieBytes >> 20) + " MB for a compressed movie",
+            4);
 
     std::vector<std::uint8_t> out(file.begin(), file.begin() + headerPrefix);
     out[0] = 'F';

@@ -42,7 +42,13 @@ struct TagLocation {
 [[nodiscard]] engine::Result<std::vector<TagLocation>>
 scanTags(std::span<const std::uint8_t> tagData, std::uint32_t baseOffset = 0);
 
-// The uncompressed file ("FWS" form) for a "CWS" file, bounded by its declared length.
+// The largest movie a "CWS" file may inflate to. Real movies of versions up to 7 stay far below
+// it; a file that declares more is refused before anything is inflated, so a few megabytes of
+// zeros cannot claim gigabytes.
+inline constexpr std::uint32_t maxInflatedMovieBytes = std::uint32_t(256) << 20;
+
+// The uncompressed file ("FWS" form) for a "CWS" file, bounded by its declared length (which
+// must be at most maxInflatedMovieBytes).
 [[nodiscard]] engine::Result<std::vector<std::uint8_t>>
 inflateMovie(std::span<const std::uint8_t> file);
 

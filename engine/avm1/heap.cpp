@@ -34,12 +34,19 @@ StringCell* Heap::folded(StringCell* interned) {
     return result;
 }
 
+void Heap::underPressure() {
+    m_pressureMark = m_bytesSinceCollection + m_pressureStep;
+    if (m_onPressure) m_onPressure(m_pressureContext);
+}
+
 void Heap::sweep() {
     std::size_t kept = 0;
+    std::size_t live = 0;
     for (GcCell* cell : m_cells) {
         if (cell->m_marked) {
             cell->m_marked = false;
             m_cells[kept++] = cell;
+            live += cell->footprint() + sizeof(GcCell*);
             continue;
         }
         if (auto* s = dynamic_cast<StringCell*>(cell); s && s->m_interned)
@@ -48,6 +55,9 @@ void Heap::sweep() {
     }
     m_cells.resize(kept);
     m_allocatedSinceCollection = 0;
+    m_liveBytes = live;
+    m_bytesSinceCollection = 0;
+    m_pressureMark = m_pressureStep;
 }
 
 } // namespace avm1

@@ -24,6 +24,9 @@ public:
 
     // Reports every cell this one references.
     virtual void trace(Tracer&) {}
+    // Bytes this cell holds, its own storage included: the heap's account of live memory is the
+    // sum over the cells that survive a collection.
+    virtual std::size_t footprint() const { return sizeof(GcCell); }
 
 private:
     friend class Heap;
@@ -41,6 +44,7 @@ public:
     std::string_view view() const { return m_text; }
     bool interned() const { return m_interned; }
     void trace(Tracer& tracer) override;
+    std::size_t footprint() const override { return sizeof(StringCell) + m_text.capacity(); }
 
 private:
     friend class Heap;
@@ -71,6 +75,10 @@ private:
     std::vector<GcCell*> m_grey;
 };
 
+// Memory is accounted in bytes: what survived the last collection (measured then, cell by cell)
+// plus what was taken since (charged where it is taken: cells, string texts, array elements and
+// property slots). Crossing the pressure mark calls the owner back, which collects or stops the
+// script at its next safe point; the heap itself never refuses an allocation.
 class Heap {
 public:
     Heap() = default;
@@ -82,7 +90,25 @@ public:
         auto* cell = new T(std::forward<Args>(args)...); // owned by m_cells until swept
         m_cells.push_back(cell);
         ++m_allocatedSinceCollection;
+        charge(cell->footprint() + sizeof(GcCell*));
         return cell;
+    }
+
+    // Accounts `bytes` taken outside cell construction (a growing array or property table).
+    void charge(std::size_t bytes) {
+        m_bytesSinceCollection += bytes;
+        if (m_bytesSinceCollection >= m_pressureMark) underPressure();
+    }
+    using PressureCallback = void (*)(void* context);
+    void setPressureCallback(PressureCallback callback, void* context) {
+        m_onPressure = callback;
+        m_pressureContext = context;
+    }
+    // Bytes between collections after which the owner is called back; the next mark follows
+    // at the same distance, so a runaway allocation keeps calling.
+    void setPressureStep(std::size_t bytes) {
+        m_pressureStep = bytes;
+        m_pressureMark = m_bytesSinceCollection + bytes;
     }
 
     StringCell* string(std::string text) { return make<StringCell>(std::move(text)); }
@@ -103,13 +129,24 @@ public:
 
     std::size_t cellCount() const { return m_cells.size(); }
     std::size_t allocatedSinceCollection() const { return m_allocatedSinceCollection; }
+    std::size_t bytesSinceCollection() const { return m_bytesSinceCollection; }
+    // Live bytes at the last collection plus everything charged since.
+    std::size_t bytes() const { return m_liveBytes + m_bytesSinceCollection; }
+    std::size_t liveBytesAtCollection() const { return m_liveBytes; }
 
 private:
     void sweep();
+    void underPressure();
 
     std::vector<GcCell*> m_cells;
     std::unordered_map<std::string_view, StringCell*> m_interned;
     std::size_t m_allocatedSinceCollection = 0;
+    std::size_t m_liveBytes = 0;
+    std::size_t m_bytesSinceCollection = 0;
+    std::size_t m_pressureStep = std::size_t(16) << 20;
+    std::size_t m_pressureMark = std::size_t(16) << 20;
+    PressureCallback m_onPressure = nullptr;
+    void* m_pressureContext = nullptr;
 };
 
 } // namespace avm1

@@ -5,8 +5,11 @@
 #include "swf/action_table.h"
 #include "swf/clip_properties.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace avm1 {
@@ -523,6 +526,14 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
                    args);
 }
 
+// A frame number from a script's number: NaN is no frame (0), the rest clamped to what an int
+// holds, since converting a double out of range is undefined.
+int frameNumberOf(double n) {
+    if (std::isnan(n)) return 0;
+    return int(std::clamp(n, double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
+}
+
 bool frameLoaded(Machine& vm, Frame& frame, const Value& frameValue) {
     Timelines* timelines = vm.timelines();
     Object* clip = isDisplay(vm, frame.target) ? frame.target : nullptr;
@@ -531,13 +542,13 @@ bool frameLoaded(Machine& vm, Frame& frame, const Value& frameValue) {
     if (frameValue.isString()) {
         std::string_view text = frameValue.asString()->view();
         number = timelines->frameOfLabel(clip, text);
-        if (number == 0) number = int(vm.toNumber(frameValue));
+        if (number == 0) number = frameNumberOf(vm.toNumber(frameValue));
     } else {
-        number = int(vm.toNumber(frameValue));
+        number = frameNumberOf(vm.toNumber(frameValue));
     }
     int loaded = timelines->framesLoaded(clip);
     // Once the whole timeline is in, every frame counts as loaded, even past the last one.
-    int total = int(vm.toNumber(timelines->getProperty(clip, 5)));
+    int total = frameNumberOf(vm.toNumber(timelines->getProperty(clip, 5)));
     return number <= loaded || loaded >= total;
 }
 
@@ -555,14 +566,14 @@ void gotoFrameValue(Machine& vm, Frame& frame, const Value& frameValue, bool pla
         if (!clip) return;
         double number = stringToNumber(text, vm.swfVersion());
         if (!std::isnan(number))
-            timelines->gotoFrame(clip, int(number) + bias, play);
+            timelines->gotoFrame(clip, frameNumberOf(number + bias), play);
         else
             timelines->gotoLabel(clip, text, play);
         return;
     }
     if (!clip) return;
     double number = vm.toNumber(frameValue);
-    if (std::isfinite(number)) timelines->gotoFrame(clip, int(number) + bias, play);
+    if (std::isfinite(number)) timelines->gotoFrame(clip, frameNumberOf(number + bias), play);
 }
 
 } // namespace
@@ -717,13 +728,15 @@ constexpr int maxNestedBlocks = 1024;
 class NestedBlock {
 public:
     explicit NestedBlock(Machine& vm)
-        : m_depth(vm.nestingDepth()) {
+        : m_vm(vm)
+        , m_depth(vm.nestingDepth()) {
         ++m_depth;
     }
     ~NestedBlock() { --m_depth; }
-    bool tooDeep() const { return m_depth > maxNestedBlocks; }
+    bool tooDeep() const { return m_depth > maxNestedBlocks || m_vm.stackExhausted(); }
 
 private:
+    Machine& m_vm;
     int& m_depth;
 };
 
@@ -741,6 +754,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
     const Names& names = vm.names();
     Stack stack(vm.stack(), frame.stackBase);
     std::uint64_t& instructions = vm.instructionCount();
+    const std::uint64_t& checkMark = vm.checkMark();
     end = std::min(end, size);
     HandlerScope handlers(frame);
     const std::size_t base = handlers.base();
@@ -752,7 +766,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             if (!r.goesOn) return r.completion;
         }
         if (pc < begin || pc >= end) return {pc >= size ? Completion::End : Completion::Normal, pc};
-        if ((++instructions & 0x3FF) == 0) {
+        if (++instructions >= checkMark) {
             vm.checkBudget();
             if (vm.aborted()) return {Completion::Abort, pc};
         }
@@ -878,7 +892,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             }
             if (!clip) break;
             double number = stringToNumber(view, vm.swfVersion());
-            int target = std::isnan(number) ? timelines->frameOfLabel(clip, view) : int(number);
+            int target =
+                std::isnan(number) ? timelines->frameOfLabel(clip, view) : frameNumberOf(number);
             if (target > 0) timelines->callFrame(clip, target);
             break;
         }
@@ -1002,6 +1017,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::StringAdd: {
             StringCell* a = vm.toString(stack.pop());
             StringCell* b = vm.toString(stack.pop());
+            if (!vm.admitString(a->text().size() + b->text().size())) break;
             stack.push(Value(vm.newString(b->text() + a->text())));
             break;
         }

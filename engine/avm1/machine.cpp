@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <pthread.h>
 #include <unordered_set>
 
 namespace avm1 {
@@ -15,6 +16,17 @@ namespace avm1 {
 namespace {
 constexpr int maxProtoDepth = 256; // stops lookups on prototype cycles
 constexpr std::size_t collectionThreshold = 200000;
+// Bytes taken since the last collection that call for the next one, at least (a heap that holds
+// more collects when it has taken as much again).
+constexpr std::size_t collectionBytes = std::size_t(32) << 20;
+constexpr std::size_t pressureStep = std::size_t(8) << 20;
+// Calls nested on the native stack, script calls and built-ins alike (a toString inside a join
+// inside a toString...): each level takes native stack, whatever the recursion limit says.
+constexpr int maxCallDepth = 1024;
+
+std::string megabytes(std::size_t bytes) {
+    return std::to_string(bytes >> 20) + " MB";
+}
 const double nan = std::numeric_limits<double>::quiet_NaN();
 } // namespace
 
@@ -36,6 +48,8 @@ Machine::Machine(Options options)
     AVM1_NAMES(AVM1_INTERN_NAME)
 #undef AVM1_INTERN_NAME
     installBuiltins();
+    m_heap.setPressureStep(pressureStep);
+    m_heap.setPressureCallback(&Machine::memoryPressure, this);
 }
 
 Machine::~Machine() = default;
@@ -246,6 +260,7 @@ Value Machine::add(const Value& a, const Value& b) {
     if (pa.isString() || pb.isString()) {
         StringCell* sa = toString(pa);
         StringCell* sb = toString(pb);
+        if (!admitString(sa->text().size() + sb->text().size())) return Value(m_names.empty);
         return Value(newString(sa->text() + sb->text()));
     }
     return Value(toNumber(pa) + toNumber(pb));
@@ -348,6 +363,7 @@ void Machine::setMember(Object* object, StringCell* name, const Value& value) {
         }
     }
     object->define(interned, k, stored);
+    m_heap.charge(Object::propertyBytes);
 }
 
 bool Machine::deleteMember(Object* object, StringCell* name) {
@@ -361,7 +377,9 @@ bool Machine::deleteMember(Object* object, StringCell* name) {
 
 void Machine::defineOwn(Object* object, std::string_view name, Value value, std::uint8_t flags) {
     StringCell* interned = intern(name);
+    std::size_t before = object->properties().size();
     object->define(interned, key(interned), value, flags);
+    if (object->properties().size() > before) m_heap.charge(Object::propertyBytes);
 }
 
 std::vector<StringCell*> Machine::enumerate(Object* object) {
@@ -379,6 +397,7 @@ std::vector<StringCell*> Machine::enumerate(Object* object) {
             if (!(p.flags & DontEnum)) level.push_back(p.name);
         }
         result.insert(result.end(), level.rbegin(), level.rend());
+        if (!work(special.size() + o->properties().size())) break;
     }
     return result;
 }
@@ -407,7 +426,7 @@ Object* Machine::newObject() {
 
 ArrayObject* Machine::newArray(std::vector<Value> elements) {
     auto* array = m_heap.make<ArrayObject>(m_builtins.arrayProto);
-    array->elements() = std::move(elements);
+    array->assign(*this, std::move(elements));
     return array;
 }
 
@@ -442,6 +461,10 @@ Value Machine::call(const Value& function, const Value& thisValue, std::span<con
     auto* f = dynamic_cast<FunctionObject*>(function.asObject());
     if (!f || unwinding()) {
         m_nextHome = nullptr;
+        return Value();
+    }
+    if (m_nativeDepth >= maxCallDepth || stackExhausted()) {
+        abort("Error: a script nested calls too deeply and was stopped.");
         return Value();
     }
     NativeScope pinned(*this);
@@ -607,8 +630,12 @@ Value Machine::callFromHost(const Value& function, const Value& thisValue,
 
 void Machine::beginScript() {
     if (m_runDepth++ == 0) {
+        if (!m_stackMeasured) measureStack();
         m_scriptStarted = std::chrono::steady_clock::now();
         m_instructions = 0;
+        m_checkMark = instructionsPerCheck;
+        m_work = 0;
+        m_convertingToText.clear();
     }
 }
 
@@ -616,7 +643,10 @@ void Machine::endScript() {
     if (--m_runDepth == 0) {
         m_state = State::Running;
         m_exception = Value();
-        if (m_heap.allocatedSinceCollection() > collectionThreshold) collectGarbage();
+        if (m_heap.allocatedSinceCollection() > collectionThreshold ||
+            m_heap.bytesSinceCollection() >
+                std::max(collectionBytes, m_heap.liveBytesAtCollection()))
+            collectGarbage();
     }
 }
 
@@ -652,23 +682,88 @@ Machine::Outcome Machine::run(std::shared_ptr<const Code> code, Object* target) 
 }
 
 void Machine::safePoint() {
-    if (m_nativeDepth == 0 && m_heap.allocatedSinceCollection() > collectionThreshold)
+    if (m_nativeDepth == 0 &&
+        (m_heap.allocatedSinceCollection() > collectionThreshold ||
+         m_heap.bytesSinceCollection() > std::max(collectionBytes, m_heap.liveBytesAtCollection())))
         collectGarbage();
+    // Inside a built-in nothing can be collected, so what was charged counts as live.
+    if (m_heap.bytes() > m_options.limits.heapBytes) {
+        if (m_nativeDepth == 0 && m_heap.bytesSinceCollection() > 0) collectGarbage();
+        if (m_heap.bytes() > m_options.limits.heapBytes) stopForMemory();
+    }
 }
 
 void Machine::checkBudget() {
+    m_checkMark = m_instructions + instructionsPerCheck;
     if (m_options.limits.instructionBudget && m_instructions > m_options.limits.instructionBudget) {
         abort("Error: a script used up its instruction budget and was stopped.");
         return;
     }
+    checkTime();
+    if (aborted()) return;
+    safePoint();
+}
+
+void Machine::measureStack() {
+    m_stackMeasured = true;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
+    void* lowest = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attributes, &lowest, &size) == 0 && lowest && size)
+        // A quarter (at least a megabyte) stays free for what runs above the scripts: the
+        // display, drawing, the host.
+        m_stackFloor = static_cast<const char*>(lowest) + std::max(size / 4, std::size_t(1) << 20);
+    pthread_attr_destroy(&attributes);
+}
+
+void Machine::checkTime() {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_scriptStarted).count();
-    if (seconds > m_options.limits.timeoutSeconds) {
+    if (seconds > m_options.limits.timeoutSeconds)
         abort("Error: a script ran longer than " + numberToString(m_options.limits.timeoutSeconds) +
               " seconds and was stopped.");
-        return;
-    }
-    safePoint();
+}
+
+void Machine::checkWork() {
+    m_work = 0;
+    if (m_runDepth == 0 || aborted()) return;
+    checkTime();
+    // A built-in's loop may take memory the interpreter never sees between its instructions.
+    if (!aborted() && m_heap.bytes() > m_options.limits.heapBytes) stopForMemory();
+}
+
+void Machine::memoryPressure(void* machine) {
+    auto& vm = *static_cast<Machine*>(machine);
+    // The interpreter stops by at its next instruction to collect (or to stop the script).
+    vm.m_checkMark = 0;
+    // Inside a built-in nothing can be collected: one call must not run away meanwhile.
+    if (vm.m_runDepth > 0 && vm.m_nativeDepth > 0 &&
+        vm.m_heap.bytes() > vm.m_options.limits.heapBytes)
+        vm.stopForMemory();
+}
+
+void Machine::stopForMemory() {
+    abort("Error: a script used more than " + megabytes(m_options.limits.heapBytes) +
+          " of memory and was stopped.");
+}
+
+bool Machine::reserve(std::size_t bytes) {
+    if (m_heap.bytes() + bytes <= m_options.limits.heapBytes) return true;
+    stopForMemory();
+    return false;
+}
+
+bool Machine::admitString(std::size_t bytes) {
+    if (bytes <= m_options.limits.maxStringBytes) return true;
+    abort("Error: a script built a string longer than " +
+          megabytes(m_options.limits.maxStringBytes) + " and was stopped.");
+    return false;
+}
+
+StringCell* Machine::newString(std::string text) {
+    if (!admitString(text.size())) return m_names.empty;
+    return m_heap.string(std::move(text));
 }
 
 void Machine::throwValue(const Value& v) {

@@ -23,10 +23,15 @@ namespace avm1 {
 class Timelines;
 struct Frame;
 
+// What one script run may take before it is stopped (the movie goes on). Recursion and time
+// come from the movie's ScriptLimits tag; the memory caps are the player's own, far above what a
+// real movie uses and far below what would hurt the machine.
 struct Limits {
     int recursion = 256;
     double timeoutSeconds = 15;
-    std::uint64_t instructionBudget = 0; // 0: unbounded (the fuzzer sets one)
+    std::uint64_t instructionBudget = 0;                // 0: unbounded (the fuzzer sets one)
+    std::size_t maxStringBytes = std::size_t(32) << 20; // one string's text, UTF-8 bytes
+    std::size_t heapBytes = std::size_t(512) << 20;     // everything the scripts keep alive
 };
 
 // Names the machine looks up often, interned once.
@@ -114,7 +119,11 @@ public:
         StringCell* interned = m_heap.intern(name);
         return caseSensitive() ? interned : m_heap.folded(interned);
     }
-    StringCell* newString(std::string text) { return m_heap.string(std::move(text)); }
+    // A new string; past the string limit the script is stopped and the result is empty.
+    StringCell* newString(std::string text);
+    // False, after stopping the script, when a string of `bytes` would pass the string limit.
+    // Callers ask before they build a long text, so the text is never built.
+    bool admitString(std::size_t bytes);
 
     // Conversions, as the language defines them for this movie's version. Those that can run
     // script (objects' valueOf and toString) may leave an exception pending.
@@ -204,8 +213,33 @@ public:
     std::vector<Frame*>& frames() { return m_frames; }
     std::vector<Value>& stack() { return m_stack; }
     void checkBudget();
-    // Collects if enough was allocated and only interpreter frames are running.
+    // Collects if enough was allocated and only interpreter frames are running; stops the
+    // script when what is live passes the heap limit.
     void safePoint();
+    // Built-ins that loop over script data report their work here, so the time limit holds
+    // inside them too: a counter, and a clock read every few thousand units. False once the
+    // script is stopped (or throwing): the built-in returns at once.
+    bool work(std::size_t units = 1) {
+        m_work += units;
+        if (m_work >= workPerCheck) checkWork();
+        return !unwinding();
+    }
+    // Asks the machine for room for `bytes` outside the heap's cells (a copy of an array about
+    // to be reordered, say); false, after stopping the script, when it would pass the heap
+    // limit.
+    bool reserve(std::size_t bytes);
+    // Arrays and objects being converted to text, outermost first: an inner occurrence of one
+    // of them (a cycle) converts to the empty string instead of looping.
+    std::vector<Object*>& convertingToText() { return m_convertingToText; }
+    // True when the native stack is nearly used up: nested calls and blocks stop here whatever
+    // their count, since the size of a level differs between builds (sanitizers make it many
+    // times larger).
+    bool stackExhausted() const {
+        return m_stackFloor && static_cast<const char*>(__builtin_frame_address(0)) < m_stackFloor;
+    }
+    // The interpreter checks limits when its instruction count reaches this mark; the machine
+    // moves the mark to now when memory asks for attention.
+    std::uint64_t& checkMark() { return m_checkMark; }
     // Brackets every entry from the host; limits and exceptions reset at the outermost one.
     void beginScript();
     void endScript();
@@ -218,8 +252,15 @@ public:
 
 private:
     enum class State { Running, Throwing, Aborted };
+    static constexpr std::uint64_t instructionsPerCheck = 1024;
+    static constexpr std::size_t workPerCheck = 4096;
     void traceRoots(Tracer& tracer);
     void installBuiltins();
+    void checkWork();
+    void checkTime();
+    void measureStack();
+    static void memoryPressure(void* machine);
+    void stopForMemory();
 
     Options m_options;
     Heap m_heap;
@@ -237,6 +278,12 @@ private:
     Timelines* m_timelines = nullptr;
     int m_nativeDepth = 0;
     std::uint64_t m_instructions = 0;
+    std::uint64_t m_checkMark = instructionsPerCheck;
+    std::size_t m_work = 0;
+    std::vector<Object*> m_convertingToText;
+    const char* m_stackFloor = nullptr; // set on the first script run, on the running thread
+    bool m_stackMeasured = false;
+    std::chrono::steady_clock::time_point m_started;
     std::chrono::steady_clock::time_point m_scriptStarted;
     int m_runDepth = 0;
     int m_nestingDepth = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/avm1/machine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace avm1 {
@@ -76,6 +77,15 @@ void Object::trace(Tracer& tracer) {
         tracer.mark(o);
 }
 
+std::size_t Object::tableFootprint() const {
+    return m_properties.capacity() * sizeof(Property) + m_index.size() * 32 +
+           m_watches.size() * 64 + m_interfaces.capacity() * sizeof(Object*);
+}
+
+std::size_t Object::footprint() const {
+    return sizeof(*this) + tableFootprint();
+}
+
 void PrimitiveObject::trace(Tracer& tracer) {
     Object::trace(tracer);
     markValue(tracer, m_primitive);
@@ -94,55 +104,149 @@ bool parseArrayIndex(std::string_view text, std::uint32_t& index) {
     return true;
 }
 
-bool ArrayObject::resize(double length) {
-    if (!(length >= 0) || length > double(maxLength)) return false;
-    m_elements.resize(std::size_t(length));
+namespace {
+// A write this far past the dense run (or further) goes to the sparse map: filling the gap with
+// holes would take memory for elements nobody stored.
+std::size_t denseReach(std::size_t denseSize) {
+    return std::max<std::size_t>(64, denseSize / 2);
+}
+constexpr std::size_t sparseEntryBytes = sizeof(std::uint32_t) + sizeof(Value) + 48;
+} // namespace
+
+Value ArrayObject::at(std::uint32_t index) const {
+    if (index < m_dense.size()) return m_present[index] ? m_dense[index] : Value();
+    auto it = m_sparse.find(index);
+    return it == m_sparse.end() ? Value() : it->second;
+}
+
+bool ArrayObject::has(std::uint32_t index) const {
+    if (index < m_dense.size()) return m_present[index];
+    return m_sparse.count(index) != 0;
+}
+
+void ArrayObject::put(Machine& vm, std::uint32_t index, const Value& value) {
+    if (index >= maxLength) return; // not an element index
+    if (index < m_dense.size()) {
+        m_dense[index] = value;
+        m_present[index] = true;
+    } else if (index - m_dense.size() < denseReach(m_dense.size())) {
+        std::size_t before = m_dense.capacity();
+        m_dense.resize(std::size_t(index) + 1);
+        m_present.resize(std::size_t(index) + 1, false);
+        absorbSparse(); // before the write: an older sparse copy of `index` must not win
+        m_dense[index] = value;
+        m_present[index] = true;
+        if (m_dense.capacity() > before)
+            vm.heap().charge((m_dense.capacity() - before) * (sizeof(Value) + 1));
+    } else {
+        auto [it, added] = m_sparse.insert_or_assign(index, value);
+        if (added) vm.heap().charge(sparseEntryBytes);
+    }
+    if (index >= m_length) m_length = index + 1;
+}
+
+bool ArrayObject::push(Machine& vm, const Value& value) {
+    if (m_length >= maxLength) return false;
+    put(vm, m_length, value);
     return true;
+}
+
+void ArrayObject::absorbSparse() {
+    while (!m_sparse.empty()) {
+        auto first = m_sparse.begin();
+        if (first->first > m_dense.size()) return;
+        if (first->first == m_dense.size()) {
+            m_dense.push_back(first->second);
+            m_present.push_back(true);
+        } else {
+            m_dense[first->first] = first->second;
+            m_present[first->first] = true;
+        }
+        m_sparse.erase(first);
+    }
+}
+
+void ArrayObject::remove(std::uint32_t index) {
+    if (index < m_dense.size()) {
+        m_dense[index] = Value();
+        m_present[index] = false;
+        return;
+    }
+    m_sparse.erase(index);
+}
+
+void ArrayObject::setLength(std::uint32_t length) {
+    if (length < m_dense.size()) {
+        m_dense.resize(length);
+        m_present.resize(length);
+    }
+    m_sparse.erase(m_sparse.lower_bound(length), m_sparse.end());
+    m_length = length;
+}
+
+void ArrayObject::assign(Machine& vm, std::vector<Value> values) {
+    std::size_t before = m_dense.capacity();
+    m_sparse.clear();
+    m_length = std::uint32_t(std::min<std::size_t>(values.size(), maxLength));
+    m_dense = std::move(values);
+    m_dense.resize(m_length);
+    m_present.assign(m_dense.size(), true);
+    if (m_dense.capacity() > before)
+        vm.heap().charge((m_dense.capacity() - before) * (sizeof(Value) + 1));
+}
+
+std::size_t ArrayObject::storedCount() const {
+    return std::size_t(std::count(m_present.begin(), m_present.end(), true)) + m_sparse.size();
+}
+
+std::size_t ArrayObject::footprint() const {
+    return sizeof(*this) + tableFootprint() + m_dense.capacity() * (sizeof(Value) + 1) +
+           m_sparse.size() * sparseEntryBytes;
 }
 
 bool ArrayObject::getSpecial(Machine& vm, StringCell* key, Value& out) {
     if (key == vm.names().length) {
-        out = Value(double(m_elements.size()));
+        out = Value(double(m_length));
         return true;
     }
     std::uint32_t index;
-    if (!parseArrayIndex(key->view(), index)) return false;
-    if (index < m_elements.size()) {
-        out = m_elements[index];
-        return true;
-    }
-    return false;
+    if (!parseArrayIndex(key->view(), index) || !has(index)) return false;
+    out = at(index);
+    return true;
 }
 
 bool ArrayObject::setSpecial(Machine& vm, StringCell* key, const Value& value) {
     if (key == vm.names().length) {
+        // Only a whole number that a length can hold changes it; anything else is ignored.
         double n = vm.toNumber(value);
-        if (n == std::floor(n)) resize(n);
+        if (n >= 0 && n <= double(maxLength) && n == std::floor(n)) setLength(std::uint32_t(n));
         return true;
     }
     std::uint32_t index;
     if (!parseArrayIndex(key->view(), index)) return false;
-    if (index >= maxLength) return false; // kept as an ordinary property
-    if (index >= m_elements.size()) m_elements.resize(std::size_t(index) + 1);
-    m_elements[index] = value;
+    put(vm, index, value);
     return true;
 }
 
 bool ArrayObject::deleteSpecial(Machine&, StringCell* key) {
     std::uint32_t index;
-    if (!parseArrayIndex(key->view(), index) || index >= m_elements.size()) return false;
-    m_elements[index] = Value();
+    if (!parseArrayIndex(key->view(), index) || !has(index)) return false;
+    remove(index);
     return true;
 }
 
 void ArrayObject::specialKeys(Machine& vm, std::vector<StringCell*>& keys) {
-    for (std::size_t i = 0; i < m_elements.size(); ++i)
-        keys.push_back(vm.heap().intern(std::to_string(i)));
+    forEachStored([&](std::uint32_t index, const Value&) {
+        keys.push_back(vm.heap().intern(std::to_string(index)));
+        return true;
+    });
 }
 
 void ArrayObject::trace(Tracer& tracer) {
     Object::trace(tracer);
-    for (const Value& v : m_elements)
+    for (const Value& v : m_dense)
+        markValue(tracer, v);
+    for (const auto& [index, v] : m_sparse)
         markValue(tracer, v);
 }
 

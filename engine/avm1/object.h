@@ -7,6 +7,7 @@
 #include "engine/avm1/value.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -82,6 +83,12 @@ public:
     std::vector<Object*>& interfaces() { return m_interfaces; }
 
     void trace(Tracer& tracer) override;
+    std::size_t footprint() const override;
+    // What one more own property costs: its slot and its share of the lookup index.
+    static constexpr std::size_t propertyBytes = sizeof(Property) + 32;
+
+protected:
+    std::size_t tableFootprint() const;
 
 private:
     void rebuildIndex();
@@ -104,30 +111,64 @@ public:
     Value primitive() const { return m_primitive; }
     void setPrimitive(Value v) { m_primitive = v; }
     void trace(Tracer& tracer) override;
+    std::size_t footprint() const override { return sizeof(*this) + tableFootprint(); }
 
 private:
     Value m_primitive;
 };
 
-// Dense element storage with the `length` property and numeric keys.
+// The elements of an array and its `length`. Storage follows what is stored, not the length:
+// indices written in order live in a dense run from 0; one written far past the end goes to a
+// sparse map, so `a[100000000] = 1` takes one entry while `length` becomes 100000001. A hole (an
+// index never written, or deleted) reads as undefined and is not enumerated.
 class ArrayObject final : public Object {
 public:
     explicit ArrayObject(Object* proto)
         : Object(proto, ObjectKind::Array) {}
-    std::vector<Value>& elements() { return m_elements; }
-    // Grows or shrinks to `length`, refusing sizes no script can justify.
-    bool resize(double length);
+
+    // Indices are 0 .. 2^32 - 2; the length is at most 2^32 - 1.
+    static constexpr std::uint32_t maxLength = 0xFFFFFFFFu;
+
+    std::uint32_t length() const { return m_length; }
+    // The element at `index`, undefined for a hole.
+    Value at(std::uint32_t index) const;
+    bool has(std::uint32_t index) const;
+    // Stores an element, growing the length past `index`; charges the heap for new storage.
+    void put(Machine& vm, std::uint32_t index, const Value& value);
+    // Appends at `length`; false (nothing stored) when the array is at its largest length.
+    bool push(Machine& vm, const Value& value);
+    // Makes `index` a hole.
+    void remove(std::uint32_t index);
+    // Drops the elements at and past `length`; longer lengths add holes and take no memory.
+    void setLength(std::uint32_t length);
+    // Replaces every element by `values`, stored from index 0.
+    void assign(Machine& vm, std::vector<Value> values);
+    // How many elements are stored (holes not counted).
+    std::size_t storedCount() const;
+    // Calls `visit(index, value)` for each stored element in ascending index order; stops
+    // early when `visit` returns false.
+    template <class Visit> void forEachStored(Visit&& visit) const {
+        for (std::size_t i = 0; i < m_dense.size(); ++i)
+            if (m_present[i] && !visit(std::uint32_t(i), m_dense[i])) return;
+        for (const auto& [index, value] : m_sparse)
+            if (!visit(index, value)) return;
+    }
 
     bool getSpecial(Machine&, StringCell* key, Value& out) override;
     bool setSpecial(Machine&, StringCell* key, const Value& value) override;
     bool deleteSpecial(Machine&, StringCell* key) override;
     void specialKeys(Machine&, std::vector<StringCell*>& keys) override;
     void trace(Tracer& tracer) override;
-
-    static constexpr std::size_t maxLength = 1u << 24;
+    std::size_t footprint() const override;
 
 private:
-    std::vector<Value> m_elements;
+    // Moves sparse entries that now continue the dense run into it.
+    void absorbSparse();
+
+    std::vector<Value> m_dense;              // indices 0 .. m_dense.size() - 1
+    std::vector<bool> m_present;             // beside m_dense: false for a hole
+    std::map<std::uint32_t, Value> m_sparse; // indices past the dense run
+    std::uint32_t m_length = 0;
 };
 
 // One link of the scope chain; closures keep the chain they were defined in.
@@ -139,6 +180,7 @@ public:
     Object* object;
     Scope* parent;
     void trace(Tracer& tracer) override;
+    std::size_t footprint() const override { return sizeof(*this); }
 };
 
 // The strings of a ConstantPool action, shared by the functions defined under it.
@@ -146,6 +188,9 @@ class ConstantPool final : public GcCell {
 public:
     std::vector<StringCell*> strings;
     void trace(Tracer& tracer) override;
+    std::size_t footprint() const override {
+        return sizeof(*this) + strings.capacity() * sizeof(StringCell*);
+    }
 };
 
 // A block of action bytes; functions keep the block they were defined in alive.
@@ -196,6 +241,10 @@ public:
     NativeFunction nativeConstructor() const { return m_nativeConstructor; }
     const Script& script() const { return m_script; }
     void trace(Tracer& tracer) override;
+    std::size_t footprint() const override {
+        return sizeof(*this) + tableFootprint() +
+               m_script.parameters.capacity() * sizeof(Parameter);
+    }
 
 private:
     NativeFunction m_native;

@@ -452,6 +452,8 @@ private:
         options.limits.timeoutSeconds =
             m_options.timeoutSeconds.value_or(m_player.scriptTimeoutSeconds());
         options.limits.instructionBudget = m_options.instructionBudget;
+        if (m_options.heapBytes) options.limits.heapBytes = *m_options.heapBytes;
+        if (m_options.maxStringBytes) options.limits.maxStringBytes = *m_options.maxStringBytes;
         options.trace = m_options.trace;
         options.clock = m_options.clock;
         m_vm = std::make_unique<Machine>(std::move(options));

@@ -24,6 +24,9 @@ struct ScriptHostOptions {
     std::optional<int> recursionLimit;
     std::optional<double> timeoutSeconds;
     std::uint64_t instructionBudget = 0;
+    // Overrides of the machine's memory caps (see Limits), for tests and fuzzing.
+    std::optional<std::size_t> heapBytes;
+    std::optional<std::size_t> maxStringBytes;
     // 0: the movie's own version.
     int swfVersion = 0;
     // Where getTimer and the intervals read the time; none: the wall clock.

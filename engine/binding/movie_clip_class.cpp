@@ -285,13 +285,13 @@ Value beginGradientFill(Machine& vm, const CallInfo& info) {
     auto* ratios = dynamic_cast<ArrayObject*>(info.arg(3).asObject());
     Object* matrix = info.arg(4).asObject();
     if (!colors || !alphas || !ratios || !matrix) return Value();
-    std::size_t n = std::min({colors->elements().size(), alphas->elements().size(),
-                              ratios->elements().size(), std::size_t(15)});
+    std::size_t n = std::min<std::size_t>(
+        {colors->length(), alphas->length(), ratios->length(), std::size_t(15)});
     std::vector<display::GradientStop> stops;
     for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t rgb = toUint32(vm.toNumber(colors->elements()[i]));
-        double a = std::clamp(vm.toNumber(alphas->elements()[i]), 0.0, 100.0);
-        double r = std::clamp(vm.toNumber(ratios->elements()[i]), 0.0, 255.0);
+        std::uint32_t rgb = toUint32(vm.toNumber(colors->at(std::uint32_t(i))));
+        double a = std::clamp(vm.toNumber(alphas->at(std::uint32_t(i))), 0.0, 100.0);
+        double r = std::clamp(vm.toNumber(ratios->at(std::uint32_t(i))), 0.0, 255.0);
         stops.push_back({std::uint8_t(r),
                          display::Rgba{std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8),
                                        std::uint8_t(rgb), std::uint8_t(std::lround(a * 2.55))}});

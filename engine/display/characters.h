@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,8 +29,27 @@ struct GradientStop {
     Rgba color;
 };
 
-struct BitmapDefinition {
-    QImage image; // premultiplied ARGB; null when the data could not be decoded
+// A bitmap is decoded when it is first drawn, not when the movie loads: a movie may hold many
+// large bitmaps it never shows. Drawing happens on one thread, so the cache needs no lock.
+class BitmapDefinition {
+public:
+    using Decoder = std::function<QImage()>;
+    BitmapDefinition() = default;
+    explicit BitmapDefinition(Decoder decoder)
+        : m_decoder(std::move(decoder)) {}
+
+    // Premultiplied ARGB; null when the data cannot be decoded or the bitmap was refused.
+    const QImage& image() const {
+        if (m_decoder) {
+            m_image = m_decoder();
+            m_decoder = nullptr; // the compressed data it holds is no longer needed
+        }
+        return m_image;
+    }
+
+private:
+    mutable Decoder m_decoder;
+    mutable QImage m_image;
 };
 
 struct FillStyle {

@@ -5,7 +5,10 @@
 #include "swf/bitmap.h"
 #include "swf/movie.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <algorithm>
 
 namespace display {
@@ -227,46 +230,25 @@ private:
         } else if (auto* e = tag.as<swf::DefineEditText>()) {
             define<EditTextDefinition>(e->id, buildEditText(*e));
         } else if (auto* bits = tag.as<swf::DefineBits>()) {
-            auto bitmapDef = std::make_shared<BitmapDefinition>();
-            bitmapDef->image = decodeJpeg(bits->jpeg, tag.tagCode() == swf::TagCode::DefineBits);
-            define<BitmapDefinition>(bits->id, std::move(bitmapDef));
+            auto jpeg = cleanedJpeg(bits->jpeg, tag.tagCode() == swf::TagCode::DefineBits);
+            define<BitmapDefinition>(bits->id, admitBitmap(bits->id, jpegSize(*jpeg),
+                                                           [jpeg] { return decodeJpeg(*jpeg); }));
         } else if (auto* j = tag.as<swf::JPEGTables>()) {
             m_jpegTables = j->data;
         } else if (auto* bits = tag.as<swf::DefineBitsJPEG3>()) {
-            auto bitmapDef = std::make_shared<BitmapDefinition>();
-            QImage image = decodeJpeg(bits->jpeg, false);
-            if (!image.isNull()) {
-                const std::size_t pixels = std::size_t(image.width()) * image.height();
-                auto alpha = swf::decodeJpegAlpha(*bits, pixels);
-                if (alpha.ok() && alpha->size() == pixels) {
-                    image = image.convertToFormat(QImage::Format_ARGB32);
-                    for (int y = 0; y < image.height(); ++y) {
-                        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-                        for (int x = 0; x < image.width(); ++x) {
-                            const QRgb c = row[x];
-                            row[x] = qRgba(qRed(c), qGreen(c), qBlue(c),
-                                           (*alpha)[std::size_t(y) * image.width() + x]);
-                        }
-                    }
-                    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                }
-            }
-            bitmapDef->image = std::move(image);
-            define<BitmapDefinition>(bits->id, std::move(bitmapDef));
+            auto jpeg = cleanedJpeg(bits->jpeg, false);
+            auto movie = m_library.movie; // keeps the tag's alpha data alive
+            define<BitmapDefinition>(bits->id,
+                                     admitBitmap(bits->id, jpegSize(*jpeg), [jpeg, movie, bits] {
+                                         return withAlpha(decodeJpeg(*jpeg), *bits);
+                                     }));
         } else if (auto* bits = tag.as<swf::DefineBitsLossless>()) {
-            auto bitmapDef = std::make_shared<BitmapDefinition>();
-            auto decoded =
-                swf::decodeLossless(*bits, tag.tagCode() == swf::TagCode::DefineBitsLossless2);
-            if (decoded.ok() && decoded->width > 0 && decoded->height > 0) {
-                QImage image(decoded->width, decoded->height, QImage::Format_ARGB32_Premultiplied);
-                for (int y = 0; y < decoded->height; ++y) {
-                    auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-                    std::copy_n(decoded->argb.begin() + std::size_t(y) * decoded->width,
-                                decoded->width, row);
-                }
-                bitmapDef->image = std::move(image);
-            }
-            define<BitmapDefinition>(bits->id, std::move(bitmapDef));
+            const bool alpha = tag.tagCode() == swf::TagCode::DefineBitsLossless2;
+            auto movie = m_library.movie; // keeps the tag's pixel data alive
+            define<BitmapDefinition>(
+                bits->id,
+                admitBitmap(bits->id, QSize(bits->width, bits->height),
+                            [movie, bits, alpha] { return decodeLossless(*bits, alpha); }));
         } else if (auto* e = tag.as<swf::ExportAssets>()) {
             for (const auto& asset : e->assets) {
                 m_library.exports[asset.name] = asset.characterId;
@@ -348,31 +330,97 @@ private:
         return out;
     }
 
-    QImage decodeJpeg(const swf::Bytes& data, bool usesTables) const {
+    // The bitmap, to be decoded when first drawn, if the movie's pixel budget still has room
+    // for it; otherwise an empty bitmap and a line in refusedBitmaps.
+    std::shared_ptr<const BitmapDefinition> admitBitmap(std::uint16_t id, QSize size,
+                                                        BitmapDefinition::Decoder decoder) {
+        const std::size_t pixels =
+            size.isValid() ? std::size_t(size.width()) * std::size_t(size.height()) : 0;
+        if (pixels > Library::maxBitmapPixels - m_bitmapPixels) {
+            m_library.refusedBitmaps.push_back(
+                "bitmap " + std::to_string(id) + " (" + std::to_string(size.width()) + "x" +
+                std::to_string(size.height()) + ") passes the movie's limit of " +
+                std::to_string(Library::maxBitmapPixels) + " decoded pixels; drawn as nothing");
+            return std::make_shared<BitmapDefinition>();
+        }
+        m_bitmapPixels += pixels;
+        return std::make_shared<BitmapDefinition>(std::move(decoder));
+    }
+
+    std::shared_ptr<const std::vector<std::uint8_t>> cleanedJpeg(const swf::Bytes& data,
+                                                                 bool usesTables) const {
         std::vector<std::uint8_t> bytes;
         if (usesTables) bytes = m_jpegTables;
         bytes.insert(bytes.end(), data.begin(), data.end());
         // Early files put an extra end/start marker pair in front of the image, or between the
         // tables and the image; drop every FF D9 FF D8 so the stream reads as one image.
-        std::vector<std::uint8_t> cleaned;
-        cleaned.reserve(bytes.size());
+        auto cleaned = std::make_shared<std::vector<std::uint8_t>>();
+        cleaned->reserve(bytes.size());
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (i + 3 < bytes.size() && bytes[i] == 0xFF && bytes[i + 1] == 0xD9 &&
                 bytes[i + 2] == 0xFF && bytes[i + 3] == 0xD8) {
                 i += 3;
                 continue;
             }
-            cleaned.push_back(bytes[i]);
+            cleaned->push_back(bytes[i]);
         }
+        return cleaned;
+    }
+
+    // The dimensions from the image's header, without decoding it; invalid when unreadable.
+    static QSize jpegSize(const std::vector<std::uint8_t>& jpeg) {
+        QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(jpeg.data()),
+                                                  qsizetype(jpeg.size()));
+        QBuffer buffer(&data);
+        QImageReader reader(&buffer, "JPG");
+        return reader.size();
+    }
+
+    static QImage decodeJpeg(const std::vector<std::uint8_t>& jpeg) {
         QImage image;
-        image.loadFromData(cleaned.data(), int(cleaned.size()), "JPG");
+        image.loadFromData(jpeg.data(), int(jpeg.size()), "JPG");
         return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+
+    static QImage withAlpha(QImage image, const swf::DefineBitsJPEG3& bits) {
+        if (image.isNull()) return image;
+        const std::size_t pixels = std::size_t(image.width()) * image.height();
+        auto alpha = swf::decodeJpegAlpha(bits, pixels);
+        if (!alpha.ok() || alpha->size() != pixels) return image;
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = row[x];
+                row[x] = qRgba(qRed(c), qGreen(c), qBlue(c),
+                               (*alpha)[std::size_t(y) * image.width() + x]);
+            }
+        }
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+
+    static QImage decodeLossless(const swf::DefineBitsLossless& bits, bool withAlpha) {
+        auto decoded = swf::decodeLossless(bits, withAlpha);
+        if (!decoded.ok() || decoded->width == 0 || decoded->height == 0) return QImage();
+        // The image takes over the decoded pixels rather than copying them: a large bitmap
+        // then needs its pixels once, not twice.
+        auto pixels = std::make_unique<std::vector<std::uint32_t>>(std::move(decoded->argb));
+        uchar* data = reinterpret_cast<uchar*>(pixels->data());
+        QImage image(
+            data, decoded->width, decoded->height, qsizetype(decoded->width) * 4,
+            QImage::Format_ARGB32_Premultiplied,
+            [](void* owned) { delete static_cast<std::vector<std::uint32_t>*>(owned); },
+            pixels.get());
+        if (image.isNull()) return image;
+        (void)pixels.release(); // the image's cleanup deletes it now
+        return image;
     }
 
     Library& m_library;
     std::map<std::uint16_t, std::shared_ptr<FontDefinition>> m_fonts;
     std::map<std::uint16_t, std::shared_ptr<ButtonDefinition>> m_buttons;
     std::vector<std::uint8_t> m_jpegTables;
+    std::size_t m_bitmapPixels = 0;
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace swf {
 struct Movie;
@@ -29,6 +30,10 @@ struct Library {
     Rect stage;
     double frameRate = 12;
     std::optional<Rgba> background;
+    // Pixels the decoded bitmaps of one movie may take together (at 4 bytes each: 256 MB). A
+    // bitmap past it is refused: drawn as nothing, and named in refusedBitmaps.
+    static constexpr std::size_t maxBitmapPixels = std::size_t(8192) * 8192;
+    std::vector<std::string> refusedBitmaps;
     std::uint16_t maxRecursionDepth = 256;
     std::uint16_t scriptTimeoutSeconds = 15;
     std::map<std::uint16_t, Character> characters;

@@ -71,11 +71,11 @@ void paintFill(PaintContext& context, const display::ShapeLayer::Fill& fill,
         painter.fillPath(fill.path, gradientBrush(style, colors));
         return;
     case display::FillStyle::Kind::Bitmap: {
-        if (!style.bitmap || style.bitmap->image.isNull()) {
+        if (!style.bitmap || style.bitmap->image().isNull()) {
             // A missing bitmap shows as nothing rather than as garbage.
             return;
         }
-        const QImage image = coloured(style.bitmap->image, colors);
+        const QImage image = coloured(style.bitmap->image(), colors);
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform,
                               context.smoothBitmaps && style.smooth);

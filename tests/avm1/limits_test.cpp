@@ -130,8 +130,8 @@ TEST(Avm1Limits, HostileScriptsHaveDefinedResults) {
          "var a = {}; var b = {}; a.__proto__ = b; b.__proto__ = a; trace(a.missing); trace(a "
          "instanceof Object);",
          "undefined|false"},
-        {"absurd array length",
-         "var a = new Array(1e10); trace(a.length); a.length = 4e9; trace(a.length); a[5] = 1; "
+        {"length no array can have",
+         "var a = new Array(1e10); trace(a.length); a.length = 5e9; trace(a.length); a[5] = 1; "
          "trace(a.length);",
          "0|0|6"},
         {"sparse write grows the array", "var a = []; a[100] = 'x'; trace(a.length); trace(a[99]);",
@@ -146,6 +146,47 @@ TEST(Avm1Limits, HostileScriptsHaveDefinedResults) {
          "(o) { with (o) { with (o) { trace('deep'); } } } } } } } } } } } } } } } } } "
          "trace('after');",
          "after"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(joinedTraceOf(c.source), c.trace) << c.name;
+}
+
+// Storage follows what is stored, length follows the largest index; holes read as undefined and
+// are not enumerated.
+TEST(Avm1Limits, SparseArraysKeepTheLengthRule) {
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"a hole is undefined and not enumerated",
+         "var a = []; a[3] = 'x'; trace(a.length); trace(a); var n = 0; for (var k in a) n++; "
+         "trace(n);",
+         "4|undefined,undefined,undefined,x|1"},
+        {"a length alone stores nothing",
+         "var a = new Array(5); var n = 0; for (var k in a) n++; "
+         "trace(a.length + ' ' + n);",
+         "5 0"},
+        {"delete leaves a hole", "var a = [1, 2, 3]; delete a[1]; trace(a.length); trace(a);",
+         "3|1,undefined,3"},
+        {"filled from the far end",
+         "var a = []; for (var i = 199; i >= 0; i--) a[i] = i; "
+         "trace(a.length); trace(a[0] + a[100] + a[199]); a.reverse(); "
+         "trace(a[0] + ' ' + a[199]); trace(a.slice(98, 101));",
+         "200|299|199 0|101,100,99"},
+        {"shortening drops far elements",
+         "var a = []; a[1000] = 1; a.length = 10; trace(a.length); trace(a[1000]); a[1000] = 2; "
+         "trace(a.length); trace(a.pop()); trace(a.length);",
+         "10|undefined|1001|2|1000"},
+        {"the largest index, and one past it",
+         "var a = [1]; a[4294967294] = 2; trace(a.length); a[4294967295] = 3; trace(a.length); "
+         "trace(a[4294967295]); trace(a.push(4)); trace(a[4294967294]);",
+         "4294967295|4294967295|3|4294967295|2"},
+        {"sorting a sparse array",
+         "var a = []; a[3] = 'b'; a[1] = 'a'; a.sort(); trace(a[0] + a[1]); "
+         "trace(a.length);",
+         "ab|4"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(joinedTraceOf(c.source), c.trace) << c.name;

@@ -139,10 +139,17 @@ TEST(SwfMalformed, CompressionIsBoundedByTheDeclaredLength) {
     EXPECT_EQ(inflated->size(), body.size()) << "never more than the header declares";
     EXPECT_TRUE(swf::readMovie(bomb).ok());
 
-    auto liar = compressed(0xFFFFFFF0u, Bytes(body.begin() + 8, body.end()));
+    auto liar = compressed(swf::maxInflatedMovieBytes, Bytes(body.begin() + 8, body.end()));
     auto read = swf::readMovie(liar);
     ASSERT_FALSE(read.ok());
     EXPECT_NE(read.error().message.find("before the declared length"), std::string::npos);
+
+    // Past the cap nothing is inflated at all, whatever the stream holds.
+    auto beyond = compressed(swf::maxInflatedMovieBytes + 1, payload);
+    auto refused = swf::inflateMovie(beyond);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find("passes the limit"), std::string::npos);
+    EXPECT_EQ(refused.error().offset, std::optional<std::size_t>(4));
 
     auto damaged = compressed(100, Bytes(body.begin() + 8, body.end()));
     damaged[10] ^= 0xFF;

@@ -2,6 +2,7 @@
 #include "base/text.h"
 #include "engine/avm1/builtins/builtins.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace avm1::builtins {
@@ -29,65 +30,89 @@ std::size_t relativeIndex(Machine& vm, const CallInfo& info, std::size_t i, std:
     return std::size_t(std::min(n, double(length)));
 }
 
+// The array made from `values`; past the largest length the script is stopped.
+Value arrayOf(Machine& vm, std::vector<Value> values) {
+    if (values.size() > ArrayObject::maxLength) {
+        vm.abort("Error: a script made an array longer than the largest length and was stopped.");
+        return Value();
+    }
+    return Value(vm.newArray(std::move(values)));
+}
+
 Value construct(Machine& vm, const CallInfo& info) {
     ArrayObject* array = vm.newArray();
     if (info.args.size() == 1 && info.args[0].isNumber()) {
-        if (!array->resize(info.args[0].asNumber())) array->resize(0);
+        // A length alone takes no memory; one no array can have gives an empty array.
+        double n = info.args[0].asNumber();
+        if (n >= 0 && n <= double(ArrayObject::maxLength)) array->setLength(std::uint32_t(n));
     } else {
-        array->elements().assign(info.args.begin(), info.args.end());
+        array->assign(vm, std::vector<Value>(info.args.begin(), info.args.end()));
     }
     return Value(array);
 }
 
-Value push(Machine&, const CallInfo& info) {
+Value push(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a) return Value();
     for (const Value& v : info.args)
-        if (a->elements().size() < ArrayObject::maxLength) a->elements().push_back(v);
-    return Value(double(a->elements().size()));
+        if (!a->push(vm, v)) break;
+    return Value(double(a->length()));
 }
 
 Value pop(Machine&, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
-    if (!a || a->elements().empty()) return Value();
-    Value v = a->elements().back();
-    a->elements().pop_back();
+    if (!a || a->length() == 0) return Value();
+    Value v = a->at(a->length() - 1);
+    a->setLength(a->length() - 1);
     return v;
 }
 
-Value shift(Machine&, const CallInfo& info) {
+Value shift(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
-    if (!a || a->elements().empty()) return Value();
-    Value v = a->elements().front();
-    a->elements().erase(a->elements().begin());
+    if (!a || a->length() == 0) return Value();
+    std::vector<Value> e;
+    if (!copyElements(vm, a, e)) return Value();
+    Value v = e.front();
+    e.erase(e.begin());
+    a->assign(vm, std::move(e));
     return v;
 }
 
-Value unshift(Machine&, const CallInfo& info) {
+Value unshift(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a) return Value();
-    if (a->elements().size() + info.args.size() <= ArrayObject::maxLength)
-        a->elements().insert(a->elements().begin(), info.args.begin(), info.args.end());
-    return Value(double(a->elements().size()));
+    if (std::size_t(a->length()) + info.args.size() <= ArrayObject::maxLength) {
+        std::vector<Value> e;
+        if (!copyElements(vm, a, e)) return Value();
+        e.insert(e.begin(), info.args.begin(), info.args.end());
+        a->assign(vm, std::move(e));
+    }
+    return Value(double(a->length()));
 }
 
 Value slice(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a) return Value();
-    std::size_t n = a->elements().size();
+    std::size_t n = a->length();
     std::size_t from = relativeIndex(vm, info, 0, n, 0);
     std::size_t to = relativeIndex(vm, info, 1, n, n);
     std::vector<Value> out;
-    if (from < to)
-        out.assign(a->elements().begin() + std::ptrdiff_t(from),
-                   a->elements().begin() + std::ptrdiff_t(to));
-    return Value(vm.newArray(std::move(out)));
+    if (from < to) {
+        if (!vm.reserve((to - from) * sizeof(Value))) return Value();
+        out.reserve(to - from);
+        for (std::size_t i = from; i < to; ++i) {
+            out.push_back(a->at(std::uint32_t(i)));
+            if (!vm.work()) return Value();
+        }
+    }
+    return arrayOf(vm, std::move(out));
 }
 
 Value splice(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a || info.args.empty()) return Value();
-    auto& e = a->elements();
+    std::vector<Value> e;
+    if (!copyElements(vm, a, e)) return Value();
     std::size_t n = e.size();
     std::size_t from = relativeIndex(vm, info, 0, n, 0);
     std::size_t count = n - from;
@@ -100,38 +125,63 @@ Value splice(Machine& vm, const CallInfo& info) {
     e.erase(e.begin() + std::ptrdiff_t(from), e.begin() + std::ptrdiff_t(from + count));
     if (info.args.size() > 2 && e.size() + info.args.size() - 2 <= ArrayObject::maxLength)
         e.insert(e.begin() + std::ptrdiff_t(from), info.args.begin() + 2, info.args.end());
-    return Value(vm.newArray(std::move(removed)));
+    a->assign(vm, std::move(e));
+    return arrayOf(vm, std::move(removed));
 }
 
 Value concat(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     std::vector<Value> out;
-    if (a) out = a->elements();
+    if (a && !copyElements(vm, a, out)) return Value();
     for (const Value& v : info.args) {
-        auto* other = dynamic_cast<ArrayObject*>(v.asObject());
-        std::size_t adding = other ? other->elements().size() : 1;
-        if (out.size() + adding > ArrayObject::maxLength) break;
-        if (other)
-            out.insert(out.end(), other->elements().begin(), other->elements().end());
-        else
+        if (auto* other = dynamic_cast<ArrayObject*>(v.asObject())) {
+            std::vector<Value> more;
+            if (!vm.reserve(out.size() * sizeof(Value)) || !copyElements(vm, other, more))
+                return Value();
+            out.insert(out.end(), more.begin(), more.end());
+        } else {
             out.push_back(v);
+        }
     }
-    return Value(vm.newArray(std::move(out)));
+    return arrayOf(vm, std::move(out));
 }
+
+// Removes an array from the conversions in progress when its join ends, whichever way.
+class ConvertingToText {
+public:
+    ConvertingToText(Machine& vm, Object* object)
+        : m_list(vm.convertingToText()) {
+        m_list.push_back(object);
+    }
+    ~ConvertingToText() { m_list.pop_back(); }
+    ConvertingToText(const ConvertingToText&) = delete;
+    ConvertingToText& operator=(const ConvertingToText&) = delete;
+
+private:
+    std::vector<Object*>& m_list;
+};
 
 Value join(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a) return Value();
+    // An array inside itself (a[0] = a, or through other arrays) prints as the empty string
+    // where it recurs, so the text of a cycle is finite.
+    auto& converting = vm.convertingToText();
+    if (std::find(converting.begin(), converting.end(), a) != converting.end())
+        return Value(vm.names().empty);
+    ConvertingToText guard(vm, a);
     std::string separator =
         info.args.empty() || info.args[0].isUndefined() ? "," : vm.toStdString(info.args[0]);
     std::string out;
-    // Copy first: an element's toString may change the array.
-    std::vector<Value> elements = a->elements();
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (i) out += separator;
-        out += vm.toString(elements[i])->view();
+    // Read each element as it comes: an element's toString may change the array.
+    const std::uint32_t length = a->length();
+    for (std::uint32_t i = 0; i < length; ++i) {
+        StringCell* text = vm.toString(a->at(i));
         if (vm.unwinding()) return Value();
-        if (out.size() > (64u << 20)) break;
+        std::size_t adding = (i ? separator.size() : 0) + text->text().size();
+        if (!vm.admitString(out.size() + adding) || !vm.work()) return Value();
+        if (i) out += separator;
+        out += text->view();
     }
     return Value(vm.newString(std::move(out)));
 }
@@ -141,10 +191,13 @@ Value toString(Machine& vm, const CallInfo& info) {
     return join(vm, joinInfo);
 }
 
-Value reverse(Machine&, const CallInfo& info) {
+Value reverse(Machine& vm, const CallInfo& info) {
     ArrayObject* a = thisArray(info);
     if (!a) return Value();
-    std::reverse(a->elements().begin(), a->elements().end());
+    std::vector<Value> e;
+    if (!copyElements(vm, a, e)) return Value();
+    std::reverse(e.begin(), e.end());
+    a->assign(vm, std::move(e));
     return info.thisValue;
 }
 
@@ -192,7 +245,9 @@ int compareDefault(Machine& vm, const Value& a, const Value& b, int options) {
 // Sorts `keys` (one per element) and applies the order to the array, honouring the flags.
 Value sortBy(Machine& vm, ArrayObject* a, const std::vector<std::vector<Value>>& keys,
              Object* comparator, const std::vector<int>& options) {
-    std::vector<Value> elements = a->elements();
+    std::vector<Value> elements;
+    if (!copyElements(vm, a, elements)) return Value();
+    if (!vm.reserve(elements.size() * 2 * sizeof(std::size_t))) return Value();
     std::vector<std::size_t> order(elements.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -211,7 +266,7 @@ Value sortBy(Machine& vm, ArrayObject* a, const std::vector<std::vector<Value>>&
             if (option & Descending) result = -result;
         }
         if (result == 0) duplicate = true;
-        return !vm.unwinding();
+        return vm.work();
     });
     if (!ok) return Value();
     int first = options.empty() ? 0 : options[0];
@@ -220,10 +275,12 @@ Value sortBy(Machine& vm, ArrayObject* a, const std::vector<std::vector<Value>>&
         std::vector<Value> indices;
         for (std::size_t i : order)
             indices.push_back(Value(double(i)));
-        return Value(vm.newArray(std::move(indices)));
+        return arrayOf(vm, std::move(indices));
     }
+    std::vector<Value> sorted(order.size());
     for (std::size_t i = 0; i < order.size(); ++i)
-        a->elements()[i] = elements[order[i]];
+        sorted[i] = elements[order[i]];
+    a->assign(vm, std::move(sorted));
     return Value(a);
 }
 
@@ -238,8 +295,12 @@ Value sort(Machine& vm, const CallInfo& info) {
         next = 1;
     }
     if (next < info.args.size()) options = toInt32(vm.toNumber(info.args[next]));
+    std::vector<Value> elements;
+    if (!copyElements(vm, a, elements)) return Value();
+    if (!vm.reserve(elements.size() * sizeof(std::vector<Value>))) return Value();
     std::vector<std::vector<Value>> keys;
-    for (const Value& v : a->elements())
+    keys.reserve(elements.size());
+    for (const Value& v : elements)
         keys.push_back({v});
     return sortBy(vm, a, keys, comparator, {options});
 }
@@ -249,30 +310,51 @@ Value sortOn(Machine& vm, const CallInfo& info) {
     if (!a || info.args.empty()) return Value();
     std::vector<StringCell*> fields;
     if (auto* list = dynamic_cast<ArrayObject*>(info.arg(0).asObject()))
-        for (const Value& v : list->elements())
+        list->forEachStored([&](std::uint32_t, const Value& v) {
             fields.push_back(vm.toString(v));
+            return vm.work();
+        });
     else
         fields.push_back(vm.toString(info.arg(0)));
     if (fields.empty()) return Value(a);
     std::vector<int> options;
     if (auto* list = dynamic_cast<ArrayObject*>(info.arg(1).asObject())) {
-        for (const Value& v : list->elements())
+        list->forEachStored([&](std::uint32_t, const Value& v) {
             options.push_back(toInt32(vm.toNumber(v)));
+            return vm.work();
+        });
     } else {
         options.push_back(toInt32(numberArg(vm, info, 1, 0)));
     }
     if (options.empty()) options.push_back(0);
+    if (vm.unwinding()) return Value();
+    std::vector<Value> elements;
+    if (!copyElements(vm, a, elements)) return Value();
+    if (!vm.reserve(elements.size() * (sizeof(std::vector<Value>) + fields.size() * sizeof(Value))))
+        return Value();
     std::vector<std::vector<Value>> keys;
-    for (const Value& v : a->elements()) {
+    keys.reserve(elements.size());
+    for (const Value& v : elements) {
         std::vector<Value> row;
         for (StringCell* field : fields)
             row.push_back(v.isObject() ? vm.getMember(v.asObject(), field) : Value());
+        if (!vm.work(fields.size())) return Value();
         keys.push_back(std::move(row));
     }
     return sortBy(vm, a, keys, nullptr, options);
 }
 
 } // namespace
+
+bool copyElements(Machine& vm, const ArrayObject* a, std::vector<Value>& out) {
+    if (!vm.reserve(std::size_t(a->length()) * sizeof(Value))) return false;
+    out.assign(a->length(), Value());
+    a->forEachStored([&](std::uint32_t index, const Value& value) {
+        out[index] = value;
+        return true;
+    });
+    return vm.work(a->storedCount());
+}
 
 void installArray(Machine& vm) {
     Builtins& b = vm.builtins();

@@ -4,6 +4,7 @@
 #include "engine/avm1/machine.h"
 
 #include <string_view>
+#include <vector>
 
 namespace avm1::builtins {
 
@@ -24,6 +25,11 @@ void installBroadcaster(Machine& vm);
 // as a global under `name`.
 FunctionObject* defineClass(Machine& vm, std::string_view name, Object* proto, NativeFunction call,
                             NativeFunction construct = nullptr);
+
+// The elements 0 .. length - 1 as a plain list, holes as undefined, for the methods that reorder
+// or copy a whole array. False (the script stopped) when the copy would pass the heap limit: a
+// sparse array's length can promise far more than its storage holds.
+[[nodiscard]] bool copyElements(Machine& vm, const ArrayObject* a, std::vector<Value>& out);
 
 // Argument helpers.
 double numberArg(Machine& vm, const CallInfo& info, std::size_t i, double fallback);

@@ -199,7 +199,8 @@ Value broadcastMessage(Machine& vm, const CallInfo& info) {
     auto* listeners =
         dynamic_cast<ArrayObject*>(vm.getMember(self, vm.intern("_listeners")).asObject());
     if (!listeners) return Value();
-    std::vector<Value> snapshot = listeners->elements(); // listeners may unsubscribe while called
+    std::vector<Value> snapshot; // listeners may unsubscribe while called
+    if (!copyElements(vm, listeners, snapshot)) return Value();
     for (const Value& listener : snapshot) {
         if (!listener.isObject()) continue;
         Value method = vm.getMember(listener, event);
@@ -215,9 +216,12 @@ Value addListener(Machine& vm, const CallInfo& info) {
     auto* listeners =
         dynamic_cast<ArrayObject*>(vm.getMember(self, vm.intern("_listeners")).asObject());
     if (!listeners) return Value(false);
-    for (const Value& v : listeners->elements())
-        if (vm.strictEquals(v, info.arg(0))) return Value(true);
-    listeners->elements().push_back(info.arg(0));
+    bool present = false;
+    listeners->forEachStored([&](std::uint32_t, const Value& v) {
+        present = vm.strictEquals(v, info.arg(0));
+        return !present && vm.work();
+    });
+    if (!present && !vm.unwinding()) (void)listeners->push(vm, info.arg(0));
     return Value(true);
 }
 
@@ -227,10 +231,12 @@ Value removeListener(Machine& vm, const CallInfo& info) {
     auto* listeners =
         dynamic_cast<ArrayObject*>(vm.getMember(self, vm.intern("_listeners")).asObject());
     if (!listeners) return Value(false);
-    auto& e = listeners->elements();
+    std::vector<Value> e;
+    if (!copyElements(vm, listeners, e)) return Value(false);
     for (std::size_t i = 0; i < e.size(); ++i)
         if (vm.strictEquals(e[i], info.arg(0))) {
             e.erase(e.begin() + std::ptrdiff_t(i));
+            listeners->assign(vm, std::move(e));
             return Value(true);
         }
     return Value(false);

@@ -109,8 +109,10 @@ Value setPropFlags(Machine& vm, const CallInfo& info) {
     }
     std::vector<StringCell*> list;
     if (auto* array = dynamic_cast<ArrayObject*>(names.asObject())) {
-        for (const Value& v : array->elements())
+        array->forEachStored([&](std::uint32_t, const Value& v) {
             list.push_back(vm.toString(v));
+            return vm.work();
+        });
     } else {
         std::string text = vm.toStdString(names);
         std::stringstream stream(text);
@@ -134,7 +136,8 @@ Value functionCall(Machine& vm, const CallInfo& info) {
 Value functionApply(Machine& vm, const CallInfo& info) {
     Value thisArg = info.arg(0);
     std::vector<Value> args;
-    if (auto* array = dynamic_cast<ArrayObject*>(info.arg(1).asObject())) args = array->elements();
+    if (auto* array = dynamic_cast<ArrayObject*>(info.arg(1).asObject()))
+        if (!copyElements(vm, array, args)) return Value();
     return vm.call(info.thisValue, thisArg.isNullish() ? Value() : thisArg, args);
 }
 

@@ -93,8 +93,11 @@ Value charCodeAt(Machine& vm, const CallInfo& info) {
 
 Value concat(Machine& vm, const CallInfo& info) {
     std::string out = vm.toStdString(info.thisValue);
-    for (const Value& v : info.args)
-        out += vm.toString(v)->view();
+    for (const Value& v : info.args) {
+        StringCell* more = vm.toString(v);
+        if (vm.unwinding() || !vm.admitString(out.size() + more->text().size())) return Value();
+        out += more->view();
+    }
     return Value(vm.newString(std::move(out)));
 }
 
@@ -163,12 +166,15 @@ Value split(Machine& vm, const CallInfo& info) {
     double limit = numberArg(vm, info, 1, double(ArrayObject::maxLength));
     if (!(limit >= 0)) limit = double(ArrayObject::maxLength);
     if (separator.empty()) {
-        for (std::size_t i = 0; i < s.size() && double(parts.size()) < limit; ++i)
+        for (std::size_t i = 0; i < s.size() && double(parts.size()) < limit; ++i) {
             parts.push_back(make(vm, std::u32string_view(s).substr(i, 1)));
+            if (!vm.work()) return Value();
+        }
         return Value(vm.newArray(std::move(parts)));
     }
     std::size_t start = 0;
     while (double(parts.size()) < limit) {
+        if (!vm.work()) return Value();
         std::size_t at = s.find(separator, start);
         parts.push_back(make(vm, std::u32string_view(s).substr(start, at == std::u32string::npos
                                                                           ? std::u32string::npos
