@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a movie, plays a few frames with mouse and key input, and draws each
 // frame offscreen: no movie may crash the player, hang it, or grow its memory without bound.
 #include "engine/binding/create_script_host.h"
+#include "engine/display/input_model.h"
 #include "engine/display/player.h"
 #include "engine/display/script_host.h"
 #include "engine/render/renderer.h"
@@ -22,22 +23,22 @@ constexpr int kFrames = 4;
 // Input the way a user gives it, varied by the frame so buttons see over, down, up and out.
 void sendInput(display::Player& player, int frame) {
     const double x = 5 + 37 * frame, y = 5 + 23 * frame;
-    player.mouseMove({x, y});
-    player.mouseDown({x, y});
-    player.mouseMove({x + 3, y + 2});
-    player.mouseUp({x + 3, y + 2});
-    if (frame % 2) player.mouseLeave();
-    player.mouseWheel(frame % 2 ? 1 : -1);
+    player.input().mouseMove({x, y});
+    player.input().mouseDown({x, y});
+    player.input().mouseMove({x + 3, y + 2});
+    player.input().mouseUp({x + 3, y + 2});
+    if (frame % 2) player.input().mouseLeave();
+    player.input().mouseWheel(frame % 2 ? 1 : -1);
     const display::KeyEvent keys[] = {{display::key::kTab, 0},
                                       {65 + frame, std::uint32_t('a' + frame)},
                                       {display::key::kEnter, '\r'},
                                       {display::key::kLeft, 0},
                                       {display::key::kBackspace, 8}};
     for (const display::KeyEvent& key : keys) {
-        player.keyDown(key);
-        player.keyUp(key);
+        player.input().keyDown(key);
+        player.input().keyUp(key);
     }
-    player.textInput("x\xC3\xA9");
+    player.input().textInput("x\xC3\xA9");
 }
 
 } // namespace

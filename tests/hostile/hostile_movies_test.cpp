@@ -5,6 +5,7 @@
 #include "compiler/compiler.h"
 #include "engine/binding/create_script_host.h"
 #include "engine/display/library.h"
+#include "engine/display/input_model.h"
 #include "engine/display/player.h"
 #include "engine/display/script_host.h"
 #include "engine/render/renderer.h"
@@ -225,11 +226,11 @@ Outcome play(const Bytes& file, int frames = 4) {
                 outcome.messages.push_back(refused);
             QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
             for (int frame = 0; frame < frames && !quit; ++frame) {
-                player.mouseMove({double(10 * frame), 50});
-                player.mouseDown({50, 50});
-                player.mouseUp({50, 50});
-                player.keyDown({display::key::kSpace, ' '});
-                player.keyUp({display::key::kSpace, ' '});
+                player.input().mouseMove({double(10 * frame), 50});
+                player.input().mouseDown({50, 50});
+                player.input().mouseUp({50, 50});
+                player.input().keyDown({display::key::kSpace, ' '});
+                player.input().keyUp({display::key::kSpace, ' '});
                 image.fill(Qt::white);
                 QPainter painter(&image);
                 render::drawPlayer(painter, player, {}, QSizeF(image.size()));
