@@ -16,6 +16,8 @@ bool isRepeatable(const Expr& expr) {
 } // namespace
 
 void CodeGenerator::emitExpr(const Expr& expr, bool want) {
+    DepthGuard depth(*this, expr.position);
+    if (!depth.ok) return;
     switch (expr.kind) {
     case ExprKind::Assign:
         emitAssign(as<AssignExpr>(expr), want);
@@ -35,10 +37,12 @@ void CodeGenerator::emitExpr(const Expr& expr, bool want) {
     case ExprKind::Unary:
         emitUnary(as<UnaryExpr>(expr), want);
         return;
-    case ExprKind::Comma:
-        emitExpr(*as<CommaExpr>(expr).left, false);
-        emitExpr(*as<CommaExpr>(expr).right, want);
+    case ExprKind::Comma: {
+        const auto& parts = as<CommaExpr>(expr).expressions;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            emitExpr(*parts[i], want && i + 1 == parts.size());
         return;
+    }
     default:
         break;
     }
@@ -127,9 +131,11 @@ void CodeGenerator::emitCondition(const Expr& expr, Label whenFalse) {
 }
 
 void CodeGenerator::emitBinary(const BinaryExpr& expr) {
-    emitExpr(*expr.left);
-    emitExpr(*expr.right);
-    emitBinaryOp(expr.op);
+    emitExpr(*expr.first);
+    for (const BinaryOperand& next : expr.rest) {
+        emitExpr(*next.operand);
+        emitBinaryOp(next.op);
+    }
 }
 
 void CodeGenerator::emitBinaryOp(BinaryOp op) {
@@ -259,20 +265,17 @@ void CodeGenerator::emitUnary(const UnaryExpr& expr, bool want) {
 }
 
 void CodeGenerator::emitLogical(const LogicalExpr& expr, bool want) {
+    // The first operand that decides is the result; the rest are not evaluated.
     Label end = m_assembler.newLabel();
-    emitExpr(*expr.left);
-    if (want) {
-        // Keep the left value as the result when it decides.
-        m_assembler.op(ActionCode::PushDuplicate);
+    const auto& operands = expr.operands;
+    for (std::size_t i = 0; i + 1 < operands.size(); ++i) {
+        emitExpr(*operands[i]);
+        if (want) m_assembler.op(ActionCode::PushDuplicate);
         if (expr.isAnd) m_assembler.op(ActionCode::Not);
         m_assembler.branch(ActionCode::If, end);
-        m_assembler.op(ActionCode::Pop);
-        emitExpr(*expr.right);
-    } else {
-        if (expr.isAnd) m_assembler.op(ActionCode::Not);
-        m_assembler.branch(ActionCode::If, end);
-        emitExpr(*expr.right, false);
+        if (want) m_assembler.op(ActionCode::Pop);
     }
+    emitExpr(*operands.back(), want);
     m_assembler.bind(end);
 }
 

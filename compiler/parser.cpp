@@ -736,13 +736,12 @@ private:
 
     ExprPtr parseExpression(bool allowIn = true) {
         ExprPtr expression = parseAssignment(allowIn);
-        while (check(TokenKind::Comma)) {
-            auto comma = make<CommaExpr>(advance().position);
-            comma->left = std::move(expression);
-            comma->right = parseAssignment(allowIn);
-            expression = std::move(comma);
-        }
-        return expression;
+        if (!check(TokenKind::Comma)) return expression;
+        auto comma = make<CommaExpr>(current().position);
+        comma->expressions.push_back(std::move(expression));
+        while (match(TokenKind::Comma) && !m_panic)
+            comma->expressions.push_back(parseAssignment(allowIn));
+        return comma;
     }
 
     ExprPtr parseAssignment(bool allowIn) {
@@ -773,26 +772,35 @@ private:
         return conditional;
     }
 
+    // Precedence climbing; operators of the level just built extend that node instead of
+    // nesting it, so a chain of any length stays one node.
     ExprPtr parseBinary(int minimumPrecedence, bool allowIn) {
         ExprPtr left = parseUnary();
+        int leftPrecedence = 0; // of the node this loop built last, 0 for an operand
         for (;;) {
             BinaryOperator info = binaryOperator(current().kind);
             if (info.precedence < minimumPrecedence || info.precedence == 0) return left;
             const SourcePosition position = advance().position;
             ExprPtr right = parseBinary(info.precedence + 1, allowIn);
+            const bool extend = leftPrecedence == info.precedence;
+            leftPrecedence = info.precedence;
             if (info.logical) {
-                auto logical = make<LogicalExpr>(position);
-                logical->isAnd = info.isAnd;
-                logical->left = std::move(left);
-                logical->right = std::move(right);
-                left = std::move(logical);
+                if (!extend) {
+                    auto logical = make<LogicalExpr>(position);
+                    logical->isAnd = info.isAnd;
+                    logical->operands.push_back(std::move(left));
+                    left = std::move(logical);
+                }
+                as<LogicalExpr>(*left).operands.push_back(std::move(right));
             } else {
-                auto binary = make<BinaryExpr>(position);
-                binary->op = info.op;
-                binary->left = std::move(left);
-                binary->right = std::move(right);
-                left = std::move(binary);
+                if (!extend) {
+                    auto binary = make<BinaryExpr>(position);
+                    binary->first = std::move(left);
+                    left = std::move(binary);
+                }
+                as<BinaryExpr>(*left).rest.push_back({info.op, std::move(right), position});
             }
+            if (m_panic) return left;
         }
     }
 
@@ -875,8 +883,27 @@ private:
         return expression;
     }
 
+    // Each link of a member or call chain is one more level of the tree that later passes walk
+    // recursively, so links count as nesting until the chain ends.
+    struct ChainDepth {
+        Parser& parser;
+        int links = 0;
+        explicit ChainDepth(Parser& p)
+            : parser(p) {}
+        ~ChainDepth() { parser.m_nesting -= links; }
+        bool addLink() {
+            ++links;
+            if (++parser.m_nesting <= maxNesting) return true;
+            parser.errorAt(parser.current().position, "expression too deeply nested");
+            return false;
+        }
+    };
+
     ExprPtr parseMembersOnly(ExprPtr expression) {
+        ChainDepth depth(*this);
         for (;;) {
+            if (!check(TokenKind::Dot) && !check(TokenKind::LeftBracket)) return expression;
+            if (m_panic || !depth.addLink()) return expression;
             if (check(TokenKind::Dot)) {
                 expression = parseDot(std::move(expression));
             } else if (check(TokenKind::LeftBracket)) {
@@ -888,7 +915,12 @@ private:
     }
 
     ExprPtr parseCallOrMember(ExprPtr expression) {
+        ChainDepth depth(*this);
         for (;;) {
+            if (!check(TokenKind::Dot) && !check(TokenKind::LeftBracket) &&
+                !check(TokenKind::LeftParen))
+                return expression;
+            if (m_panic || !depth.addLink()) return expression;
             if (check(TokenKind::Dot)) {
                 expression = parseDot(std::move(expression));
             } else if (check(TokenKind::LeftBracket)) {
