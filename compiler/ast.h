@@ -474,6 +474,9 @@ struct ClassStmt : StmtOf<StmtKind::Class> {
     using StmtOf::StmtOf;
     bool isInterface = false;
     bool isDynamic = false;
+    // Describes a class that exists at run time (the player's own, or one defined elsewhere):
+    // its members are known for checks, and no code is made for it.
+    bool isIntrinsic = false;
     std::string name; // fully qualified, dotted
     TypeName superclass;
     std::vector<TypeName> interfaces; // implemented, or extended by an interface

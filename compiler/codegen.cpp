@@ -50,7 +50,7 @@ engine::Result<std::vector<std::uint8_t>> CodeGenerator::finish(bool useConstant
 }
 
 void CodeGenerator::compileProgram(const StmtList& body, std::vector<std::string> imports) {
-    m_names = std::make_unique<NameResolver>(&m_classes.names(), "", std::move(imports));
+    m_names = std::make_unique<NameResolver>(m_classes.existence(), "", std::move(imports));
     auto top = std::make_unique<Scope>();
     top->nextRegister = 0;
     top->registerLimit = 4;

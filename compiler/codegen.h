@@ -123,6 +123,7 @@ private:
     void emitAssign(const AssignExpr& expr, bool want);
     void emitUpdate(const UpdateExpr& expr, bool want);
     void emitCall(const CallExpr& expr, bool want);
+    bool isCast(const CallExpr& call) const;
     void emitNew(const NewExpr& expr);
     void emitArguments(const std::vector<ExprPtr>& arguments);
 

@@ -509,6 +509,39 @@ void CodeGenerator::emitUpdate(const UpdateExpr& expr, bool want) {
 
 // ----- calls ----------------------------------------------------------------------------------
 
+// The global functions that convert rather than cast when called with a class's name: the
+// reference toolchain's documentation lists Array(), Boolean(), Number(), Object() and String()
+// as conversion functions and says they take precedence over a cast to the class of that name.
+namespace {
+bool isConversionFunction(const std::string& className) {
+    return className == "Array" || className == "Boolean" || className == "Number" ||
+           className == "Object" || className == "String";
+}
+} // namespace
+
+// `T(value)` where T names a class or interface (ours or the player's) is a cast.
+bool CodeGenerator::isCast(const CallExpr& call) const {
+    if (call.arguments.size() != 1) return false;
+    // The callee as a dotted name, when it is one: C, or a.b.C.
+    std::vector<const std::string*> parts;
+    const Expr* node = call.callee.get();
+    while (node->kind == ExprKind::Member) {
+        parts.push_back(&as<MemberExpr>(*node).name);
+        node = as<MemberExpr>(*node).object.get();
+    }
+    if (node->kind != ExprKind::Identifier) return false;
+    const std::string& root = as<IdentifierExpr>(*node).name;
+    if (isDeclaredLocal(root) || !instanceMemberOwner(root).empty() ||
+        !staticMemberOwner(root).empty())
+        return false;
+    std::string name = root;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        name += "." + **it;
+    std::string className = resolveClass(name);
+    return !className.empty() && m_classes.contains(className) &&
+           !isConversionFunction(className);
+}
+
 void CodeGenerator::emitArguments(const std::vector<ExprPtr>& arguments) {
     // The callee pops the first argument first, so the last one goes in deepest.
     for (auto it = arguments.rbegin(); it != arguments.rend(); ++it)
@@ -518,9 +551,19 @@ void CodeGenerator::emitArguments(const std::vector<ExprPtr>& arguments) {
 
 void CodeGenerator::emitCall(const CallExpr& expr, bool want) {
     const Expr& callee = *expr.callee;
+    if (isCast(expr)) {
+        // The value passes through; the type only informs the reader and the checks.
+        emitExpr(*expr.arguments[0], want);
+        return;
+    }
     if (callee.kind == ExprKind::Identifier) {
         const std::string& name = as<IdentifierExpr>(callee).name;
-        if (!isDeclaredLocal(name) && emitBuiltinCall(expr, name, want)) return;
+        // A class's own and inherited methods win over the global functions of the same name
+        // (stop() in a MovieClip subclass stops the instance).
+        const bool isMember =
+            !registerOf(name) &&
+            (!instanceMemberOwner(name).empty() || !staticMemberOwner(name).empty());
+        if (!isMember && !isDeclaredLocal(name) && emitBuiltinCall(expr, name, want)) return;
         if (auto reg = registerOf(name)) {
             emitArguments(expr.arguments);
             m_assembler.pushRegister(*reg);
@@ -536,12 +579,6 @@ void CodeGenerator::emitCall(const CallExpr& expr, bool want) {
             emitGlobalPath(owner);
             m_assembler.pushString(name);
             m_assembler.op(ActionCode::CallMethod);
-        } else if (std::string className = resolveClass(name);
-                   !className.empty() && expr.arguments.size() == 1 && m_classes.find(className)) {
-            // `Type(value)` is a cast: the value if it is one, else null.
-            emitPath(className);
-            emitExpr(*expr.arguments[0]);
-            m_assembler.op(ActionCode::CastOp);
         } else {
             emitArguments(expr.arguments);
             m_assembler.pushString(name);

@@ -418,12 +418,19 @@ private:
         }
         case TokenKind::Class:
         case TokenKind::Interface:
-            return parseClass(position, false);
+            return parseClass(position, false, false);
         case TokenKind::Identifier:
-            if ((current().text == "dynamic" || current().text == "intrinsic") &&
-                lookahead().kind == TokenKind::Class) {
-                bool isDynamic = advance().text == "dynamic";
-                return parseClass(position, isDynamic);
+            if (isClassModifier(current()) &&
+                (lookahead().kind == TokenKind::Class || lookahead().kind == TokenKind::Interface ||
+                 (isClassModifier(lookahead()) && (lookahead(2).kind == TokenKind::Class ||
+                                                   lookahead(2).kind == TokenKind::Interface)))) {
+                bool isDynamic = false, isIntrinsic = false;
+                while (isClassModifier(current())) {
+                    const std::string& word = advance().text;
+                    isDynamic |= word == "dynamic";
+                    isIntrinsic |= word == "intrinsic";
+                }
+                return parseClass(position, isDynamic, isIntrinsic);
             }
             if (lookahead().kind == TokenKind::Colon) {
                 auto statement = make<LabeledStmt>(position);
@@ -648,10 +655,16 @@ private:
         return function;
     }
 
-    StmtPtr parseClass(const SourcePosition& position, bool isDynamic) {
+    static bool isClassModifier(const Token& token) {
+        return token.kind == TokenKind::Identifier &&
+               (token.text == "dynamic" || token.text == "intrinsic");
+    }
+
+    StmtPtr parseClass(const SourcePosition& position, bool isDynamic, bool isIntrinsic) {
         auto statement = make<ClassStmt>(position);
         statement->isInterface = advance().kind == TokenKind::Interface;
         statement->isDynamic = isDynamic;
+        statement->isIntrinsic = isIntrinsic;
         statement->name = parseDottedName("a class name", false);
         if (match(TokenKind::Extends)) {
             if (statement->isInterface) {
@@ -728,7 +741,9 @@ private:
         }
         member.name = expectIdentifier("a method name");
         if (member.name.empty()) return;
-        member.function = parseFunctionRest(position, member.name, owner.isInterface);
+        // Interfaces and intrinsic classes only declare their methods.
+        member.function =
+            parseFunctionRest(position, member.name, owner.isInterface || owner.isIntrinsic);
         owner.members.push_back(std::move(member));
     }
 
