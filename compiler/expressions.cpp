@@ -265,18 +265,29 @@ void CodeGenerator::emitUnary(const UnaryExpr& expr, bool want) {
 }
 
 void CodeGenerator::emitLogical(const LogicalExpr& expr, bool want) {
-    // The first operand that decides is the result; the rest are not evaluated.
-    Label end = m_assembler.newLabel();
     const auto& operands = expr.operands;
-    for (std::size_t i = 0; i + 1 < operands.size(); ++i) {
-        emitExpr(*operands[i]);
-        if (want) m_assembler.op(ActionCode::PushDuplicate);
+    if (operands.size() == 2 && !want) {
+        Label end = m_assembler.newLabel();
+        emitExpr(*operands[0]);
         if (expr.isAnd) m_assembler.op(ActionCode::Not);
         m_assembler.branch(ActionCode::If, end);
-        if (want) m_assembler.op(ActionCode::Pop);
+        emitExpr(*operands[1], false);
+        m_assembler.bind(end);
+        return;
     }
-    emitExpr(*operands.back(), want);
-    m_assembler.bind(end);
+    // ((a && b) && c): each step keeps the deciding value and jumps only over the next operand,
+    // so the jumps stay short however long the chain is.
+    emitExpr(*operands[0]);
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+        Label next = m_assembler.newLabel();
+        m_assembler.op(ActionCode::PushDuplicate);
+        if (expr.isAnd) m_assembler.op(ActionCode::Not);
+        m_assembler.branch(ActionCode::If, next);
+        m_assembler.op(ActionCode::Pop);
+        emitExpr(*operands[i]);
+        m_assembler.bind(next);
+    }
+    if (!want) m_assembler.op(ActionCode::Pop);
 }
 
 void CodeGenerator::emitConditional(const ConditionalExpr& expr, bool want) {
