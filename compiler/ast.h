@@ -151,9 +151,7 @@ struct UnaryExpr : ExprOf<ExprKind::Unary> {
     using ExprOf::ExprOf;
     UnaryOp op = UnaryOp::Not;
     ExprPtr operand;
-    void releaseChildren(std::vector<ExprPtr>& out) override {
-        out.push_back(std::move(operand));
-    }
+    void releaseChildren(std::vector<ExprPtr>& out) override { out.push_back(std::move(operand)); }
 };
 
 enum class BinaryOp {
@@ -200,7 +198,7 @@ struct BinaryExpr : ExprOf<ExprKind::Binary> {
 // `a && b && ...` or `a || b || ...`, flat for the same reason.
 struct LogicalExpr : ExprOf<ExprKind::Logical> {
     using ExprOf::ExprOf;
-    bool isAnd = true; // && or ||
+    bool isAnd = true;             // && or ||
     std::vector<ExprPtr> operands; // at least two
     void releaseChildren(std::vector<ExprPtr>& out) override {
         for (ExprPtr& operand : operands)
@@ -224,9 +222,7 @@ struct UpdateExpr : ExprOf<ExprKind::Update> {
     bool increment = true;
     bool prefix = true;
     ExprPtr target;
-    void releaseChildren(std::vector<ExprPtr>& out) override {
-        out.push_back(std::move(target));
-    }
+    void releaseChildren(std::vector<ExprPtr>& out) override { out.push_back(std::move(target)); }
 };
 
 struct ConditionalExpr : ExprOf<ExprKind::Conditional> {
@@ -267,9 +263,7 @@ struct MemberExpr : ExprOf<ExprKind::Member> {
     using ExprOf::ExprOf;
     ExprPtr object;
     std::string name;
-    void releaseChildren(std::vector<ExprPtr>& out) override {
-        out.push_back(std::move(object));
-    }
+    void releaseChildren(std::vector<ExprPtr>& out) override { out.push_back(std::move(object)); }
 };
 
 struct IndexExpr : ExprOf<ExprKind::Index> {

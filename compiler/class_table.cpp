@@ -48,8 +48,8 @@ std::string ClassTable::ownerOf(const std::string& fullName, const std::string& 
                                 bool isStatic) const {
     std::set<std::string> seen; // a cycle in `extends` is reported elsewhere; don't loop on it
     for (const ClassInfo* info = find(fullName); info && seen.insert(info->fullName).second;
-         info = find(info->superclass.empty() && !info->isInterface ? "Object"
-                                                                    : info->superclass)) {
+         info =
+             find(info->superclass.empty() && !info->isInterface ? "Object" : info->superclass)) {
         const auto& members = isStatic ? info->staticMembers : info->instanceMembers;
         if (members.count(member)) return info->fullName;
     }

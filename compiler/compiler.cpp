@@ -70,8 +70,8 @@ ParsedFile parseFile(const SourceFile& source, const CompileOptions& options,
 }
 
 ParsedFile parsePlayerClasses(Diagnostics& diagnostics) {
-    ParsedFile parsed = parseFile({"<player classes>", std::string(playerClassDeclarations())}, {},
-                                  diagnostics);
+    ParsedFile parsed =
+        parseFile({"<player classes>", std::string(playerClassDeclarations())}, {}, diagnostics);
     parsed.isPlayerClasses = true;
     return parsed;
 }
@@ -217,7 +217,7 @@ private:
             if (name.empty()) {
                 std::string written = joinPath(reference.path, reference.path.size());
                 if (reference.kind == ClassReference::Kind::Type && reported.insert(written).second)
-                    m_diagnostics.error(reference.position, describeMissing(written, names));
+                    m_diagnostics.error(reference.position, describeMissing(written));
                 continue;
             }
             if (!m_defined.count(name) && findOnClassPath(name)) load(name, reference.position);
@@ -226,14 +226,15 @@ private:
         }
     }
 
-    static std::string describeMissing(const std::string& written, const NameResolver&) {
+    static std::string describeMissing(const std::string& written) {
         if (written.find('.') != std::string::npos) {
             std::string file = written;
             for (char& c : file)
                 c = c == '.' ? '/' : c;
             return "expected class " + written + " on the class path (" + file + ".as)";
         }
-        return "expected class " + written + " to be imported, in this package or on the class path";
+        return "expected class " + written +
+               " to be imported, in this package or on the class path";
     }
 
     void load(const std::string& name, const SourcePosition& from) {
@@ -313,8 +314,8 @@ std::vector<std::string> definitionOrder(const std::vector<const ClassStmt*>& ro
                 if (allHierarchy) {
                     const ClassInfo* info = table.find(name);
                     diagnostics.error(info->declaration->position,
-                                      "expected a class hierarchy without cycles through '" +
-                                          name + "'");
+                                      "expected a class hierarchy without cycles through '" + name +
+                                          "'");
                 }
                 continue;
             }
@@ -374,8 +375,7 @@ engine::Result<CompiledMovieScripts> compileMovieScripts(const std::vector<Sourc
         files.push_back(parseFile(source, options, diagnostics));
     if (diagnostics.hasErrors()) return diagnostics.toError();
     ParsedFile playerClasses = parsePlayerClasses(diagnostics);
-    const auto definitionUses =
-        ClassLoader(options, diagnostics, files, playerClasses).loadAll();
+    const auto definitionUses = ClassLoader(options, diagnostics, files, playerClasses).loadAll();
     if (diagnostics.hasErrors()) return diagnostics.toError();
 
     files.push_back(std::move(playerClasses));
@@ -389,7 +389,8 @@ engine::Result<CompiledMovieScripts> compileMovieScripts(const std::vector<Sourc
         }
     }
     ClassTable table = buildClassTable(files, diagnostics);
-    std::vector<std::string> order = definitionOrder(declarations, table, definitionUses, diagnostics);
+    std::vector<std::string> order =
+        definitionOrder(declarations, table, definitionUses, diagnostics);
     if (diagnostics.hasErrors()) return diagnostics.toError();
 
     CompiledMovieScripts result;

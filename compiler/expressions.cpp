@@ -549,8 +549,7 @@ bool CodeGenerator::isCast(const CallExpr& call) const {
     for (auto it = parts.rbegin(); it != parts.rend(); ++it)
         name += "." + **it;
     std::string className = resolveClass(name);
-    return !className.empty() && m_classes.contains(className) &&
-           !isConversionFunction(className);
+    return !className.empty() && m_classes.contains(className) && !isConversionFunction(className);
 }
 
 void CodeGenerator::emitArguments(const std::vector<ExprPtr>& arguments) {
@@ -571,9 +570,8 @@ void CodeGenerator::emitCall(const CallExpr& expr, bool want) {
         const std::string& name = as<IdentifierExpr>(callee).name;
         // A class's own and inherited methods win over the global functions of the same name
         // (stop() in a MovieClip subclass stops the instance).
-        const bool isMember =
-            !registerOf(name) &&
-            (!instanceMemberOwner(name).empty() || !staticMemberOwner(name).empty());
+        const bool isMember = !registerOf(name) && (!instanceMemberOwner(name).empty() ||
+                                                    !staticMemberOwner(name).empty());
         if (!isMember && !isDeclaredLocal(name) && emitBuiltinCall(expr, name, want)) return;
         if (auto reg = registerOf(name)) {
             emitArguments(expr.arguments);

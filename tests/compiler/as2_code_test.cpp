@@ -9,13 +9,12 @@
 #include "compiler/compiler.h"
 #include "engine/swf/reader.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <regex>
@@ -98,9 +97,10 @@ ScannedFile scanFileText(const fs::path& path) {
     for (auto it = std::sregex_iterator(code.begin(), code.end(), import);
          it != std::sregex_iterator(); ++it) {
         std::string name = (*it)[1];
-        name.erase(std::remove_if(name.begin(), name.end(),
-                                  [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
-                   name.end());
+        name.erase(
+            std::remove_if(name.begin(), name.end(),
+                           [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
+            name.end());
         scanned.imports.push_back(name);
     }
     for (std::size_t i = 0; i < code.size();) {
@@ -306,7 +306,9 @@ INSTANTIATE_TEST_SUITE_P(Shards, CompilerAs2Code, testing::ValuesIn(allShards())
                                                 std::to_string(info.param.index);
                              std::replace_if(
                                  name.begin(), name.end(),
-                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+                                 [](char c) {
+                                     return !std::isalnum(static_cast<unsigned char>(c));
+                                 },
                                  '_');
                              return name;
                          });

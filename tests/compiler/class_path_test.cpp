@@ -128,8 +128,8 @@ TEST_F(CompilerClassPath, LineEndingsOfEveryKindInSourcesAndIncludes) {
                                               "/* two" + end + "*/ trace(2);"}},
                              m_options),
                   "1\nincluded\n2");
-        auto error = ascompiler::compileScript({"main.as", "a = 1;" + end + "// c" + end +
-                                                               "b = = 2;"});
+        auto error =
+            ascompiler::compileScript({"main.as", "a = 1;" + end + "// c" + end + "b = = 2;"});
         ASSERT_FALSE(error.ok());
         EXPECT_EQ(error.error().message, "main.as:3:5: expected an expression but found '='");
         auto text = ascompiler::compileScript({"main.as", "s = 'open;" + end + "t = 1;"});
@@ -141,13 +141,15 @@ TEST_F(CompilerClassPath, LineEndingsOfEveryKindInSourcesAndIncludes) {
 TEST(CompilerIntrinsics, DeclareWithoutMakingCode) {
     ascompiler::CompileOptions listed;
     listed.constantPool = false;
-    auto compiled = ascompiler::compileClasses({
-        {"Ext.as", "intrinsic dynamic class Ext extends MovieClip {\n"
-                   "  static var N:Number;\n  function go(n:Number):Number;\n}"},
-        {"IShow.as", "interface IShow { function toString():String; function show():Void; }"},
-        {"Shown.as", "class Shown extends Ext implements IShow {\n"
-                     "  function show():Void { go(Ext.N); stop(); }\n}"},
-    }, listed);
+    auto compiled = ascompiler::compileClasses(
+        {
+            {"Ext.as", "intrinsic dynamic class Ext extends MovieClip {\n"
+                       "  static var N:Number;\n  function go(n:Number):Number;\n}"},
+            {"IShow.as", "interface IShow { function toString():String; function show():Void; }"},
+            {"Shown.as", "class Shown extends Ext implements IShow {\n"
+                         "  function show():Void { go(Ext.N); stop(); }\n}"},
+        },
+        listed);
     ASSERT_TRUE(compiled.ok()) << compiled.error().message;
     std::string names;
     for (const auto& compiledClass : *compiled)

@@ -196,9 +196,12 @@ TEST(CompilerErrors, LongChainsCompileOrStopAtADepthBound) {
         {"mixed operators", "x = 1" + repeat(" - a * 2 + b", 100000) + ";", ""},
         {"logical chain", "x = a" + repeat(" && a", 200000) + ";", ""},
         {"comma chain", "x = (a" + repeat(", a", 200000) + ");", ""},
-        {"member chain", "x = a" + repeat(".b", 200000) + ";", "test.as:1:798: expression too deeply nested"},
-        {"call chain", "f" + repeat("()", 200000) + ";", "test.as:1:796: expression too deeply nested"},
-        {"index chain", "x = a" + repeat("[0]", 200000) + ";", "test.as:1:1189: expected less deeply nested code"},
+        {"member chain", "x = a" + repeat(".b", 200000) + ";",
+         "test.as:1:798: expression too deeply nested"},
+        {"call chain", "f" + repeat("()", 200000) + ";",
+         "test.as:1:796: expression too deeply nested"},
+        {"index chain", "x = a" + repeat("[0]", 200000) + ";",
+         "test.as:1:1189: expected less deeply nested code"},
         {"chains inside chains", nestedChains, "expression too deeply nested"},
         {"assignment chain", repeat("a = ", 100000) + "1;", "expected less deeply nested code"},
         {"unary chain", "x = " + repeat("-", 100000) + "1;", "expected less deeply nested code"},
@@ -221,8 +224,8 @@ TEST(CompilerErrors, DeepChainsInAClassAreReportedWhereTheyAre) {
     std::string method = "x = a";
     for (int i = 0; i < 300; ++i)
         method += ".b";
-    auto compiled = ascompiler::compileClasses({{"Deep.as", "class Deep {\n  function f() {\n    " +
-                                                               method + ";\n  }\n}\n"}});
+    auto compiled = ascompiler::compileClasses(
+        {{"Deep.as", "class Deep {\n  function f() {\n    " + method + ";\n  }\n}\n"}});
     EXPECT_TRUE(compiled.ok()) << compiled.error().message;
     std::string tooDeep = "x = ";
     for (int level = 0; level < 8; ++level)

@@ -3,8 +3,9 @@
 //     ascompile [-I DIR]... -o OUT SOURCE...
 //     ascompile --movie [-I DIR]... -o OUT.swf SOURCE...
 //
-// -I folders hold `#include` files and classes by package path (a.b.C in DIR/a/b/C.as): classes
-// the sources import, extend or implement come from there.
+// -I folders hold `#include` files and classes by package path (a.b.C in DIR/a/b/C.as), searched
+// in the order given: every class the sources reach (by a type, an import, extends/implements,
+// or a name in code) comes from there, once, before the classes that need it.
 
 #include "compiler/compiler.h"
 #include "engine/swf/builder.h"
