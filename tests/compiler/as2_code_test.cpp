@@ -244,6 +244,10 @@ struct Shard {
     int index;
 };
 
+void PrintTo(const Shard& shard, std::ostream* os) {
+    *os << codeBases()[shard.base].name << " shard " << shard.index;
+}
+
 std::vector<Shard> allShards() {
     std::vector<Shard> shards;
     for (std::size_t base = 0; base < codeBases().size(); ++base)
