@@ -8,8 +8,10 @@ namespace {
 
 class Analyzer {
 public:
-    explicit Analyzer(FunctionUsage& usage)
-        : m_usage(usage) {}
+    // `depth` is how deep the enclosing code already is: nested functions continue its count.
+    Analyzer(FunctionUsage& usage, int depth)
+        : m_usage(usage)
+        , m_depth(depth) {}
 
     void declare(const std::string& name) {
         if (std::find(m_usage.declared.begin(), m_usage.declared.end(), name) ==
@@ -23,6 +25,13 @@ public:
     }
 
     void statement(const Stmt& stmt) {
+        if (m_depth >= maxTreeDepth) return;
+        ++m_depth;
+        statementKind(stmt);
+        --m_depth;
+    }
+
+    void statementKind(const Stmt& stmt) {
         switch (stmt.kind) {
         case StmtKind::Empty:
         case StmtKind::Break:
@@ -128,7 +137,16 @@ public:
         if (expr) expression(*expr);
     }
 
+    // Past the depth limit the code generator reports the expression; here it is only not
+    // looked into, so the native stack stays bounded.
     void expression(const Expr& expr) {
+        if (m_depth >= maxTreeDepth) return;
+        ++m_depth;
+        expressionKind(expr);
+        --m_depth;
+    }
+
+    void expressionKind(const Expr& expr) {
         switch (expr.kind) {
         case ExprKind::Number:
         case ExprKind::String:
@@ -160,12 +178,13 @@ public:
             expression(as<UnaryExpr>(expr).operand);
             break;
         case ExprKind::Binary:
-            expression(as<BinaryExpr>(expr).left);
-            expression(as<BinaryExpr>(expr).right);
+            expression(as<BinaryExpr>(expr).first);
+            for (const BinaryOperand& next : as<BinaryExpr>(expr).rest)
+                expression(next.operand);
             break;
         case ExprKind::Logical:
-            expression(as<LogicalExpr>(expr).left);
-            expression(as<LogicalExpr>(expr).right);
+            for (const ExprPtr& operand : as<LogicalExpr>(expr).operands)
+                expression(operand);
             break;
         case ExprKind::Assign:
             expression(as<AssignExpr>(expr).target);
@@ -205,8 +224,8 @@ public:
             expression(as<IndexExpr>(expr).index);
             break;
         case ExprKind::Comma:
-            expression(as<CommaExpr>(expr).left);
-            expression(as<CommaExpr>(expr).right);
+            for (const ExprPtr& part : as<CommaExpr>(expr).expressions)
+                expression(part);
             break;
         }
     }
@@ -224,7 +243,7 @@ public:
     }
 
     void nested(const FunctionNode& function) {
-        FunctionUsage inner = analyzeFunction(function);
+        FunctionUsage inner = analyzeFunction(function, m_depth);
         m_usage.captured.insert(inner.freeNames.begin(), inner.freeNames.end());
         m_used.insert(inner.freeNames.begin(), inner.freeNames.end());
         if (inner.usesEval || inner.nestedUsesEval) m_usage.nestedUsesEval = true;
@@ -241,14 +260,15 @@ public:
 
 private:
     FunctionUsage& m_usage;
+    int m_depth;
     std::set<std::string> m_used;
 };
 
 } // namespace
 
-FunctionUsage analyzeFunction(const FunctionNode& function) {
+FunctionUsage analyzeFunction(const FunctionNode& function, int depth) {
     FunctionUsage usage;
-    Analyzer analyzer(usage);
+    Analyzer analyzer(usage, depth);
     analyzer.statements(function.body);
     std::vector<std::string> parameters;
     for (const Parameter& parameter : function.parameters)
@@ -259,7 +279,7 @@ FunctionUsage analyzeFunction(const FunctionNode& function) {
 
 FunctionUsage analyzeBody(const StmtList& body) {
     FunctionUsage usage;
-    Analyzer analyzer(usage);
+    Analyzer analyzer(usage, 0);
     analyzer.statements(body);
     analyzer.finish({});
     return usage;

@@ -26,7 +26,8 @@ struct FunctionUsage {
     bool nestedUsesEval = false; // a nested function looks names up at run time
 };
 
-FunctionUsage analyzeFunction(const FunctionNode& function);
+// `depth`: how deep in the tree the function sits, for the bound on recursion.
+FunctionUsage analyzeFunction(const FunctionNode& function, int depth = 0);
 // The same for top-level code, whose own names are never placed in registers.
 FunctionUsage analyzeBody(const StmtList& body);
 

@@ -13,9 +13,22 @@ namespace ascompiler {
 
 struct Expr;
 struct Stmt;
-using ExprPtr = std::unique_ptr<Expr>;
+
+// Deletes an expression tree without recursing into it, so a tree of any depth (a member chain of
+// a million links in generated code) is freed on a bounded native stack.
+struct ExprDeleter {
+    ExprDeleter() = default;
+    template <class T> ExprDeleter(std::default_delete<T>) {} // from std::make_unique
+    void operator()(Expr* expr) const;
+};
+using ExprPtr = std::unique_ptr<Expr, ExprDeleter>;
 using StmtPtr = std::unique_ptr<Stmt>;
 using StmtList = std::vector<StmtPtr>;
+
+// The deepest nesting of statements and expressions that the recursive passes walk. The parser
+// keeps ordinary code far below it; a tree built past it (chains inside chains) is reported as
+// "expression too deeply nested" instead of exhausting the native stack.
+constexpr int maxTreeDepth = 1500;
 
 // ----- expressions ----------------------------------------------------------------------------
 
@@ -49,6 +62,9 @@ struct Expr {
         : kind(kind)
         , position(std::move(position)) {}
     virtual ~Expr() = default;
+
+    // Moves the direct subexpressions out (for ExprDeleter); the node keeps the rest.
+    virtual void releaseChildren(std::vector<ExprPtr>&) {}
 
     const ExprKind kind;
     SourcePosition position;
@@ -91,10 +107,18 @@ struct SuperExpr : ExprOf<ExprKind::Super> {
 struct ArrayExpr : ExprOf<ExprKind::Array> {
     using ExprOf::ExprOf;
     std::vector<ExprPtr> elements; // a hole is an UndefinedExpr
+    void releaseChildren(std::vector<ExprPtr>& out) override {
+        for (ExprPtr& element : elements)
+            out.push_back(std::move(element));
+    }
 };
 struct ObjectExpr : ExprOf<ExprKind::Object> {
     using ExprOf::ExprOf;
     std::vector<std::pair<std::string, ExprPtr>> properties;
+    void releaseChildren(std::vector<ExprPtr>& out) override {
+        for (auto& property : properties)
+            out.push_back(std::move(property.second));
+    }
 };
 
 struct TypeName {
@@ -127,6 +151,7 @@ struct UnaryExpr : ExprOf<ExprKind::Unary> {
     using ExprOf::ExprOf;
     UnaryOp op = UnaryOp::Not;
     ExprPtr operand;
+    void releaseChildren(std::vector<ExprPtr>& out) override { out.push_back(std::move(operand)); }
 };
 
 enum class BinaryOp {
@@ -151,18 +176,34 @@ enum class BinaryOp {
     StrictNotEqual,
     Instanceof,
 };
+// Operators of one precedence level associate to the left, so `a + b - c + ...` is one node
+// holding its operands in order rather than a tree as deep as the chain is long: generated code
+// chains thousands of terms, and every pass walks a flat list on a flat stack.
+struct BinaryOperand {
+    BinaryOp op = BinaryOp::Add; // applied to the value so far and this operand
+    ExprPtr operand;
+    SourcePosition position; // of the operator
+};
 struct BinaryExpr : ExprOf<ExprKind::Binary> {
     using ExprOf::ExprOf;
-    BinaryOp op = BinaryOp::Add;
-    ExprPtr left;
-    ExprPtr right;
+    ExprPtr first;
+    std::vector<BinaryOperand> rest; // at least one
+    void releaseChildren(std::vector<ExprPtr>& out) override {
+        out.push_back(std::move(first));
+        for (BinaryOperand& next : rest)
+            out.push_back(std::move(next.operand));
+    }
 };
 
+// `a && b && ...` or `a || b || ...`, flat for the same reason.
 struct LogicalExpr : ExprOf<ExprKind::Logical> {
     using ExprOf::ExprOf;
-    bool isAnd = true; // && or ||
-    ExprPtr left;
-    ExprPtr right;
+    bool isAnd = true;             // && or ||
+    std::vector<ExprPtr> operands; // at least two
+    void releaseChildren(std::vector<ExprPtr>& out) override {
+        for (ExprPtr& operand : operands)
+            out.push_back(std::move(operand));
+    }
 };
 
 struct AssignExpr : ExprOf<ExprKind::Assign> {
@@ -170,6 +211,10 @@ struct AssignExpr : ExprOf<ExprKind::Assign> {
     std::optional<BinaryOp> op; // set for compound assignment such as +=
     ExprPtr target;
     ExprPtr value;
+    void releaseChildren(std::vector<ExprPtr>& out) override {
+        out.push_back(std::move(target));
+        out.push_back(std::move(value));
+    }
 };
 
 struct UpdateExpr : ExprOf<ExprKind::Update> {
@@ -177,6 +222,7 @@ struct UpdateExpr : ExprOf<ExprKind::Update> {
     bool increment = true;
     bool prefix = true;
     ExprPtr target;
+    void releaseChildren(std::vector<ExprPtr>& out) override { out.push_back(std::move(target)); }
 };
 
 struct ConditionalExpr : ExprOf<ExprKind::Conditional> {
@@ -184,36 +230,59 @@ struct ConditionalExpr : ExprOf<ExprKind::Conditional> {
     ExprPtr condition;
     ExprPtr then;
     ExprPtr otherwise;
+    void releaseChildren(std::vector<ExprPtr>& out) override {
+        out.push_back(std::move(condition));
+        out.push_back(std::move(then));
+        out.push_back(std::move(otherwise));
+    }
 };
 
 struct CallExpr : ExprOf<ExprKind::Call> {
     using ExprOf::ExprOf;
     ExprPtr callee;
     std::vector<ExprPtr> arguments;
+    void releaseChildren(std::vector<ExprPtr>& out) override {
+        out.push_back(std::move(callee));
+        for (ExprPtr& argument : arguments)
+            out.push_back(std::move(argument));
+    }
 };
 
 struct NewExpr : ExprOf<ExprKind::New> {
     using ExprOf::ExprOf;
     ExprPtr callee;
     std::vector<ExprPtr> arguments;
+    void releaseChildren(std::vector<ExprPtr>& out) override {
+        out.push_back(std::move(callee));
+        for (ExprPtr& argument : arguments)
+            out.push_back(std::move(argument));
+    }
 };
 
 struct MemberExpr : ExprOf<ExprKind::Member> {
     using ExprOf::ExprOf;
     ExprPtr object;
     std::string name;
+    void releaseChildren(std::vector<ExprPtr>& out) override { out.push_back(std::move(object)); }
 };
 
 struct IndexExpr : ExprOf<ExprKind::Index> {
     using ExprOf::ExprOf;
     ExprPtr object;
     ExprPtr index;
+    void releaseChildren(std::vector<ExprPtr>& out) override {
+        out.push_back(std::move(object));
+        out.push_back(std::move(index));
+    }
 };
 
 struct CommaExpr : ExprOf<ExprKind::Comma> {
     using ExprOf::ExprOf;
-    ExprPtr left;
-    ExprPtr right;
+    std::vector<ExprPtr> expressions; // evaluated in order; the last is the value
+    void releaseChildren(std::vector<ExprPtr>& out) override {
+        for (ExprPtr& expression : expressions)
+            out.push_back(std::move(expression));
+    }
 };
 
 // ----- statements -----------------------------------------------------------------------------
@@ -399,6 +468,9 @@ struct ClassStmt : StmtOf<StmtKind::Class> {
     using StmtOf::StmtOf;
     bool isInterface = false;
     bool isDynamic = false;
+    // Describes a class that exists at run time (the player's own, or one defined elsewhere):
+    // its members are known for checks, and no code is made for it.
+    bool isIntrinsic = false;
     std::string name; // fully qualified, dotted
     TypeName superclass;
     std::vector<TypeName> interfaces; // implemented, or extended by an interface

@@ -12,25 +12,24 @@ std::string shortNameOf(const std::string& fullName) {
     return dot == std::string::npos ? fullName : fullName.substr(dot + 1);
 }
 
-NameResolver::NameResolver(const std::set<std::string>* known, std::string package,
-                           std::vector<std::string> imports)
-    : m_known(known)
+NameResolver::NameResolver(Exists exists, std::string package, std::vector<std::string> imports)
+    : m_exists(std::move(exists))
     , m_package(std::move(package))
     , m_imports(std::move(imports)) {}
 
 std::string NameResolver::resolve(const std::string& name) const {
-    if (name.find('.') != std::string::npos) return name;
+    if (name.find('.') != std::string::npos) return m_exists(name) ? name : std::string();
+    for (const std::string& imported : m_imports) {
+        if (shortNameOf(imported) == name) return imported;
+    }
     for (const std::string& imported : m_imports) {
         if (imported.size() > 2 && imported.compare(imported.size() - 2, 2, ".*") == 0) {
             std::string candidate = imported.substr(0, imported.size() - 1) + name;
-            if (m_known && m_known->count(candidate)) return candidate;
-        } else if (shortNameOf(imported) == name) {
-            return imported;
+            if (m_exists(candidate)) return candidate;
         }
     }
-    if (!m_package.empty() && m_known && m_known->count(m_package + "." + name))
-        return m_package + "." + name;
-    if (m_known && m_known->count(name)) return name;
+    if (!m_package.empty() && m_exists(m_package + "." + name)) return m_package + "." + name;
+    if (m_exists(name)) return name;
     return {};
 }
 
@@ -49,7 +48,8 @@ std::string ClassTable::ownerOf(const std::string& fullName, const std::string& 
                                 bool isStatic) const {
     std::set<std::string> seen; // a cycle in `extends` is reported elsewhere; don't loop on it
     for (const ClassInfo* info = find(fullName); info && seen.insert(info->fullName).second;
-         info = find(info->superclass)) {
+         info =
+             find(info->superclass.empty() && !info->isInterface ? "Object" : info->superclass)) {
         const auto& members = isStatic ? info->staticMembers : info->instanceMembers;
         if (members.count(member)) return info->fullName;
     }

@@ -5,6 +5,7 @@
 
 #include "compiler/ast.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@ struct ClassInfo {
     std::string fullName;
     std::string superclass; // full name as resolved, empty for none
     bool isInterface = false;
+    bool isIntrinsic = false; // declared only: checked against, never compiled
     std::set<std::string> instanceMembers;
     std::set<std::string> staticMembers;
     std::set<std::string> methods;       // instance methods and accessors, for interface checks
@@ -30,13 +32,17 @@ std::string shortNameOf(const std::string& fullName);
 // Short names a file can use for classes: from its imports and its own package.
 class NameResolver {
 public:
-    NameResolver(const std::set<std::string>* known, std::string package,
-                 std::vector<std::string> imports);
+    // Whether a full class name stands for a class that exists.
+    using Exists = std::function<bool(const std::string& fullName)>;
+
+    NameResolver(Exists exists, std::string package, std::vector<std::string> imports);
     // The full name a short or dotted class name stands for, or "" when it names no class.
+    // A class named by an import wins, then the packages imported whole, then the file's own
+    // package, then the top level.
     std::string resolve(const std::string& name) const;
 
 private:
-    const std::set<std::string>* m_known;
+    Exists m_exists;
     std::string m_package;
     std::vector<std::string> m_imports;
 };
@@ -46,8 +52,13 @@ public:
     void add(ClassInfo info);
     const ClassInfo* find(const std::string& fullName) const;
     const std::set<std::string>& names() const { return m_names; }
+    bool contains(const std::string& fullName) const { return m_names.count(fullName) != 0; }
+    NameResolver::Exists existence() const {
+        return [this](const std::string& name) { return contains(name); };
+    }
 
     // The class, walking up from `fullName`, that declares `member` (static or not); "" if none.
+    // Every class without a superclass inherits from Object, as at run time.
     std::string ownerOf(const std::string& fullName, const std::string& member,
                         bool isStatic) const;
 

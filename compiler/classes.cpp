@@ -45,7 +45,7 @@ const ClassMember* findConstructor(const ClassStmt& declaration) {
 } // namespace
 
 void CodeGenerator::compileClass(const ClassStmt& declaration, std::vector<std::string> imports) {
-    m_names = std::make_unique<NameResolver>(&m_classes.names(), packageOf(declaration.name),
+    m_names = std::make_unique<NameResolver>(m_classes.existence(), packageOf(declaration.name),
                                              std::move(imports));
     m_class = ClassContext{&declaration, declaration.name, m_names.get()};
     auto top = std::make_unique<Scope>();

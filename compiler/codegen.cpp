@@ -14,6 +14,19 @@ void CodeGenerator::error(const SourcePosition& position, std::string message) {
     m_diagnostics.error(position, std::move(message));
 }
 
+CodeGenerator::DepthGuard::DepthGuard(CodeGenerator& generator, const SourcePosition& position)
+    : m_generator(generator)
+    , ok(++generator.m_depth <= maxTreeDepth) {
+    if (!ok && !generator.m_reportedDepth) {
+        generator.m_reportedDepth = true;
+        generator.error(position, "expression too deeply nested");
+    }
+}
+
+CodeGenerator::DepthGuard::~DepthGuard() {
+    --m_generator.m_depth;
+}
+
 // Top-level code may use the four global registers as scratch space; functions own 255.
 std::optional<std::uint8_t> CodeGenerator::allocateTemp() {
     Scope& current = scope();
@@ -37,7 +50,7 @@ engine::Result<std::vector<std::uint8_t>> CodeGenerator::finish(bool useConstant
 }
 
 void CodeGenerator::compileProgram(const StmtList& body, std::vector<std::string> imports) {
-    m_names = std::make_unique<NameResolver>(&m_classes.names(), "", std::move(imports));
+    m_names = std::make_unique<NameResolver>(m_classes.existence(), "", std::move(imports));
     auto top = std::make_unique<Scope>();
     top->nextRegister = 0;
     top->registerLimit = 4;
@@ -66,7 +79,7 @@ void CodeGenerator::hoistFunctions(const StmtList& body) {
 
 void CodeGenerator::emitFunction(const FunctionNode& function, const std::string& definedName,
                                  bool isMethod, bool isStatic, const FunctionPrologue& prologue) {
-    FunctionUsage usage = analyzeFunction(function);
+    FunctionUsage usage = analyzeFunction(function, m_depth);
     // Bare instance member names in a method read and write through `this`.
     bool implicitThis = false;
     if (isMethod && !isStatic && m_class) {

@@ -79,6 +79,22 @@ private:
 
     void error(const SourcePosition& position, std::string message);
 
+    // Counts the recursion of emitExpr and emitStatement; past maxTreeDepth it reports once and
+    // the subtree is not emitted (the block fails to compile).
+    class DepthGuard {
+    public:
+        DepthGuard(CodeGenerator& generator, const SourcePosition& position);
+        ~DepthGuard();
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+
+    private:
+        CodeGenerator& m_generator;
+
+    public:
+        const bool ok;
+    };
+
     // ----- functions and names (codegen.cpp) -----
     void emitFunction(const FunctionNode& function, const std::string& definedName, bool isMethod,
                       bool isStatic, const FunctionPrologue& prologue = {});
@@ -107,6 +123,7 @@ private:
     void emitAssign(const AssignExpr& expr, bool want);
     void emitUpdate(const UpdateExpr& expr, bool want);
     void emitCall(const CallExpr& expr, bool want);
+    bool isCast(const CallExpr& call) const;
     void emitNew(const NewExpr& expr);
     void emitArguments(const std::vector<ExprPtr>& arguments);
 
@@ -162,6 +179,8 @@ private:
     std::unique_ptr<NameResolver> m_names;
     std::vector<std::string> m_pendingLabels;
     std::set<const Stmt*> m_hoisted; // function declarations already emitted at the body's top
+    int m_depth = 0;
+    bool m_reportedDepth = false;
 };
 
 } // namespace ascompiler

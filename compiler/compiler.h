@@ -23,8 +23,12 @@ struct SourceFile {
 
 struct CompileOptions {
     std::vector<std::string> includeDirectories; // searched by `#include` after the file's folder
-    // Folders holding classes by package: a.b.C in <folder>/a/b/C.as. A class that the sources
-    // import, extend or implement and do not define is compiled from there.
+    // Folders holding classes by package: a.b.C in <folder>/a/b/C.as, the first folder that has
+    // it winning. Every class the code reaches and the sources do not define comes from there:
+    // named by a type annotation, `extends`, `implements`, an import, or in code by its full
+    // name (`new a.b.C()`, `a.b.C.member`), by a short name of an import, a package imported
+    // whole or the class's own package. A name in code that no folder holds stays a variable;
+    // a type that none holds is an error.
     std::vector<std::string> classPath;
     bool constantPool = true; // strings of a block go into one ConstantPool
 };
@@ -40,9 +44,10 @@ struct CompiledClass {
 };
 
 // Class and interface files, compiled together so each sees the others' members and packages.
-// A class file holds imports and its class (or interface) only.
-// The result lists every class after its superclass and the interfaces it implements, so the
-// init scripts can run in that order.
+// A class file holds imports and its class (or interface) only. Intrinsic classes (declared
+// only, as the player's own classes are) are checked against and make no code.
+// The result lists every class after its superclass, the interfaces it implements and the
+// classes its static initialisers use, so the init scripts can run in that order.
 [[nodiscard]] engine::Result<std::vector<CompiledClass>>
 compileClasses(const std::vector<SourceFile>& sources, const CompileOptions& options = {});
 

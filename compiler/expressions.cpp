@@ -16,6 +16,8 @@ bool isRepeatable(const Expr& expr) {
 } // namespace
 
 void CodeGenerator::emitExpr(const Expr& expr, bool want) {
+    DepthGuard depth(*this, expr.position);
+    if (!depth.ok) return;
     switch (expr.kind) {
     case ExprKind::Assign:
         emitAssign(as<AssignExpr>(expr), want);
@@ -35,10 +37,12 @@ void CodeGenerator::emitExpr(const Expr& expr, bool want) {
     case ExprKind::Unary:
         emitUnary(as<UnaryExpr>(expr), want);
         return;
-    case ExprKind::Comma:
-        emitExpr(*as<CommaExpr>(expr).left, false);
-        emitExpr(*as<CommaExpr>(expr).right, want);
+    case ExprKind::Comma: {
+        const auto& parts = as<CommaExpr>(expr).expressions;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            emitExpr(*parts[i], want && i + 1 == parts.size());
         return;
+    }
     default:
         break;
     }
@@ -127,9 +131,11 @@ void CodeGenerator::emitCondition(const Expr& expr, Label whenFalse) {
 }
 
 void CodeGenerator::emitBinary(const BinaryExpr& expr) {
-    emitExpr(*expr.left);
-    emitExpr(*expr.right);
-    emitBinaryOp(expr.op);
+    emitExpr(*expr.first);
+    for (const BinaryOperand& next : expr.rest) {
+        emitExpr(*next.operand);
+        emitBinaryOp(next.op);
+    }
 }
 
 void CodeGenerator::emitBinaryOp(BinaryOp op) {
@@ -259,21 +265,29 @@ void CodeGenerator::emitUnary(const UnaryExpr& expr, bool want) {
 }
 
 void CodeGenerator::emitLogical(const LogicalExpr& expr, bool want) {
-    Label end = m_assembler.newLabel();
-    emitExpr(*expr.left);
-    if (want) {
-        // Keep the left value as the result when it decides.
+    const auto& operands = expr.operands;
+    if (operands.size() == 2 && !want) {
+        Label end = m_assembler.newLabel();
+        emitExpr(*operands[0]);
+        if (expr.isAnd) m_assembler.op(ActionCode::Not);
+        m_assembler.branch(ActionCode::If, end);
+        emitExpr(*operands[1], false);
+        m_assembler.bind(end);
+        return;
+    }
+    // ((a && b) && c): each step keeps the deciding value and jumps only over the next operand,
+    // so the jumps stay short however long the chain is.
+    emitExpr(*operands[0]);
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+        Label next = m_assembler.newLabel();
         m_assembler.op(ActionCode::PushDuplicate);
         if (expr.isAnd) m_assembler.op(ActionCode::Not);
-        m_assembler.branch(ActionCode::If, end);
+        m_assembler.branch(ActionCode::If, next);
         m_assembler.op(ActionCode::Pop);
-        emitExpr(*expr.right);
-    } else {
-        if (expr.isAnd) m_assembler.op(ActionCode::Not);
-        m_assembler.branch(ActionCode::If, end);
-        emitExpr(*expr.right, false);
+        emitExpr(*operands[i]);
+        m_assembler.bind(next);
     }
-    m_assembler.bind(end);
+    if (!want) m_assembler.op(ActionCode::Pop);
 }
 
 void CodeGenerator::emitConditional(const ConditionalExpr& expr, bool want) {
@@ -506,6 +520,38 @@ void CodeGenerator::emitUpdate(const UpdateExpr& expr, bool want) {
 
 // ----- calls ----------------------------------------------------------------------------------
 
+// The global functions that convert rather than cast when called with a class's name: the
+// reference toolchain's documentation lists Array(), Boolean(), Number(), Object() and String()
+// as conversion functions and says they take precedence over a cast to the class of that name.
+namespace {
+bool isConversionFunction(const std::string& className) {
+    return className == "Array" || className == "Boolean" || className == "Number" ||
+           className == "Object" || className == "String";
+}
+} // namespace
+
+// `T(value)` where T names a class or interface (ours or the player's) is a cast.
+bool CodeGenerator::isCast(const CallExpr& call) const {
+    if (call.arguments.size() != 1) return false;
+    // The callee as a dotted name, when it is one: C, or a.b.C.
+    std::vector<const std::string*> parts;
+    const Expr* node = call.callee.get();
+    while (node->kind == ExprKind::Member) {
+        parts.push_back(&as<MemberExpr>(*node).name);
+        node = as<MemberExpr>(*node).object.get();
+    }
+    if (node->kind != ExprKind::Identifier) return false;
+    const std::string& root = as<IdentifierExpr>(*node).name;
+    if (isDeclaredLocal(root) || !instanceMemberOwner(root).empty() ||
+        !staticMemberOwner(root).empty())
+        return false;
+    std::string name = root;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        name += "." + **it;
+    std::string className = resolveClass(name);
+    return !className.empty() && m_classes.contains(className) && !isConversionFunction(className);
+}
+
 void CodeGenerator::emitArguments(const std::vector<ExprPtr>& arguments) {
     // The callee pops the first argument first, so the last one goes in deepest.
     for (auto it = arguments.rbegin(); it != arguments.rend(); ++it)
@@ -515,9 +561,18 @@ void CodeGenerator::emitArguments(const std::vector<ExprPtr>& arguments) {
 
 void CodeGenerator::emitCall(const CallExpr& expr, bool want) {
     const Expr& callee = *expr.callee;
+    if (isCast(expr)) {
+        // The value passes through; the type only informs the reader and the checks.
+        emitExpr(*expr.arguments[0], want);
+        return;
+    }
     if (callee.kind == ExprKind::Identifier) {
         const std::string& name = as<IdentifierExpr>(callee).name;
-        if (!isDeclaredLocal(name) && emitBuiltinCall(expr, name, want)) return;
+        // A class's own and inherited methods win over the global functions of the same name
+        // (stop() in a MovieClip subclass stops the instance).
+        const bool isMember = !registerOf(name) && (!instanceMemberOwner(name).empty() ||
+                                                    !staticMemberOwner(name).empty());
+        if (!isMember && !isDeclaredLocal(name) && emitBuiltinCall(expr, name, want)) return;
         if (auto reg = registerOf(name)) {
             emitArguments(expr.arguments);
             m_assembler.pushRegister(*reg);
@@ -533,12 +588,6 @@ void CodeGenerator::emitCall(const CallExpr& expr, bool want) {
             emitGlobalPath(owner);
             m_assembler.pushString(name);
             m_assembler.op(ActionCode::CallMethod);
-        } else if (std::string className = resolveClass(name);
-                   !className.empty() && expr.arguments.size() == 1 && m_classes.find(className)) {
-            // `Type(value)` is a cast: the value if it is one, else null.
-            emitPath(className);
-            emitExpr(*expr.arguments[0]);
-            m_assembler.op(ActionCode::CastOp);
         } else {
             emitArguments(expr.arguments);
             m_assembler.pushString(name);

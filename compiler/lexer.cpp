@@ -159,8 +159,13 @@ private:
 
     SourcePosition here() const { return {m_file, m_line, m_column}; }
 
+    // A line ends at LF, at CR, and once at CR LF: files from every kind of editor count lines
+    // the same way.
+    bool atLineBreak() const { return peek() == '\n' || peek() == '\r'; }
+
     void advance() {
-        if (m_source[m_pos] == '\n') {
+        const char c = m_source[m_pos];
+        if (c == '\n' || (c == '\r' && peek(1) != '\n')) {
             ++m_line;
             m_column = 1;
         } else {
@@ -174,20 +179,20 @@ private:
         bool newline = false;
         while (!atEnd()) {
             char c = peek();
-            if (c == '\n') {
+            if (c == '\n' || c == '\r') {
                 newline = true;
                 advance();
-            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            } else if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
                 advance();
             } else if (c == '/' && peek(1) == '/') {
-                while (!atEnd() && peek() != '\n')
+                while (!atEnd() && !atLineBreak())
                     advance();
             } else if (c == '/' && peek(1) == '*') {
                 SourcePosition start = here();
                 advance();
                 advance();
                 while (!atEnd() && !(peek() == '*' && peek(1) == '/')) {
-                    if (peek() == '\n') newline = true;
+                    if (atLineBreak()) newline = true;
                     advance();
                 }
                 if (atEnd()) {
@@ -292,7 +297,7 @@ private:
         advance();
         std::string value;
         for (;;) {
-            if (atEnd() || peek() == '\n') {
+            if (atEnd() || atLineBreak()) {
                 m_diagnostics.error(token.position,
                                     std::string("expected ") + quote + " to close this string");
                 break;
@@ -334,8 +339,11 @@ private:
         case 'v':
             value += '\v';
             return;
-        case '\n':
+        case '\r':
+            if (peek() == '\n') advance();
             return; // a backslash before a line break continues the string
+        case '\n':
+            return;
         case 'x':
         case 'u': {
             int digits = c == 'x' ? 2 : 4;
@@ -376,7 +384,7 @@ private:
         std::string_view word = m_source.substr(start, m_pos - start);
         if (word != "include") {
             m_diagnostics.error(token.position, "expected '#include'");
-            while (!atEnd() && peek() != '\n')
+            while (!atEnd() && !atLineBreak())
                 advance();
             return false;
         }

@@ -418,12 +418,19 @@ private:
         }
         case TokenKind::Class:
         case TokenKind::Interface:
-            return parseClass(position, false);
+            return parseClass(position, false, false);
         case TokenKind::Identifier:
-            if ((current().text == "dynamic" || current().text == "intrinsic") &&
-                lookahead().kind == TokenKind::Class) {
-                bool isDynamic = advance().text == "dynamic";
-                return parseClass(position, isDynamic);
+            if (isClassModifier(current()) &&
+                (lookahead().kind == TokenKind::Class || lookahead().kind == TokenKind::Interface ||
+                 (isClassModifier(lookahead()) && (lookahead(2).kind == TokenKind::Class ||
+                                                   lookahead(2).kind == TokenKind::Interface)))) {
+                bool isDynamic = false, isIntrinsic = false;
+                while (isClassModifier(current())) {
+                    const std::string& word = advance().text;
+                    isDynamic |= word == "dynamic";
+                    isIntrinsic |= word == "intrinsic";
+                }
+                return parseClass(position, isDynamic, isIntrinsic);
             }
             if (lookahead().kind == TokenKind::Colon) {
                 auto statement = make<LabeledStmt>(position);
@@ -648,10 +655,16 @@ private:
         return function;
     }
 
-    StmtPtr parseClass(const SourcePosition& position, bool isDynamic) {
+    static bool isClassModifier(const Token& token) {
+        return token.kind == TokenKind::Identifier &&
+               (token.text == "dynamic" || token.text == "intrinsic");
+    }
+
+    StmtPtr parseClass(const SourcePosition& position, bool isDynamic, bool isIntrinsic) {
         auto statement = make<ClassStmt>(position);
         statement->isInterface = advance().kind == TokenKind::Interface;
         statement->isDynamic = isDynamic;
+        statement->isIntrinsic = isIntrinsic;
         statement->name = parseDottedName("a class name", false);
         if (match(TokenKind::Extends)) {
             if (statement->isInterface) {
@@ -728,7 +741,9 @@ private:
         }
         member.name = expectIdentifier("a method name");
         if (member.name.empty()) return;
-        member.function = parseFunctionRest(position, member.name, owner.isInterface);
+        // Interfaces and intrinsic classes only declare their methods.
+        member.function =
+            parseFunctionRest(position, member.name, owner.isInterface || owner.isIntrinsic);
         owner.members.push_back(std::move(member));
     }
 
@@ -736,13 +751,12 @@ private:
 
     ExprPtr parseExpression(bool allowIn = true) {
         ExprPtr expression = parseAssignment(allowIn);
-        while (check(TokenKind::Comma)) {
-            auto comma = make<CommaExpr>(advance().position);
-            comma->left = std::move(expression);
-            comma->right = parseAssignment(allowIn);
-            expression = std::move(comma);
-        }
-        return expression;
+        if (!check(TokenKind::Comma)) return expression;
+        auto comma = make<CommaExpr>(current().position);
+        comma->expressions.push_back(std::move(expression));
+        while (match(TokenKind::Comma) && !m_panic)
+            comma->expressions.push_back(parseAssignment(allowIn));
+        return comma;
     }
 
     ExprPtr parseAssignment(bool allowIn) {
@@ -773,26 +787,35 @@ private:
         return conditional;
     }
 
+    // Precedence climbing; operators of the level just built extend that node instead of
+    // nesting it, so a chain of any length stays one node.
     ExprPtr parseBinary(int minimumPrecedence, bool allowIn) {
         ExprPtr left = parseUnary();
+        int leftPrecedence = 0; // of the node this loop built last, 0 for an operand
         for (;;) {
             BinaryOperator info = binaryOperator(current().kind);
             if (info.precedence < minimumPrecedence || info.precedence == 0) return left;
             const SourcePosition position = advance().position;
             ExprPtr right = parseBinary(info.precedence + 1, allowIn);
+            const bool extend = leftPrecedence == info.precedence;
+            leftPrecedence = info.precedence;
             if (info.logical) {
-                auto logical = make<LogicalExpr>(position);
-                logical->isAnd = info.isAnd;
-                logical->left = std::move(left);
-                logical->right = std::move(right);
-                left = std::move(logical);
+                if (!extend) {
+                    auto logical = make<LogicalExpr>(position);
+                    logical->isAnd = info.isAnd;
+                    logical->operands.push_back(std::move(left));
+                    left = std::move(logical);
+                }
+                as<LogicalExpr>(*left).operands.push_back(std::move(right));
             } else {
-                auto binary = make<BinaryExpr>(position);
-                binary->op = info.op;
-                binary->left = std::move(left);
-                binary->right = std::move(right);
-                left = std::move(binary);
+                if (!extend) {
+                    auto binary = make<BinaryExpr>(position);
+                    binary->first = std::move(left);
+                    left = std::move(binary);
+                }
+                as<BinaryExpr>(*left).rest.push_back({info.op, std::move(right), position});
             }
+            if (m_panic) return left;
         }
     }
 
@@ -875,8 +898,27 @@ private:
         return expression;
     }
 
+    // Each link of a member or call chain is one more level of the tree that later passes walk
+    // recursively, so links count as nesting until the chain ends.
+    struct ChainDepth {
+        Parser& parser;
+        int links = 0;
+        explicit ChainDepth(Parser& p)
+            : parser(p) {}
+        ~ChainDepth() { parser.m_nesting -= links; }
+        bool addLink() {
+            ++links;
+            if (++parser.m_nesting <= maxNesting) return true;
+            parser.errorAt(parser.current().position, "expression too deeply nested");
+            return false;
+        }
+    };
+
     ExprPtr parseMembersOnly(ExprPtr expression) {
+        ChainDepth depth(*this);
         for (;;) {
+            if (!check(TokenKind::Dot) && !check(TokenKind::LeftBracket)) return expression;
+            if (m_panic || !depth.addLink()) return expression;
             if (check(TokenKind::Dot)) {
                 expression = parseDot(std::move(expression));
             } else if (check(TokenKind::LeftBracket)) {
@@ -888,7 +930,12 @@ private:
     }
 
     ExprPtr parseCallOrMember(ExprPtr expression) {
+        ChainDepth depth(*this);
         for (;;) {
+            if (!check(TokenKind::Dot) && !check(TokenKind::LeftBracket) &&
+                !check(TokenKind::LeftParen))
+                return expression;
+            if (m_panic || !depth.addLink()) return expression;
             if (check(TokenKind::Dot)) {
                 expression = parseDot(std::move(expression));
             } else if (check(TokenKind::LeftBracket)) {

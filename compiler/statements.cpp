@@ -53,6 +53,8 @@ void CodeGenerator::emitStatements(const StmtList& body) {
 }
 
 void CodeGenerator::emitStatement(const Stmt& stmt) {
+    DepthGuard depth(*this, stmt.position);
+    if (!depth.ok) return;
     if (stmt.kind != StmtKind::Labeled && stmt.kind != StmtKind::While &&
         stmt.kind != StmtKind::DoWhile && stmt.kind != StmtKind::For &&
         stmt.kind != StmtKind::ForIn && stmt.kind != StmtKind::Switch && !m_pendingLabels.empty()) {

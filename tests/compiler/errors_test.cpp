@@ -165,6 +165,85 @@ TEST(CompilerErrors, DeepNestingIsAnErrorNotACrash) {
     EXPECT_NE(compileError(blocks).find("expected less deeply nested code"), std::string::npos);
 }
 
+// Generated code chains terms by the million. A chain of one operator is one flat node and
+// compiles; a chain that nests (members, calls, or chains inside chains) ends in an error at the
+// place it got too deep, never in a crash of the native stack.
+TEST(CompilerErrors, LongChainsCompileOrStopAtADepthBound) {
+    auto repeat = [](const std::string& text, int count) {
+        std::string out;
+        out.reserve(text.size() * count);
+        for (int i = 0; i < count; ++i)
+            out += text;
+        return out;
+    };
+    // Chains inside parentheses inside chains: each chain alone is within the parser's bound,
+    // together they are deeper than any pass walks.
+    std::string nestedChains = "x = ";
+    for (int level = 0; level < 8; ++level)
+        nestedChains += "(";
+    nestedChains += "a";
+    for (int level = 0; level < 8; ++level)
+        nestedChains += repeat(".b", 300) + ")";
+    nestedChains += ";";
+    struct Case {
+        const char* name;
+        std::string source;
+        const char* error; // "" when it compiles
+    };
+    const std::vector<Case> cases = {
+        {"sum of a million terms", "var a = 1; x = a" + repeat(" + a", 999999) + ";", ""},
+        {"concatenation", "x = \"x\"" + repeat(" + \"x\"", 200000) + ";", ""},
+        {"mixed operators", "x = 1" + repeat(" - a * 2 + b", 100000) + ";", ""},
+        {"logical chain", "x = a" + repeat(" && a", 200000) + ";", ""},
+        {"comma chain", "x = (a" + repeat(", a", 200000) + ");", ""},
+        {"member chain", "x = a" + repeat(".b", 200000) + ";",
+         "test.as:1:798: expression too deeply nested"},
+        {"call chain", "f" + repeat("()", 200000) + ";",
+         "test.as:1:796: expression too deeply nested"},
+        {"index chain", "x = a" + repeat("[0]", 200000) + ";",
+         "test.as:1:1189: expected less deeply nested code"},
+        {"chains inside chains", nestedChains, "expression too deeply nested"},
+        {"assignment chain", repeat("a = ", 100000) + "1;", "expected less deeply nested code"},
+        {"unary chain", "x = " + repeat("-", 100000) + "1;", "expected less deeply nested code"},
+        {"conditional chain", "x = " + repeat("a ? b : ", 100000) + "c;",
+         "expected less deeply nested code"},
+        {"array nesting", "x = " + repeat("[", 100000) + repeat("]", 100000) + ";",
+         "expected less deeply nested code"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = compileError(c.source);
+        if (std::string(c.error).empty())
+            EXPECT_EQ(error, "") << c.name;
+        else
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+// The same bound holds in class files, whose references are also walked to find classes.
+TEST(CompilerErrors, DeepChainsInAClassAreReportedWhereTheyAre) {
+    std::string method = "x = a";
+    for (int i = 0; i < 300; ++i)
+        method += ".b";
+    auto compiled = ascompiler::compileClasses(
+        {{"Deep.as", "class Deep {\n  function f() {\n    " + method + ";\n  }\n}\n"}});
+    EXPECT_TRUE(compiled.ok()) << compiled.error().message;
+    std::string tooDeep = "x = ";
+    for (int level = 0; level < 8; ++level)
+        tooDeep += "(";
+    tooDeep += "a";
+    for (int level = 0; level < 8; ++level) {
+        for (int i = 0; i < 300; ++i)
+            tooDeep += ".b";
+        tooDeep += ")";
+    }
+    auto failed = ascompiler::compileClasses(
+        {{"Deep.as", "class Deep {\n  function f() {\n    " + tooDeep + ";\n  }\n}\n"}});
+    ASSERT_FALSE(failed.ok());
+    EXPECT_NE(failed.error().message.find("Deep.as:3:"), std::string::npos)
+        << failed.error().message;
+    EXPECT_NE(failed.error().message.find("expression too deeply nested"), std::string::npos);
+}
+
 TEST(CompilerErrors, AnyInputCompilesOrFailsCleanly) {
     const std::string program = R"(
 class k.Widget extends MovieClip implements k.IThing {

@@ -112,7 +112,8 @@ b.click();
 trace(b.clicks);
 trace(b instanceof IClickable);
 trace(IClickable(b) == b);
-trace(Button({}) == null);
+var plain = {};
+trace(Button(plain) === plain);
 )as"}}),
         "1\ntrue\ntrue\ntrue");
 }

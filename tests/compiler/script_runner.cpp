@@ -45,8 +45,9 @@ std::string compileToListing(const std::string& source) {
     return disassemble(*bytes);
 }
 
-std::string runSources(const std::vector<ascompiler::SourceFile>& sources) {
-    auto scripts = ascompiler::compileMovieScripts(sources);
+std::string runSources(const std::vector<ascompiler::SourceFile>& sources,
+                       const ascompiler::CompileOptions& compileOptions) {
+    auto scripts = ascompiler::compileMovieScripts(sources, compileOptions);
     if (!scripts) return "error: " + scripts.error().message;
     swf::MovieBuilder movie;
     for (const ascompiler::CompiledClass& compiled : scripts->classes) {

@@ -16,7 +16,8 @@ std::string compileToListing(const std::string& source);
 
 // Compiles (class files and a frame script together) into a one-frame movie, runs it and returns
 // the trace lines joined by newlines; or "error: " and the compile error.
-std::string runSources(const std::vector<ascompiler::SourceFile>& sources);
+std::string runSources(const std::vector<ascompiler::SourceFile>& sources,
+                       const ascompiler::CompileOptions& options = {});
 inline std::string runScript(const std::string& source) {
     return runSources({{"test.as", source}});
 }

@@ -3,10 +3,11 @@
 //     ascompile [-I DIR]... -o OUT SOURCE...
 //     ascompile --movie [-I DIR]... -o OUT.swf SOURCE...
 //
-// -I folders hold `#include` files and classes by package path (a.b.C in DIR/a/b/C.as): classes
-// the sources import, extend or implement come from there. `-` as a source reads standard input,
-// as OUT writes standard output. Exit status: 0 done, 1 when a source cannot be read or compiled
-// or the output not written, 2 for bad usage.
+// -I folders hold `#include` files and classes by package path (a.b.C in DIR/a/b/C.as), searched
+// in the order given: every class the sources reach (by a type, an import, extends/implements,
+// or a name in code) comes from there, once, before the classes that need it. `-` as a source
+// reads standard input, as OUT writes standard output. Exit status: 0 done, 1 when a source cannot
+// be read or compiled or the output not written, 2 for bad usage.
 
 #include "compiler/compiler.h"
 #include "swf/builder.h"
