@@ -19,6 +19,8 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -41,8 +43,8 @@ public:
 
     // IDispatch
     platform::Status invoke(platform::DispId member, platform::InvokeKind kind,
-                            std::span<const platform::Variant> arguments,
-                            platform::Variant* result) override;
+                            std::span<const platform::Variant> arguments, platform::Variant* result,
+                            platform::ExceptionInfo* exception) override;
 
     // IShockwaveFlash
     platform::Status get_ReadyState(std::int32_t* state) override;
@@ -156,6 +158,9 @@ private:
     void onMenuCommand(MenuCommand command);
     void tabOut(bool forward);
     platform::Status withMovie(bool found);
+    // Keeps what a failing member says of its failure, for the dispatch call to pass on; returns
+    // `code`.
+    platform::Status describeFailure(platform::Status code, const std::string& description);
 
     platform::RefCount m_refs;
     std::unique_ptr<MovieRuntime> m_runtime;
@@ -173,6 +178,7 @@ private:
     double m_panX = 0, m_panY = 0;
     std::unique_ptr<ControlWindow> m_window;
     QObject m_deferred; // context of queued loads: they die with the control
+    std::optional<platform::ExceptionInfo> m_failure; // said by the member running now
 };
 
 } // namespace control

@@ -8,6 +8,7 @@
 #include "platform/player_interface.h"
 #include "platform/stream.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -56,8 +57,13 @@ public:
 
     // IDispatch
     Status invoke(DispId member, InvokeKind kind, std::span<const Variant> arguments,
-                  Variant* result) override {
-        return invokeShockwaveFlash(*this, member, kind, arguments, result);
+                  Variant* result, ExceptionInfo* exception) override {
+        m_failure.reset();
+        const Status status = invokeShockwaveFlash(*this, member, kind, arguments, result);
+        // A member that described its failure has it passed on, as the player's dispatch does.
+        if (!m_failure || !exception) return status;
+        *exception = *m_failure;
+        return DISP_E_EXCEPTION;
     }
 
     // IShockwaveFlash: what the host uses is recorded, the rest is not there.
@@ -66,8 +72,12 @@ public:
         return S_OK;
     }
     Status put_Movie(std::u16string_view value) override {
-        m_movie = value;
         record("put Movie " + narrow(value));
+        if (m_movieRefusal) {
+            m_failure = m_movieRefusal;
+            return m_movieRefusal->code;
+        }
+        m_movie = value;
         return S_OK;
     }
     Status SetVariable(std::u16string_view name, std::u16string_view value) override {
@@ -239,6 +249,9 @@ public:
     void hidePlayerInterface(bool hide) override {
         m_hidePlayerInterface = hide;
     }
+    void refuseMovie(const ExceptionInfo& refusal) override {
+        m_movieRefusal = refusal;
+    }
 
 private:
     ~PlayerDouble() = default;
@@ -264,6 +277,8 @@ private:
     std::u16string m_movie;
     HWND m_window = nullptr;
     bool m_hidePlayerInterface = false;
+    std::optional<ExceptionInfo> m_movieRefusal;
+    std::optional<ExceptionInfo> m_failure; // what the member running now said of its failure
 };
 
 Status createPlayerDouble(const Guid& iid, void** object) {
