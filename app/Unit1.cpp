@@ -19,7 +19,10 @@ TForm1::TForm1(TComponent* Owner)
     : TForm(Owner) {
     LoadFormDescription();
 #ifdef MOVIEHOST_VARIANT_FILE
-    const std::string path = framework::GetCurrentDir() + "/xxx.swf";
+    // A current directory the system cannot tell (deleted, or out of reach) names no folder: the
+    // player is given no movie at all, never a path from the root.
+    const std::string directory = framework::GetCurrentDir();
+    const std::string path = directory.empty() ? std::string() : directory + "/xxx.swf";
     MySWF->SetMovie(wide(path.c_str()));
 #endif
 }

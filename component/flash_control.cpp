@@ -9,6 +9,7 @@
 #include "engine/display/input.h"
 
 #include <QMessageBox>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -121,8 +122,20 @@ std::uint32_t FlashControl::release() {
 }
 
 Status FlashControl::invoke(DispId member, InvokeKind kind, std::span<const Variant> arguments,
-                            Variant* result) {
-    return invokeShockwaveFlash(*this, member, kind, arguments, result);
+                            Variant* result, ExceptionInfo* exception) {
+    m_failure.reset();
+    const Status status = invokeShockwaveFlash(*this, member, kind, arguments, result);
+    // A member that described its failure has the description passed to the caller.
+    auto failure = std::exchange(m_failure, std::nullopt);
+    if (succeeded(status) || !failure || !exception) return status;
+    *exception = std::move(*failure);
+    return DISP_E_EXCEPTION;
+}
+
+Status FlashControl::describeFailure(Status code, const std::string& description) {
+    m_failure = ExceptionInfo{u"ShockwaveFlash.ShockwaveFlash",
+                              QString::fromStdString(description).toStdU16String(), code};
+    return code;
 }
 
 // --- loading ---
@@ -295,6 +308,7 @@ Status FlashControl::get_Movie(std::u16string* value) {
     return copyOut(m_settings.movie, value);
 }
 Status FlashControl::put_Movie(std::u16string_view value) {
+    if (auto invalid = invalidMovieLocation(value)) return describeFailure(E_INVALIDARG, *invalid);
     m_settings.movie = value;
     m_dirty = true;
     m_carriedMovie.clear();

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -43,8 +44,8 @@ public:
 
     // IDispatch
     platform::Status invoke(platform::DispId member, platform::InvokeKind kind,
-                            std::span<const platform::Variant> arguments,
-                            platform::Variant* result) override;
+                            std::span<const platform::Variant> arguments, platform::Variant* result,
+                            platform::ExceptionInfo* exception) override;
 
     // IShockwaveFlash
     platform::Status get_ReadyState(std::int32_t* state) override;
@@ -147,6 +148,9 @@ private:
     platform::Status withMovie(bool found);
     template <class Call> platform::Status changeMovie(Call&& call);
     template <class Call> platform::Status readMovie(std::u16string* value, Call&& call);
+    // Keeps what a failing member says of its failure, for the dispatch call to pass on; returns
+    // `code`.
+    platform::Status describeFailure(platform::Status code, const std::string& description);
 
     platform::RefCount m_refs;
     SessionOpener m_openSession;
@@ -169,6 +173,7 @@ private:
     double m_panX = 0, m_panY = 0;
     std::unique_ptr<ControlWindow> m_window;
     QObject m_deferred; // context of queued loads: they die with the control
+    std::optional<platform::ExceptionInfo> m_failure; // said by the member running now
 };
 
 } // namespace control

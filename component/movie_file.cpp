@@ -24,9 +24,24 @@ std::optional<QString> localPath(const QString& text) {
 
 } // namespace
 
+std::optional<std::string> invalidMovieLocation(std::u16string_view path) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const char16_t unit = path[i];
+        if (unit == 0) return "The movie path holds a NUL character.";
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 &&
+            path[i + 1] <= 0xDFFF) {
+            ++i;
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) return "The movie path is not valid UTF-16 text.";
+    }
+    return std::nullopt;
+}
+
 engine::Result<std::vector<std::uint8_t>> readMovieFile(const std::u16string& path,
                                                         const std::u16string& base) {
     if (path.empty()) return engine::makeError("no movie path");
+    if (auto invalid = invalidMovieLocation(path)) return engine::makeError(*invalid);
     auto file = localPath(qtString(path));
     if (!file || file->isEmpty()) return engine::makeError("only local movie files are read");
 

@@ -5,13 +5,19 @@
 #include "base/result.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace control {
 
 // Larger files are refused rather than read.
 inline constexpr std::uintmax_t kMaxMovieFileSize = 64u * 1024 * 1024;
+
+// Why `path` cannot name a movie at all, whatever the file system holds: a NUL character (no file
+// name holds one) or a broken UTF-16 sequence (no file name converts from it); nullopt when it can.
+[[nodiscard]] std::optional<std::string> invalidMovieLocation(std::u16string_view path);
 
 // "file://" URLs and plain paths; other URL schemes are refused.
 [[nodiscard]] engine::Result<std::vector<std::uint8_t>> readMovieFile(const std::u16string& path,

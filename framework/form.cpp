@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -138,15 +139,46 @@ void TForm::UpdateTabChain() {
 
 void TForm::showEvent(QShowEvent* event) {
     TWinControl::showEvent(event);
-    if (m_shown || event->spontaneous()) return;
-    // The first size the shown window gets counts as a resize, as every later change does.
-    m_shown = true;
+    if (m_resizeStarted || event->spontaneous()) return;
+    // Qt announces the show before the window system has mapped the window. The first OnResize
+    // waits for the window to be on the screen, so that whatever the handler shows (a message
+    // box, a focus move) comes with the window already visible.
+    QWindow* window = windowHandle();
+    if (!window) return;
+    if (window->isExposed()) {
+        QueueFirstResize();
+        return;
+    }
+    window->installEventFilter(this);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        QueueFirstResize();
+    }
+    return TWinControl::eventFilter(watched, event);
+}
+
+void TForm::QueueFirstResize() {
+    // Queued, so that the window draws itself for the expose before the handler runs: a modal box
+    // opened from inside the expose would leave the window blank until it is dismissed.
+    QMetaObject::invokeMethod(
+        this, [this] { FireFirstResize(); }, Qt::QueuedConnection);
+}
+
+void TForm::FireFirstResize() {
+    if (m_resizeStarted || m_destroying) return;
+    if (!isVisible()) return; // hidden meanwhile: the next show waits for its exposure again
+    // The first size the shown window has counts as a resize, as every later change does.
+    m_resizeStarted = true;
     m_onResize(static_cast<TObject*>(this));
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {
     TWinControl::resizeEvent(event);
-    if (m_shown && isVisible() && !m_destroying) m_onResize(static_cast<TObject*>(this));
+    if (m_resizeStarted && isVisible() && !m_destroying) m_onResize(static_cast<TObject*>(this));
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 // Forms: top-level windows read from a form description, with OnCreate, OnDestroy and OnResize.
+// OnResize fires first once the shown window is exposed on the screen, then at every change of
+// size while the form is visible.
 //
 // Width and Height are the outer size as the description stores it. The client area is exact:
 // it is the area the description's children were laid out in (their union), and the difference
@@ -77,17 +79,20 @@ protected:
     void CaptionChanged() override { setWindowTitle(Caption()); }
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void UpdateTabChain();
+    void QueueFirstResize();
+    void FireFirstResize();
 
     QSize m_frameSize{kUsualFrameWidth, kUsualFrameHeight};
     bool m_oldCreateOrder = false;
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
     bool m_loading = false;
-    bool m_shown = false;
+    bool m_resizeStarted = false; // the first OnResize, after the window was exposed, has run
     bool m_destroying = false;
     QPointer<TWinControl> m_activeControl;
     EventHandler m_onCreate;

@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <cstdio>
+#include <QString>
 
 namespace framework {
 
@@ -25,6 +26,19 @@ std::int32_t himetric(int pixels, int pixelsPerInch) {
 int screenPixelsPerInch(const QWidget* widget) {
     const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
     return screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+}
+
+// A failed dispatch call as the host raises it: EOleException with what the component said of
+// its failure (the system's text for its status when it gave no description), else
+// EOleSysError for the status.
+[[noreturn]] void raiseDispatchFailure(platform::Status status,
+                                       const platform::ExceptionInfo& exception) {
+    if (status != platform::DISP_E_EXCEPTION) throw EOleSysError(status);
+    const platform::Status code = platform::failed(exception.code) ? exception.code : status;
+    std::string description = QString::fromStdU16String(exception.description).toStdString();
+    if (description.empty()) description = EOleSysError(code).message();
+    throw EOleException(std::move(description), code,
+                        QString::fromStdU16String(exception.source).toStdString());
 }
 
 } // namespace
@@ -62,8 +76,8 @@ public:
 
     // Events: the component always hears success, whatever the handler did.
     platform::Status invoke(platform::DispId member, platform::InvokeKind,
-                            std::span<const platform::Variant> arguments,
-                            platform::Variant*) override {
+                            std::span<const platform::Variant> arguments, platform::Variant*,
+                            platform::ExceptionInfo*) override {
         if (m_control) m_control->InvokeEvent(member, arguments);
         return platform::S_OK;
     }
@@ -217,11 +231,10 @@ void TOleControl::SetProperty(platform::DispId member, const platform::Variant& 
     const auto dispatch = m_object.as<platform::IDispatch>();
     if (!dispatch) throw EOleSysError(platform::E_NOINTERFACE);
     const platform::Variant arguments[] = {value};
+    platform::ExceptionInfo exception;
     const platform::Status status =
-        dispatch->invoke(member, platform::InvokeKind::PropertyPut, arguments, nullptr);
-    if (status == platform::DISP_E_EXCEPTION)
-        throw EOleException(platform::statusText(status), status);
-    if (platform::failed(status)) throw EOleSysError(status);
+        dispatch->invoke(member, platform::InvokeKind::PropertyPut, arguments, nullptr, &exception);
+    if (platform::failed(status)) raiseDispatchFailure(status, exception);
 }
 
 platform::Variant TOleControl::GetProperty(platform::DispId member) {
@@ -229,9 +242,10 @@ platform::Variant TOleControl::GetProperty(platform::DispId member) {
     const auto dispatch = m_object.as<platform::IDispatch>();
     if (!dispatch) throw EOleSysError(platform::E_NOINTERFACE);
     platform::Variant result;
+    platform::ExceptionInfo exception;
     const platform::Status status =
-        dispatch->invoke(member, platform::InvokeKind::PropertyGet, {}, &result);
-    if (platform::failed(status)) throw EOleSysError(status);
+        dispatch->invoke(member, platform::InvokeKind::PropertyGet, {}, &result, &exception);
+    if (platform::failed(status)) raiseDispatchFailure(status, exception);
     return result;
 }
 

@@ -6,7 +6,7 @@
 namespace framework {
 
 // The process's current directory as narrow text, without a trailing separator except at the
-// root ("/").
+// root ("/"); empty when the system cannot tell it (the directory was deleted).
 std::string GetCurrentDir();
 
 } // namespace framework

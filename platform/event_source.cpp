@@ -67,7 +67,7 @@ void EventConnectionPoint::fire(DispId event, std::span<const Variant> arguments
             return c.cookie == connection.cookie;
         });
         if (stillConnected)
-            (void)connection.sink->invoke(event, InvokeKind::Method, arguments, nullptr);
+            (void)connection.sink->invoke(event, InvokeKind::Method, arguments, nullptr, nullptr);
     }
 }
 

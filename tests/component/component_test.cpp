@@ -23,7 +23,7 @@ class EventLog final : public SingleInterfaceObject<IDispatch> {
 public:
     static ComPtr<EventLog> create() { return ComPtr<EventLog>::adopt(new EventLog); }
     Status invoke(DispId member, InvokeKind, std::span<const Variant> arguments,
-                  Variant*) override {
+                  Variant*, ExceptionInfo*) override {
         std::string line = std::to_string(member);
         for (const Variant& argument : arguments) {
             std::u16string text = argument.toString().value_or(u"?");
@@ -142,7 +142,7 @@ TEST_F(ControlComponent, FileBlockLoadsThePathAndALaterMoviePutReplacesIt) {
     // Dispatch by number, as the host puts Movie (102).
     m_events->lines.clear();
     const Variant path[] = {Variant(folder.filePath("other.swf").toStdU16String())};
-    ASSERT_EQ(m_control->invoke(102, InvokeKind::PropertyPut, path, nullptr), S_OK);
+    ASSERT_EQ(m_control->invoke(102, InvokeKind::PropertyPut, path, nullptr, nullptr), S_OK);
     QCoreApplication::processEvents();
     EXPECT_EQ(m_movie.rate, 30);
     EXPECT_EQ(m_events->lines, (std::vector<std::string>{readyLoading, progressDone,
@@ -174,6 +174,38 @@ TEST_F(ControlComponent, MoviePathsThatNameNothingShowNothingAndRaiseNothing) {
         EXPECT_EQ(value, u"");
         EXPECT_EQ(m_control->GotoFrame(0), E_INVALIDARG);
     }
+}
+
+TEST_F(ControlComponent, AMoviePutThatCannotNameAFileIsRefusedWithTheReasonThroughDispatch) {
+    ASSERT_EQ(m_control->put_Movie(u"kept.swf"), S_OK);
+    struct Case {
+        std::u16string path;
+        std::u16string reason;
+    };
+    const Case cases[] = {
+        {std::u16string(u"a.swf\0b", 7), u"The movie path holds a NUL character."},
+        {u"a\xD800.swf", u"The movie path is not valid UTF-16 text."},
+        {u"\xDC00", u"The movie path is not valid UTF-16 text."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(m_control->put_Movie(c.path), E_INVALIDARG);
+        const Variant path[] = {Variant(c.path)};
+        ExceptionInfo exception;
+        EXPECT_EQ(m_control->invoke(102, InvokeKind::PropertyPut, path, nullptr, &exception),
+                  DISP_E_EXCEPTION);
+        EXPECT_EQ(exception.description, c.reason);
+        EXPECT_EQ(exception.source, u"ShockwaveFlash.ShockwaveFlash");
+        EXPECT_EQ(exception.code, E_INVALIDARG);
+        // Without room for the description the caller hears the member's own status.
+        EXPECT_EQ(m_control->invoke(102, InvokeKind::PropertyPut, path, nullptr, nullptr),
+                  E_INVALIDARG);
+        EXPECT_EQ(text(&FlashControl::get_Movie), u"kept.swf");
+    }
+    // A surrogate pair is text like any other; a later call hears no stale description.
+    const Variant pair[] = {Variant(std::u16string(u"\xD83D\xDE00.swf"))};
+    ExceptionInfo exception;
+    EXPECT_EQ(m_control->invoke(102, InvokeKind::PropertyPut, pair, nullptr, &exception), S_OK);
+    EXPECT_TRUE(exception.description.empty());
 }
 
 TEST_F(ControlComponent, RejectedBlocksChangeNothing) {
@@ -239,7 +271,7 @@ TEST_F(ControlComponent, EverySettingOfABlockReachesItsPropertyAndIsSavedAgain) 
 
     auto get = [&](DispId member) {
         Variant value;
-        EXPECT_EQ(m_control->invoke(member, InvokeKind::PropertyGet, {}, &value), S_OK) << member;
+        EXPECT_EQ(m_control->invoke(member, InvokeKind::PropertyGet, {}, &value, nullptr), S_OK) << member;
         return value;
     };
 #define EXPECT_TEXT(Name, ...) EXPECT_EQ(get(flash_dispid::Name), Variant(u"" #Name)) << #Name;

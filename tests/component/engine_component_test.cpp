@@ -36,7 +36,7 @@ public:
     std::uint32_t addRef() override { return 1; }
     std::uint32_t release() override { return 1; }
     Status invoke(DispId member, InvokeKind, std::span<const Variant> arguments,
-                  Variant*) override {
+                  Variant*, ExceptionInfo*) override {
         std::string line = std::to_string(member);
         for (const Variant& argument : arguments) {
             std::u16string text = argument.toString().value_or(u"?");

@@ -66,6 +66,21 @@ QStringList Program::windowsTitled(const QString& title) const
     return titled;
 }
 
+QStringList Program::mapStates(const QString& title) const
+{
+    const QString found =
+        runTool("xdotool", {"search", "--pid", QString::number(pid()), "--name",
+                            "^" + QRegularExpression::escape(title) + "$"});
+    QStringList states;
+    for (const QString& window : found.split('\n', Qt::SkipEmptyParts)) {
+        if (runTool("xdotool", {"getwindowname", window}).trimmed() != title) continue;
+        const QRegularExpressionMatch state =
+            QRegularExpression("Map State: (\\w+)").match(runTool("xwininfo", {"-id", window}));
+        states << (state.hasMatch() ? state.captured(1) : QStringLiteral("<unknown>"));
+    }
+    return states;
+}
+
 std::optional<QString> Program::waitForWindow(const QString& title, int timeoutMs) const
 {
     QElapsedTimer clock;

@@ -30,6 +30,9 @@ public:
     qint64 pid() const;
     // Its visible windows titled exactly `title`, oldest first.
     QStringList windowsTitled(const QString& title) const;
+    // The X map state of its windows titled exactly `title`, mapped or not ("IsViewable",
+    // "IsUnMapped", "IsUnviewable"), oldest first.
+    QStringList mapStates(const QString& title) const;
     // Waits until a visible window titled `title` shows; nullopt after `timeoutMs`.
     std::optional<QString> waitForWindow(const QString& title, int timeoutMs = 20000) const;
     // Waits until no visible window is titled `title`.

@@ -298,10 +298,13 @@ TEST_F(EndToEnd, ARightButtonPressOnThePlayerOpensNoMenu)
               windows);
 }
 
-TEST_F(EndToEnd, FileShowsTheMovieOfItsFolderAndThePlayerWidth)
+TEST_F(EndToEnd, FileShowsTheMovieOfItsFolderAndThePlayerWidthOverTheShownWindow)
 {
     ASSERT_TRUE(QFile::copy(builtMovie(), folder.filePath("xxx.swf")));
     auto running = start("file");
+    // The width box comes with the main window already on the screen, never alone before it.
+    ASSERT_TRUE(running->waitForWindow("moviehost-file", 20000));
+    EXPECT_EQ(running->mapStates(mainTitle).join(","), "IsViewable");
     EXPECT_EQ(dismissMessageBox(*running, "moviehost-file").contains("860"), true);
     const Window window = mainWindow(*running, showAll);
     EXPECT_GT(window.count(e2e::screenshot(), {0, 0, 550, 2}, isFrameColour), 100);

@@ -237,18 +237,28 @@ TEST_F(FrameworkForm, ClientAreaAndAlignmentFollowTheDescriptionAndEveryResize) 
     EXPECT_EQ(form->Inner->Width(), form->Client->Width() - 2);
 }
 
-TEST_F(FrameworkForm, ResizeFiresWhenShownAndAtEveryChangeOnly) {
+TEST_F(FrameworkForm, ResizeFiresOnceTheShownWindowIsExposedThenAtEveryChangeOnly) {
     TestForm* form = create();
     form->resize(500, 400); // hidden: no event
     EXPECT_EQ(form->calls.count(QStringLiteral("FormResize:Form1")), 0);
     form->show();
+    // Shown is not yet on the screen: the window system exposes it later.
+    EXPECT_EQ(form->calls.count(QStringLiteral("FormResize:Form1")), 0);
+    form->resize(520, 400); // before the exposure: still the first resize to come
+    ASSERT_TRUE(hosttest::showAndWaitForExposure(form));
     EXPECT_EQ(form->calls.count(QStringLiteral("FormResize:Form1")), 1);
-    EXPECT_EQ(form->sizeAtResize, QSize(500, 400));
-    form->resize(600, 400);
+    EXPECT_TRUE(form->exposedAtResize);
+    EXPECT_EQ(form->sizeAtResize, QSize(520, 400));
+    form->resize(500, 400);
     EXPECT_EQ(form->calls.count(QStringLiteral("FormResize:Form1")), 2);
+    form->hide();
+    ASSERT_TRUE(hosttest::showAndWaitForExposure(form)); // shown again: no second first resize
+    EXPECT_EQ(form->calls.count(QStringLiteral("FormResize:Form1")), 2);
+    form->resize(600, 400);
+    EXPECT_EQ(form->calls.count(QStringLiteral("FormResize:Form1")), 3);
     EXPECT_EQ(form->sizeAtResize, QSize(600, 400));
     form->resize(600, 400); // no change
-    EXPECT_EQ(form->calls.count(QStringLiteral("FormResize:Form1")), 2);
+    EXPECT_EQ(form->calls.count(QStringLiteral("FormResize:Form1")), 3);
 }
 
 TEST_F(FrameworkForm, DestroyHidesTheFormThenFiresOnDestroyOnce) {

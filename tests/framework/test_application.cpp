@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -32,6 +34,18 @@ bool useApplication() {
         return true;
     }();
     return added;
+}
+
+bool showAndWaitForExposure(QWidget* window, int timeoutMs) {
+    window->show();
+    const QDeadlineTimer deadline(timeoutMs);
+    auto exposed = [window] {
+        return window->windowHandle() && window->windowHandle()->isExposed();
+    };
+    while (!exposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    return exposed();
 }
 
 class BoxWatcher::Filter : public QObject {

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <vector>
 
@@ -16,6 +17,10 @@ namespace hosttest {
 // destroys it after the last. Call from a test file at namespace scope:
 //   static const bool registered = hosttest::useApplication();
 bool useApplication();
+
+// Shows `window` and processes events until the window system has exposed it and the work
+// queued for that moment (a form's first OnResize) has run; false when it never came.
+bool showAndWaitForExposure(QWidget* window, int timeoutMs = 5000);
 
 struct ShownBox {
     QString title;

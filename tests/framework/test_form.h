@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QWindow>
 
 class TestForm : public framework::TForm {
     Q_OBJECT
@@ -34,6 +35,7 @@ public:
 
     QStringList calls;
     QSize sizeAtResize;
+    bool exposedAtResize = false; // the window was on the screen when OnResize ran
     bool throwOnClick = false;
     bool visibleAtDestroy = true;
 
@@ -51,6 +53,7 @@ public:
     }
     Q_INVOKABLE void FormResize(framework::TObject* sender) {
         sizeAtResize = size();
+        exposedAtResize = windowHandle() && windowHandle()->isExposed();
         record("FormResize", sender);
     }
     Q_INVOKABLE void ButtonClick(framework::TObject* sender) {

@@ -3,6 +3,7 @@
 
 #include "app/Unit1.h"
 #include "framework/application.h"
+#include "framework/exceptions.h"
 #include "framework/system.h"
 #include "platform/window.h"
 #include "tests/framework/test_application.h"
@@ -10,9 +11,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 using framework::Application;
@@ -112,6 +115,48 @@ TEST_F(Host, BlockIsLoadedOnceBeforeActivationAndTheFilterSitsInFront) {
     EXPECT_EQ(platform::GetWindowLongPtr(playerWindow(), platform::GWL_WNDPROC),
               platform::longFromProcedure(PlayerWndProc));
     EXPECT_NE(OldPlayerWndProc, nullptr);
+}
+
+TEST_F(Host, ARefusedMoviePutRaisesEOleExceptionWithWhatThePlayerSaid) {
+    struct Case {
+        platform::ExceptionInfo refusal;
+        std::string message, source;
+        std::int32_t status;
+    };
+    const Case cases[] = {
+        {{u"Player.Double", u"The movie cannot be shown here.", platform::E_ACCESSDENIED},
+         "The movie cannot be shown here.",
+         "Player.Double",
+         platform::E_ACCESSDENIED},
+        // No description: the system's text for the player's status.
+        {{u"Player.Double", u"", platform::E_INVALIDARG},
+         "The parameter is incorrect",
+         "Player.Double",
+         platform::E_INVALIDARG},
+        // No status either: the dispatch call's own.
+        {{u"", u"", platform::S_OK}, "Exception occurred", "", platform::DISP_E_EXCEPTION},
+    };
+    for (const Case& c : cases) {
+        player->refuseMovie(c.refusal);
+        try {
+            Form1->MySWF->SetMovie(QStringLiteral("/tmp/xxx.swf"));
+            ADD_FAILURE() << "the put was refused";
+        } catch (const framework::EOleException& error) {
+            EXPECT_EQ(error.message(), c.message);
+            EXPECT_EQ(error.source(), c.source);
+            EXPECT_EQ(error.status(), c.status);
+        }
+    }
+    // Shown by the standard error display with the full stop it adds.
+    BoxWatcher watcher;
+    player->refuseMovie({u"Player.Double", u"The movie cannot be shown here", platform::E_FAIL});
+    try {
+        Form1->MySWF->SetMovie(QStringLiteral("/tmp/xxx.swf"));
+    } catch (const framework::Exception& error) {
+        Application->ShowException(error);
+    }
+    ASSERT_EQ(watcher.texts(),
+              std::vector<QString>{QStringLiteral("The movie cannot be shown here.")});
 }
 
 #ifdef MOVIEHOST_VARIANT_EMBEDDED
@@ -216,7 +261,7 @@ TEST_F(Host, FilterSwallowsOnlyTheRightButtonPressUntilFormDestroy) {
 
 TEST_F(Host, PlayerKeepsFillingPanel1LessTheBevelAndHearsEachNewExtent) {
     BoxWatcher watcher;
-    Form1->show();
+    ASSERT_TRUE(hosttest::showAndWaitForExposure(Form1));
     for (QSize size : {QSize(862, 606), QSize(1000, 700), QSize(400, 300), QSize(100, 80)}) {
         player->clearCalls();
         Form1->resize(size);
@@ -295,13 +340,56 @@ TEST_F(Host, MovieIsAssignedAfterTheBlockAndTheWidthShownAtEveryResize) {
     EXPECT_LT(load, put);
 
     BoxWatcher watcher;
+    bool exposedAtBox = false;
+    watcher.onShown([&exposedAtBox] { exposedAtBox = Form1->windowHandle()->isExposed(); });
     Form1->show();
+    EXPECT_TRUE(watcher.texts().empty()) << "shown, but not yet on the screen";
+    ASSERT_TRUE(hosttest::showAndWaitForExposure(Form1));
     ASSERT_EQ(watcher.texts(), std::vector<QString>{QStringLiteral("860")});
+    EXPECT_TRUE(exposedAtBox);
     EXPECT_EQ(watcher.boxes()[0].icon, QMessageBox::NoIcon);
     Form1->resize(700, 500);
     Form1->resize(700, 400);
     EXPECT_EQ(watcher.texts(), (std::vector<QString>{QStringLiteral("860"), QStringLiteral("698"),
                                                      QStringLiteral("698")}));
+}
+
+TEST(HostFileStartup, TheMoviePathFollowsTheCurrentDirectoryAndNeverFallsBackToTheRoot) {
+    static const fs::path registry = doubleRegistry();
+    ::setenv("MOVIEHOST_REGISTRY", registry.c_str(), 1);
+    player::registerPlayerClasses();
+    const fs::path home = fs::current_path();
+    const fs::path deleted =
+        fs::temp_directory_path() / ("moviehost-deleted-folder-" + std::to_string(::getpid()));
+    struct Case {
+        std::function<void()> enter;
+        std::string put; // the Movie put the constructor makes
+    };
+    const Case cases[] = {
+        {[] { fs::current_path("/"); }, "put Movie //xxx.swf"},
+        {[&] { fs::current_path(home); }, "put Movie " + home.string() + "/xxx.swf"},
+        // A deleted current directory: no movie at all, not "/xxx.swf".
+        {[&] {
+             fs::create_directories(deleted);
+             fs::current_path(deleted);
+             fs::remove(deleted);
+         },
+         "put Movie "},
+    };
+    for (const Case& c : cases) {
+        c.enter();
+        Application->CreateForm(Form1);
+        fs::current_path(home);
+        ASSERT_NE(Form1, nullptr);
+        const auto calls = Form1->MySWF->OleObject().as<hosttest::IPlayerDouble>()->calls();
+        const auto puts = std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+            return call.rfind("put Movie", 0) == 0;
+        });
+        EXPECT_EQ(puts, 1);
+        EXPECT_NE(std::find(calls.begin(), calls.end(), c.put), calls.end()) << c.put;
+        framework::Free(Form1);
+        Form1 = nullptr;
+    }
 }
 
 #endif
@@ -311,6 +399,9 @@ TEST_F(Host, MovieIsAssignedAfterTheBlockAndTheWidthShownAtEveryResize) {
 TEST_F(Host, ResizeMovesTheFocusToPanel1ThenThePlayer) {
     BoxWatcher watcher;
     Form1->show();
+    EXPECT_EQ(Form1->ActiveControl(), nullptr)
+        << "no focus move before the window is on the screen";
+    ASSERT_TRUE(hosttest::showAndWaitForExposure(Form1));
     EXPECT_EQ(Form1->ActiveControl(), Form1->MySWF);
     EXPECT_TRUE(watcher.boxes().empty());
 

@@ -9,6 +9,7 @@
 #include "platform/stream.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -57,8 +58,13 @@ public:
 
     // IDispatch
     Status invoke(DispId member, InvokeKind kind, std::span<const Variant> arguments,
-                  Variant* result) override {
-        return invokeShockwaveFlash(*this, member, kind, arguments, result);
+                  Variant* result, ExceptionInfo* exception) override {
+        m_failure.reset();
+        const Status status = invokeShockwaveFlash(*this, member, kind, arguments, result);
+        // A member that described its failure has it passed on, as the player's dispatch does.
+        if (!m_failure || !exception) return status;
+        *exception = *m_failure;
+        return DISP_E_EXCEPTION;
     }
 
     // IShockwaveFlash: what the host uses is recorded, the rest is not there. The text settings
@@ -69,8 +75,12 @@ public:
         return S_OK;                                                                               \
     }                                                                                              \
     Status put_##Name(std::u16string_view value) override {                                        \
-        m_texts[#Name] = value;                                                                    \
         record("put " #Name " " + narrow(value));                                                  \
+        if (std::string_view(#Name) == "Movie" && m_movieRefusal) {                                \
+            m_failure = m_movieRefusal;                                                            \
+            return m_movieRefusal->code;                                                           \
+        }                                                                                          \
+        m_texts[#Name] = value;                                                                    \
         return S_OK;                                                                               \
     }
 #define FLAG_SETTING(Name, ...)                                                                    \
@@ -218,6 +228,9 @@ public:
     void hidePlayerInterface(bool hide) override {
         m_hidePlayerInterface = hide;
     }
+    void refuseMovie(const ExceptionInfo& refusal) override {
+        m_movieRefusal = refusal;
+    }
 
 private:
     ~PlayerDouble() = default;
@@ -243,6 +256,8 @@ private:
     std::map<std::string, std::u16string> m_texts; // the text settings by name
     HWND m_window = nullptr;
     bool m_hidePlayerInterface = false;
+    std::optional<ExceptionInfo> m_movieRefusal;
+    std::optional<ExceptionInfo> m_failure; // what the member running now said of its failure
 };
 
 Status createPlayerDouble(const Guid& iid, void** object) {

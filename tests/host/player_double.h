@@ -28,6 +28,8 @@ struct IPlayerDouble : platform::IUnknown {
     virtual void fire(platform::DispId event, std::vector<platform::Variant> arguments) = 0;
     // Refuse the player interface from now on, as a broken player would.
     virtual void hidePlayerInterface(bool hide) = 0;
+    // Refuse every Movie put from now on with this failure, described through the dispatch call.
+    virtual void refuseMovie(const platform::ExceptionInfo& refusal) = 0;
 
 protected:
     ~IPlayerDouble() = default;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -95,6 +96,108 @@ TEST_F(MovieBehaviour, StartsWithSingleSelectionEmptyInputsAndNothingFocused)
     EXPECT_TRUE(requests.empty());
 }
 
+TEST_F(MovieBehaviour, EveryComponentStartsWithTheParametersOfItsPlacement)
+{
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"colorList.labels", "Green,Blue,Brown,Red,Orange,Purple"},
+        {"colorList.multipleSelection", "false"},
+        {"colorList.rowHeight", "20"},
+        {"submitButton.icon", ""},
+        {"submitButton.label", "Submit"},
+        {"submitButton.labelPlacement", "right"},
+        {"submitButton.selected", "false"},
+        {"submitButton.toggle", "false"},
+        // The main script selects "Single Selection" after the placement's "false".
+        {"radio_single.selected", "true"},
+        {"radio_multiple.selected", "false"},
+    };
+    // The focus tracker writes the display's own label every frame, so its "Label" is gone.
+    const std::pair<const char*, const char*> labels[] = {
+        {"MovieClip44", "Please choose an item:"}, {"caption", "Please enter your name"},
+        {"username_label", "First Name:"},         {"password_label", "Last Name:"},
+        {"display.label", "There is no object in focus."},
+    };
+    for (const auto& [label, text] : labels) {
+        for (const auto& [parameter, value] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"autoSize", "none"}, {"html", "false"}, {"text", text}})
+            expected.emplace_back(std::string(label) + "." + parameter, value);
+    }
+    for (const auto& [radio, text] : {std::pair{"radio_single", "Single Selection"},
+                                      std::pair{"radio_multiple", "Multiple Selection"}}) {
+        for (const auto& [parameter, value] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"data", ""}, {"groupName", "radioGroup"}, {"label", text},
+                 {"labelPlacement", "right"}})
+            expected.emplace_back(std::string(radio) + "." + parameter, value);
+    }
+    for (const char* input : {"usernameInput", "passwordInput"}) {
+        for (const auto& [parameter, value] : std::initializer_list<std::pair<const char*, const char*>>{
+                 // An empty restriction is no restriction: the field reads it back as null.
+                 {"editable", "true"}, {"text", ""}, {"maxChars", "null"}, {"restrict", "null"}})
+            expected.emplace_back(std::string(input) + "." + parameter, value);
+    }
+    expected.emplace_back("usernameInput.password", "false");
+    expected.emplace_back("passwordInput.password", "true");
+    // Shared by every component: shown, enabled, no minimum size.
+    for (const char* component :
+         {"colorList", "MovieClip44", "caption", "username_label", "password_label", "display.label",
+          "usernameInput", "passwordInput", "submitButton", "radio_single", "radio_multiple"}) {
+        const std::string at = std::string("_level0.") + component;
+        EXPECT_EQ(property(at, 7), "true") << component;
+        EXPECT_EQ(var(at + ".visible"), "true") << component;
+        EXPECT_EQ(var(at + ".enabled"), "true") << component;
+        for (const char* parameter : {"minHeight", "minWidth"})
+            EXPECT_EQ(var(at + "." + parameter), "0") << component << "." << parameter;
+    }
+    for (const auto& [path, value] : expected)
+        EXPECT_EQ(var("_level0." + path), value) << path;
+}
+
+TEST_F(MovieBehaviour, AccessibilityDescriptionsAreTheFormsTable)
+{
+    struct Expected {
+        const char* instance;
+        const char* name;        // nullptr: not set
+        const char* description; // nullptr: not set
+        bool forceSimple, silent;
+    };
+    const Expected table[] = {
+        {"colorList", "List of Colors", "Please pick your favorite color.", false, false},
+        {"radio_single", "Single Radio Button", "Click this button to select one color.", true, false},
+        {"radio_multiple", "Mulitple Radio Button", "Click this button to select multiple colors.",
+         true, false},
+        {"usernameInput", "First Name Input Field", "Please type your first name.", true, false},
+        {"passwordInput", "Last Name Input Field", "Please type your last name.", true, false},
+        {"submitButton", "Submit Button", "Select this button when finished.", true, false},
+        {"MovieClip44", nullptr, nullptr, false, true},
+        {"caption", nullptr, nullptr, false, true},
+        {"username_label", nullptr, nullptr, false, true},
+        {"password_label", nullptr, nullptr, false, true},
+        {"display", nullptr, nullptr, false, true},
+    };
+    for (const Expected& e : table) {
+        const std::string props = std::string("_level0.") + e.instance + "._accProps";
+        SCOPED_TRACE(e.instance);
+        // Set members hold their values; members the table leaves empty are not there at all.
+        auto expect = [&](const char* member, const char* value) {
+            const auto found = player.getVariable(props + "." + member);
+            if (value) {
+                EXPECT_EQ(found.value_or("<unset>"), value) << member;
+            } else {
+                EXPECT_TRUE(!found || *found == "undefined" || found->empty()) << member << "=" << *found;
+            }
+        };
+        expect("name", e.name);
+        expect("description", e.description);
+        expect("forceSimple", e.forceSimple ? "true" : nullptr);
+        expect("silent", e.silent ? "true" : nullptr);
+        expect("shortcut", nullptr);
+    }
+    // No other instance has a description.
+    for (const char* other : {"arrow_mc", "radioGroup", "usernameInput.label"})
+        EXPECT_FALSE(player.getVariable(std::string("_level0.") + other + "._accProps.name"))
+            << other;
+}
+
 TEST_F(MovieBehaviour, HostWritesMaskedTextAndHidesShowsAndFadesTheInputs)
 {
     ASSERT_TRUE(player.setVariable("_level0.usernameInput.label.text", "zarvelle"));
@@ -162,6 +265,48 @@ TEST_F(MovieBehaviour, TabFollowsTheFormAndTheDisplayNamesTheFocusWithTheArrowOn
     ASSERT_TRUE(player.input().tabFocus(false));
     player.advanceFrame();
     EXPECT_EQ(var("_level0.display.label.text"), "_level0.colorList");
+}
+
+TEST_F(MovieBehaviour, FocusLeavingForTheHostBringsBackTheEmptyDisplayAndTheArrowAtTheCorner)
+{
+    auto expectNoFocus = [this](const char* when) {
+        player.advanceFrame();
+        EXPECT_EQ(player.input().focus(), nullptr) << when;
+        EXPECT_EQ(var("_level0.display.label.text"), "There is no object in focus.") << when;
+        EXPECT_EQ(property("_level0.arrow_mc", 0), "0") << when;
+        EXPECT_EQ(property("_level0.arrow_mc", 1), "0") << when;
+    };
+    // Forward past the last object of the form, then backward past the first: each time the
+    // focus goes to the host and the movie says so.
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "Shift-Tab" : "Tab");
+        player.input().focusIn();
+        int moves = 0;
+        while (player.input().tabFocus(backwards) && moves < 50) {
+            ++moves;
+            player.advanceFrame();
+            EXPECT_NE(var("_level0.display.label.text"), "There is no object in focus.");
+        }
+        EXPECT_GE(moves, 5); // both inputs, Submit, the list and the radio buttons
+        player.input().focusOut();
+        expectNoFocus("after leaving");
+
+        // Back from the host: the first object in that direction takes the focus again.
+        player.input().focusIn();
+        ASSERT_TRUE(player.input().tabFocus(backwards));
+        player.advanceFrame();
+        if (!backwards) {
+            EXPECT_EQ(var("_level0.display.label.text"), "_level0.usernameInput.label");
+            EXPECT_EQ(property("_level0.arrow_mc", 0), "102.8");
+            EXPECT_EQ(property("_level0.arrow_mc", 1), "168.35");
+        } else {
+            EXPECT_NE(var("_level0.display.label.text"), "There is no object in focus.");
+            EXPECT_NE(property("_level0.arrow_mc", 0), "0");
+        }
+        // Out again by the other way: a script that clears the focus, as a host click does.
+        ASSERT_TRUE(player.input().setFocus(nullptr) || player.input().focus() == nullptr);
+        expectNoFocus("after clearing");
+    }
 }
 
 TEST_F(MovieBehaviour, TheRadioGroupSwitchesTheListBetweenOneAndSeveralSelectedColours)

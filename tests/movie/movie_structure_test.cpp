@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -194,16 +195,12 @@ TEST_F(MovieTest, EveryKitClassHasAPackagesClipAndEveryComponentIsExported)
     for (const std::string& name : classes) {
         const std::uint16_t clip = index->exported("__Packages." + name);
         EXPECT_NE(clip, 0) << name;
-        if (index->hasScripts()) {
-            EXPECT_TRUE(initialised.count(clip)) << name;
-        }
+        EXPECT_TRUE(initialised.count(clip)) << name;
     }
     for (const char* component : {"TextInput", "Label", "Button", "RadioButton", "List"}) {
         const std::uint16_t symbol = index->exported(component);
         EXPECT_NE(symbol, 0) << component;
-        if (index->hasScripts()) {
-            EXPECT_TRUE(initialised.count(symbol)) << component;
-        }
+        EXPECT_TRUE(initialised.count(symbol)) << component;
     }
     EXPECT_NE(index->exported("ListRow"), 0);
 }
@@ -283,7 +280,7 @@ TEST_F(MovieTest, ArrowPointsDownRightWithItsTipJustAboveTheOrigin)
 
 TEST_F(MovieTest, TheOnlyCommandIsOneGetUrlFsCommandShowMsgWithTheEmptyTarget)
 {
-    if (!index->hasScripts()) GTEST_SKIP() << "the movie was generated without scripts";
+    ASSERT_TRUE(index->hasScripts()) << "the programs' movie always carries its scripts";
     std::vector<swf::GetUrlOperands> urls;
     int getUrl2 = 0;
     for (const swf::Bytes* block : index->actionBlocks()) {
@@ -305,7 +302,7 @@ TEST_F(MovieTest, TheOnlyCommandIsOneGetUrlFsCommandShowMsgWithTheEmptyTarget)
 
 TEST_F(MovieTest, FrameScriptsAndConstructEventsAreInPlace)
 {
-    if (!index->hasScripts()) GTEST_SKIP() << "the movie was generated without scripts";
+    ASSERT_TRUE(index->hasScripts()) << "the programs' movie always carries its scripts";
     const auto doActions = std::count_if(movie->tags.begin(), movie->tags.end(),
                                          [](const swf::Tag& t) { return t.as<swf::DoAction>() != nullptr; });
     EXPECT_EQ(doActions, 12); // eleven accessibility scripts and the main script
@@ -318,6 +315,109 @@ TEST_F(MovieTest, FrameScriptsAndConstructEventsAreInPlace)
             ASSERT_EQ(p->clipActions->records.size(), 1u);
             EXPECT_EQ(p->clipActions->records[0].events, swf::ClipEventConstruct);
         }
+    }
+}
+
+// The assignments a construct-event script makes, in order, as "name=value" with strings quoted
+// and arrays bracketed. Those scripts hold nothing but constants, array literals and plain
+// assignments; anything else shows in the result as "unexpected action N".
+std::vector<std::string> assignmentsOf(const swf::Bytes& block)
+{
+    auto decoded = swf::decodeActions(block);
+    if (!decoded.ok()) return {"undecodable: " + decoded.error().describe()};
+    std::vector<std::string> pool, stack, made;
+    auto pop = [&stack] {
+        if (stack.empty()) return std::string("<empty stack>");
+        std::string top = std::move(stack.back());
+        stack.pop_back();
+        return top;
+    };
+    auto number = [](double value) {
+        std::ostringstream text;
+        text << value;
+        return text.str();
+    };
+    for (const swf::Instruction& instruction : *decoded) {
+        if (auto* constants = instruction.as<swf::ConstantPoolOperands>()) {
+            pool = constants->constants;
+        } else if (auto* push = instruction.as<swf::PushOperands>()) {
+            for (const swf::PushValue& v : push->values) {
+                switch (v.type) {
+                case swf::PushType::String: stack.push_back('"' + v.string + '"'); break;
+                case swf::PushType::Constant8:
+                case swf::PushType::Constant16:
+                    stack.push_back(v.index < pool.size() ? '"' + pool[v.index] + '"' : "<bad constant>");
+                    break;
+                case swf::PushType::Integer: stack.push_back(number(v.integer)); break;
+                case swf::PushType::Float:
+                case swf::PushType::Double: stack.push_back(number(v.number)); break;
+                case swf::PushType::Boolean: stack.push_back(v.boolean ? "true" : "false"); break;
+                case swf::PushType::Null: stack.push_back("null"); break;
+                case swf::PushType::Undefined: stack.push_back("undefined"); break;
+                case swf::PushType::Register: stack.push_back("<register>"); break;
+                }
+            }
+        } else if (instruction.action() == swf::ActionCode::InitArray) {
+            const int count = std::atoi(pop().c_str());
+            std::string array = "[";
+            for (int i = 0; i < count; ++i) array += (i ? "," : "") + pop();
+            stack.push_back(array + "]");
+        } else if (instruction.action() == swf::ActionCode::SetVariable) {
+            std::string value = pop();
+            std::string name = pop();
+            if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
+            made.push_back(name + "=" + value);
+        } else if (instruction.action() != swf::ActionCode::End) {
+            made.push_back("unexpected action " + std::to_string(instruction.code));
+        }
+    }
+    return made;
+}
+
+TEST_F(MovieTest, EachComponentsConstructEventSetsItsParametersInOrder)
+{
+    using Sets = std::vector<std::string>;
+    auto label = [](const std::string& text) {
+        return Sets{"autoSize=\"none\"", "html=false", "text=\"" + text + "\"", "visible=true",
+                    "minHeight=0", "minWidth=0"};
+    };
+    auto radio = [](const std::string& text) {
+        return Sets{"data=\"\"", "groupName=\"radioGroup\"", "label=\"" + text + "\"",
+                    "labelPlacement=\"right\"", "selected=false"};
+    };
+    auto input = [](bool password) {
+        return Sets{"editable=true", password ? "password=true" : "password=false", "text=\"\"",
+                    "maxChars=null", "restrict=\"\"", "enabled=true", "visible=true",
+                    "minHeight=0", "minWidth=0"};
+    };
+    const std::pair<std::string, Sets> expected[] = {
+        {"colorList",
+         {"labels=[\"Green\",\"Blue\",\"Brown\",\"Red\",\"Orange\",\"Purple\"]",
+          "multipleSelection=false", "rowHeight=20"}},
+        {"MovieClip44", label("Please choose an item:")},
+        {"radio_single", radio("Single Selection")},
+        {"radio_multiple", radio("Multiple Selection")},
+        {"usernameInput", input(false)},
+        {"passwordInput", input(true)},
+        {"caption", label("Please enter your name")},
+        {"username_label", label("First Name:")},
+        {"password_label", label("Last Name:")},
+        {"submitButton",
+         {"icon=\"\"", "label=\"Submit\"", "labelPlacement=\"right\"", "selected=false",
+          "toggle=false", "enabled=true", "visible=true", "minHeight=0", "minWidth=0"}},
+        {"display.label", label("Label")},
+    };
+    const auto* display = index->sprite(*MovieIndex::placementNamed(movie->tags, "display")->characterId);
+    ASSERT_TRUE(display);
+    for (const auto& [path, sets] : expected) {
+        SCOPED_TRACE(path);
+        const bool inDisplay = path.rfind("display.", 0) == 0;
+        const swf::PlaceObject2* placed = MovieIndex::placementNamed(
+            inDisplay ? display->tags : movie->tags, inDisplay ? path.substr(8) : path);
+        ASSERT_TRUE(placed && placed->clipActions);
+        ASSERT_EQ(placed->clipActions->records.size(), 1u);
+        EXPECT_EQ(placed->clipActions->records[0].events, swf::ClipEventConstruct);
+        EXPECT_EQ(assignmentsOf(placed->clipActions->records[0].actions), sets);
     }
 }
 

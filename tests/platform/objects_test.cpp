@@ -20,8 +20,8 @@ public:
         return ComPtr<RecordingSink>::adopt(new RecordingSink);
     }
 
-    Status invoke(DispId member, InvokeKind kind, std::span<const Variant> arguments,
-                  Variant*) override {
+    Status invoke(DispId member, InvokeKind kind, std::span<const Variant> arguments, Variant*,
+                  ExceptionInfo*) override {
         EXPECT_EQ(kind, InvokeKind::Method);
         events.push_back({member, std::vector<Variant>(arguments.begin(), arguments.end())});
         if (reaction) reaction();

@@ -27,7 +27,7 @@ public:
     std::uint32_t addRef() override { return 1; }
     std::uint32_t release() override { return 1; }
     Status invoke(DispId member, InvokeKind kind, std::span<const Variant> arguments,
-                  Variant* result) override {
+                  Variant* result, ExceptionInfo*) override {
         return invokeShockwaveFlash(*this, member, kind, arguments, result);
     }
 
@@ -231,7 +231,7 @@ TEST(PlatformFlashDispatch, EachIdentifierReachesItsOperation) {
     for (const Case& c : cases) {
         RecordingPlayer player;
         Variant result;
-        EXPECT_EQ(player.invoke(c.member, c.kind, c.arguments, &result), S_OK) << c.call;
+        EXPECT_EQ(player.invoke(c.member, c.kind, c.arguments, &result, nullptr), S_OK) << c.call;
         EXPECT_EQ(player.calls, std::vector<std::string>{c.call});
         EXPECT_EQ(result, c.result) << c.call;
     }
@@ -282,7 +282,8 @@ TEST(PlatformFlashDispatch, RefusesBadCallsWithoutReachingThePlayer) {
     };
     for (const Case& c : cases) {
         RecordingPlayer player;
-        EXPECT_EQ(player.invoke(c.member, c.kind, c.arguments, nullptr), c.expected) << c.member;
+        EXPECT_EQ(player.invoke(c.member, c.kind, c.arguments, nullptr, nullptr), c.expected)
+            << c.member;
         EXPECT_TRUE(player.calls.empty()) << c.member;
     }
 }

@@ -62,13 +62,13 @@ TEST_F(PlatformRegistry, CreatesARegisteredComponent) {
     ASSERT_TRUE(object);
 
     Variant value;
-    EXPECT_EQ(object->invoke(1, InvokeKind::PropertyGet, {}, &value), S_OK);
+    EXPECT_EQ(object->invoke(1, InvokeKind::PropertyGet, {}, &value, nullptr), S_OK);
     EXPECT_EQ(value, Variant(std::int32_t{42}));
     const Variant put[] = {Variant(u"7")};
-    EXPECT_EQ(object->invoke(1, InvokeKind::PropertyPut, put, nullptr), S_OK);
-    EXPECT_EQ(object->invoke(1, InvokeKind::PropertyGet, {}, &value), S_OK);
+    EXPECT_EQ(object->invoke(1, InvokeKind::PropertyPut, put, nullptr, nullptr), S_OK);
+    EXPECT_EQ(object->invoke(1, InvokeKind::PropertyGet, {}, &value, nullptr), S_OK);
     EXPECT_EQ(value, Variant(std::int32_t{7}));
-    EXPECT_EQ(object->invoke(2, InvokeKind::Method, {}, nullptr), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(object->invoke(2, InvokeKind::Method, {}, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
 
     // Asking for an interface the class lacks fails cleanly.
     ComPtr<IUnknown> unknown;

@@ -13,7 +13,7 @@ constexpr Guid testClass{0x5A17E3C1, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x
 class Counter final : public SingleInterfaceObject<IDispatch> {
 public:
     Status invoke(DispId member, InvokeKind kind, std::span<const Variant> arguments,
-                  Variant* result) override {
+                  Variant* result, ExceptionInfo*) override {
         if (member != 1) return DISP_E_MEMBERNOTFOUND;
         if (kind == InvokeKind::PropertyPut) {
             if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
