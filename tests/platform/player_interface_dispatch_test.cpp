@@ -243,12 +243,12 @@ TEST(PlatformFlashDispatch, EverySettingPropertyAnswersGetAndPutByItsIdentifier)
         RecordingPlayer player;
         Variant result;
         const Variant arguments[] = {put};
-        EXPECT_EQ(player.invoke(member, InvokeKind::PropertyPut, arguments, nullptr), S_OK) << name;
-        EXPECT_EQ(player.invoke(member, InvokeKind::PropertyGet, {}, &result), S_OK) << name;
+        EXPECT_EQ(player.invoke(member, InvokeKind::PropertyPut, arguments, nullptr, nullptr), S_OK) << name;
+        EXPECT_EQ(player.invoke(member, InvokeKind::PropertyGet, {}, &result, nullptr), S_OK) << name;
         EXPECT_EQ(player.calls, (std::vector<std::string>{putCall, "get_" + name}));
         EXPECT_EQ(result, got) << name;
         // A setting is a property, not a method.
-        EXPECT_EQ(player.invoke(member, InvokeKind::Method, {}, nullptr), DISP_E_MEMBERNOTFOUND);
+        EXPECT_EQ(player.invoke(member, InvokeKind::Method, {}, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
     };
 #define CHECK_TEXT(Name, ...)                                                                      \
     check(flash_dispid::Name, #Name, Variant(u"x"), "put_" #Name "(x)", Variant(u"" #Name));
