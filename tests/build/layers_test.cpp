@@ -45,6 +45,9 @@ const std::vector<Layer>& layers()
         {"engine/binding", {"base", "swf", "engine/avm1", "engine/display"}},
         {"engine/render", {"base", "swf", "engine/display"}},
         {"component", unite({"base", "swf", "controldata", "platform"}, kEngine)},
+        // The player as a Qt widget drives the component only through the registry and the
+        // published player interface, as any outside host does.
+        {"embed", {"platform", "controldata"}},
         {"framework", {"platform"}},
         {"host", {"platform", "framework"}},
         {"app", {"platform", "framework", "host"}},

@@ -1,10 +1,10 @@
 // `cmake --install` into an empty prefix: the layout a packager expects, files the desktop's
 // validators accept, and programs that run from the prefix and from a copy of it moved anywhere.
 
+#include "installed_tree.h"
 #include "tool_process.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,45 +16,7 @@ namespace {
 
 using tooltest::run;
 
-// Installs once for all the cases below.
-class Installed : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        s_root = new QTemporaryDir;
-        s_prefix = s_root->filePath(QStringLiteral("prefix"));
-        const auto install =
-            run(QStringLiteral(MOVIEHOST_CMAKE_COMMAND),
-                {"--install", MOVIEHOST_BINARY_DIR, "--prefix", s_prefix}, {.timeoutMs = 300000});
-        s_installLog = install.out + install.err;
-        s_installed = install.exitCode == 0;
-    }
-    static void TearDownTestSuite() {
-        delete s_root;
-        s_root = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(s_installed) << s_installLog.toStdString(); }
-
-    static QString path(const QString& relative) { return s_prefix + QLatin1Char('/') + relative; }
-    // The library folder the install rules chose (lib, lib64 or lib/<triplet>).
-    static QString libraryFolder() {
-        QDirIterator it(s_prefix, {QStringLiteral("libmoviehost_platform.so")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        return it.hasNext() ? QFileInfo(it.next()).path() : QString();
-    }
-    static QStringList filesIn(const QString& relative, const QString& pattern) {
-        return QDir(path(relative)).entryList({pattern}, QDir::Files, QDir::Name);
-    }
-
-    static QTemporaryDir* s_root;
-    static QString s_prefix;
-    static QByteArray s_installLog;
-    static bool s_installed;
-};
-
-QTemporaryDir* Installed::s_root = nullptr;
-QString Installed::s_prefix;
-QByteArray Installed::s_installLog;
-bool Installed::s_installed = false;
+using tooltest::Installed;
 
 TEST_F(Installed, LaysOutProgramsLibrariesAndDesktopFiles) {
     for (const char* program : {"moviehost-file", "moviehost-embedded", "moviehost-focus",
