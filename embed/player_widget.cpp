@@ -111,7 +111,7 @@ public:
     }
 
     Status invoke(DispId member, InvokeKind, std::span<const Variant> arguments,
-                  Variant*) override {
+                  Variant*, ExceptionInfo*) override {
         if (!m_widget) return S_OK;
         auto text = [&](std::size_t at) {
             const auto value = at < arguments.size() ? arguments[at].toString() : std::nullopt;
