@@ -159,14 +159,20 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         onCharacter(static_cast<char16_t>(wParam));
         return 0;
     case WM_SETFOCUS:
-        if (m_session) {
-            m_session->input().focusIn();
-            // Tabbing in from the host lands on the movie's first object, Shift-Tab on its last.
-            if (FocusCause cause = lastFocusCause(m_handle);
-                cause == FocusCause::Tab || cause == FocusCause::Backtab)
-                (void)m_session->input().tabFocus(cause == FocusCause::Backtab);
-        }
         if (m_callbacks.focusChanged) m_callbacks.focusChanged(true);
+        if (m_session) {
+            // Tabbing in from the host lands on the movie's first object, Shift-Tab on its last;
+            // a movie without tab stops hands the focus straight on.
+            using Entry = display::WindowInput::FocusEntry;
+            const FocusCause cause = lastFocusCause(m_handle);
+            const Entry entry = cause == FocusCause::Tab       ? Entry::Tab
+                                : cause == FocusCause::Backtab ? Entry::Backtab
+                                : cause == FocusCause::Mouse   ? Entry::Mouse
+                                                               : Entry::Other;
+            const bool holds = m_session->input().focusIn(entry);
+            if (!holds && (entry == Entry::Tab || entry == Entry::Backtab) && m_callbacks.tabOut)
+                m_callbacks.tabOut(entry == Entry::Tab);
+        }
         invalidate();
         return 0;
     case WM_KILLFOCUS:

@@ -128,7 +128,12 @@ public:
     }
     void keyUp(const display::KeyEvent&) override {}
     void textInput(std::string_view utf8) override { m.text += utf8; }
-    void focusIn() override { m.calls.push_back("focusIn"); }
+    bool focusIn(FocusEntry entry) override {
+        m.calls.push_back("focusIn");
+        if (entry != FocusEntry::Tab && entry != FocusEntry::Backtab) return m.focused >= 0;
+        m.focused = -1;
+        return tabFocus(entry == FocusEntry::Backtab);
+    }
     void focusOut() override { m.calls.push_back("focusOut"); }
     bool tabFocus(bool backwards) override {
         m.focused += backwards ? -1 : 1;
