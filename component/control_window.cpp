@@ -1,5 +1,6 @@
 #include "component/control_window.h"
 
+#include "component/movie_accessibility.h"
 #include "component/script_access.h"
 #include "engine/display/input.h"
 
@@ -35,6 +36,7 @@ ControlWindow::ControlWindow(HWND parent, const RECT& position, Callbacks callba
     : m_callbacks(std::move(callbacks)) {
     m_handle = createNativeWindow(parent, position, &ControlWindow::procedure,
                                   reinterpret_cast<LONG_PTR>(this));
+    if (QWidget* widget = widgetOf(m_handle)) m_accessibility = new MovieAccessibility(widget);
 }
 
 ControlWindow::~ControlWindow() {
@@ -49,6 +51,7 @@ ControlWindow::~ControlWindow() {
 void ControlWindow::setSession(MovieSession* session) {
     m_session = session;
     setFrameRate(session ? session->frameRate() : 0);
+    if (m_accessibility) m_accessibility->setSession(session);
     invalidate();
 }
 
@@ -73,6 +76,8 @@ void ControlWindow::setFrameRate(double framesPerSecond) {
 
 void ControlWindow::invalidate() {
     InvalidateRect(m_handle, nullptr);
+    // Whatever changed what is drawn may have changed what a reader is told.
+    if (m_accessibility) m_accessibility->refresh();
 }
 
 QMenu* ControlWindow::openMenu() const {

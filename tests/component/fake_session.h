@@ -34,6 +34,8 @@ struct FakeMovieState {
     int focused = -1;
     control::UrlRequestHandler urlHandler;
     std::string firstFrameRequest; // a URL the movie's first frame asks for as it opens
+    std::vector<display::AccessibleNode> accessible;
+    bool accessibilityActive = false;
 };
 
 class FakeSession final : public control::MovieSession,
@@ -113,6 +115,17 @@ public:
     bool callLabelOf(std::string_view, std::string_view) override { return false; }
     bool playTarget(std::string_view) override { return true; }
     bool stopTarget(std::string_view) override { return true; }
+
+    QRectF toView(const display::Rect& stage, QSizeF) const override {
+        return stage.empty() ? QRectF()
+                             : QRectF(stage.xMin, stage.yMin, stage.width(), stage.height());
+    }
+    std::vector<display::AccessibleNode> accessibility() override { return m.accessible; }
+    bool accessibleDefaultAction(const display::DisplayObject*, int part) override {
+        m.calls.push_back("accessibleDefaultAction " + std::to_string(part));
+        return true;
+    }
+    void setAccessibilityActive(bool active) override { m.accessibilityActive = active; }
 
     // display::WindowInput
     void mouseMove(display::Point) override {}
