@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <mutex>
@@ -416,11 +417,18 @@ void MovieAccessibility::report(const std::map<Key, Entry>& before, const Key& f
         QAccessible::updateAccessibility(&event);
     }
     // The focus inside the movie moved: a reader follows it while the window has the keyboard.
-    if (m_focus != focusBefore && m_focus.first && window()->hasFocus()) {
-        if (QAccessibleInterface* focused = interfaceFor(m_focus)) {
-            QAccessibleEvent event(focused, QAccessible::Focus);
-            QAccessible::updateAccessibility(&event);
-        }
+    // Reported once the event at hand is done: when the window itself just took the keyboard,
+    // the toolkit announces the window after this, and the reader must end on the object.
+    if (m_focus != focusBefore && m_focus.first && !m_focusReportPending) {
+        m_focusReportPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_focusReportPending = false;
+            if (!focus().first || !window()->hasFocus()) return;
+            if (QAccessibleInterface* focused = interfaceFor(focus())) {
+                QAccessibleEvent event(focused, QAccessible::Focus);
+                QAccessible::updateAccessibility(&event);
+            }
+        });
     }
 }
 

@@ -66,6 +66,7 @@ private:
     mutable std::vector<Key> m_topLevel;
     mutable Key m_focus{nullptr, -1};
     mutable bool m_stale = true;
+    bool m_focusReportPending = false;
     std::map<Key, unsigned> m_interfaceIds; // registered with QAccessible
 };
 
