@@ -1,5 +1,6 @@
 #include "component/control_window.h"
 
+#include "component/movie_accessibility.h"
 #include "component/script_access.h"
 #include "engine/display/input.h"
 
@@ -35,6 +36,7 @@ ControlWindow::ControlWindow(HWND parent, const RECT& position, Callbacks callba
     : m_callbacks(std::move(callbacks)) {
     m_handle = createNativeWindow(parent, position, &ControlWindow::procedure,
                                   reinterpret_cast<LONG_PTR>(this));
+    if (QWidget* widget = widgetOf(m_handle)) m_accessibility = new MovieAccessibility(widget);
 }
 
 ControlWindow::~ControlWindow() {
@@ -49,6 +51,7 @@ ControlWindow::~ControlWindow() {
 void ControlWindow::setSession(MovieSession* session) {
     m_session = session;
     setFrameRate(session ? session->frameRate() : 0);
+    if (m_accessibility) m_accessibility->setSession(session);
     invalidate();
 }
 
@@ -73,6 +76,8 @@ void ControlWindow::setFrameRate(double framesPerSecond) {
 
 void ControlWindow::invalidate() {
     InvalidateRect(m_handle, nullptr);
+    // Whatever changed what is drawn may have changed what a reader is told.
+    if (m_accessibility) m_accessibility->refresh();
 }
 
 QMenu* ControlWindow::openMenu() const {
@@ -159,14 +164,20 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         onCharacter(static_cast<char16_t>(wParam));
         return 0;
     case WM_SETFOCUS:
-        if (m_session) {
-            m_session->input().focusIn();
-            // Tabbing in from the host lands on the movie's first object, Shift-Tab on its last.
-            if (FocusCause cause = lastFocusCause(m_handle);
-                cause == FocusCause::Tab || cause == FocusCause::Backtab)
-                (void)m_session->input().tabFocus(cause == FocusCause::Backtab);
-        }
         if (m_callbacks.focusChanged) m_callbacks.focusChanged(true);
+        if (m_session) {
+            // Tabbing in from the host lands on the movie's first object, Shift-Tab on its last;
+            // a movie without tab stops hands the focus straight on.
+            using Entry = display::WindowInput::FocusEntry;
+            const FocusCause cause = lastFocusCause(m_handle);
+            const Entry entry = cause == FocusCause::Tab       ? Entry::Tab
+                                : cause == FocusCause::Backtab ? Entry::Backtab
+                                : cause == FocusCause::Mouse   ? Entry::Mouse
+                                                               : Entry::Other;
+            const bool holds = m_session->input().focusIn(entry);
+            if (!holds && (entry == Entry::Tab || entry == Entry::Backtab) && m_callbacks.tabOut)
+                m_callbacks.tabOut(entry == Entry::Tab);
+        }
         invalidate();
         return 0;
     case WM_KILLFOCUS:

@@ -13,6 +13,10 @@
 class QMenu;
 
 namespace control {
+class MovieAccessibility;
+}
+
+namespace control {
 
 enum class MenuCommand {
     ZoomIn,
@@ -83,6 +87,8 @@ private:
     char16_t m_highSurrogate = 0;
     bool m_timerRunning = false;
     QPointer<QMenu> m_menu;
+    // The movie as assistive technologies see it; a child of the window, gone with it.
+    QPointer<MovieAccessibility> m_accessibility;
 };
 
 } // namespace control

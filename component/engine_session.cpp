@@ -96,6 +96,20 @@ public:
         return {stage.x(), stage.y()};
     }
     display::WindowInput& input() override { return m_player.input(); }
+    QRectF toView(const display::Rect& stage, QSizeF viewSize) const override {
+        if (stage.empty()) return {};
+        const QTransform toView = render::stageToView(m_player, m_view, viewSize);
+        return toView.mapRect(
+            QRectF(QPointF(stage.xMin, stage.yMin), QPointF(stage.xMax, stage.yMax)));
+    }
+
+    std::vector<display::AccessibleNode> accessibility() override {
+        return display::describeAccessibility(m_player);
+    }
+    bool accessibleDefaultAction(const display::DisplayObject* object, int part) override {
+        return display::doAccessibleDefaultAction(m_player, object, part);
+    }
+    void setAccessibilityActive(bool active) override { m_player.setAccessibilityActive(active); }
 
 private:
     // A loaded player always has its main timeline.

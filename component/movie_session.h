@@ -6,9 +6,11 @@
 // 0, looping, the view). The component's behaviour is tested over a stand-in session.
 
 #include "base/result.h"
+#include "engine/display/accessibility.h"
 #include "engine/display/geometry.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <cstdint>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 class QPainter;
 
@@ -64,6 +67,15 @@ public:
     // A point of the view (pixels) on the stage (stage pixels), where the window's input goes.
     virtual display::Point toStage(QPointF at, QSizeF viewSize) const = 0;
     virtual display::WindowInput& input() = 0;
+    // A rectangle of the stage (stage pixels) in the view's pixels.
+    virtual QRectF toView(const display::Rect& stage, QSizeF viewSize) const = 0;
+
+    // What assistive technologies see of the movie (bounds in stage pixels), and what they can
+    // do to it: the default action of an object, or of a part of a component.
+    virtual std::vector<display::AccessibleNode> accessibility() = 0;
+    virtual bool accessibleDefaultAction(const display::DisplayObject* object, int part) = 0;
+    // Whether an assistive technology is connected, as the movie's scripts ask.
+    virtual void setAccessibilityActive(bool active) = 0;
 };
 
 // getURL and fscommand requests from the movie's scripts.

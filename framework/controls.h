@@ -70,6 +70,9 @@ public:
     virtual void SetFocus();
     // The widget that takes the keyboard focus for this control.
     virtual QWidget* FocusWidget() { return this; }
+    // Moves the keyboard focus to the next (or previous) control of the window, as Tab and
+    // Shift-Tab do.
+    void FocusNeighbour(bool forward) { focusNextPrevChild(forward); }
 
     // Lays out the aligned children inside AlignmentRect: top, bottom, left, right, then client.
     void Realign();

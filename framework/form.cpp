@@ -127,8 +127,11 @@ void TForm::UpdateTabChain() {
         std::stable_sort(children.begin(), children.end(), [](TWinControl* a, TWinControl* b) {
             return a->TabOrder() < b->TabOrder();
         });
+        // A control whose focus goes to a widget inside it (a button, an embedded component's
+        // window) moves in the chain together with that widget; listing only the inner widget
+        // would leave the control behind, where Tab would land on it out of turn.
         for (TWinControl* child : children) {
-            chain.push_back(child->FocusWidget());
+            chain.push_back(child);
             self(self, child);
         }
     };

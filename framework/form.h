@@ -57,6 +57,9 @@ public:
     // Makes `control` the active control and, when the form is the active window, gives it the
     // keyboard focus; an inactive hidden or disabled form cannot take it (EInvalidOperation).
     void FocusControl(TWinControl* control);
+    // Orders the focus chain by the controls' TabOrder, parents before their children; again
+    // whenever a control's focus moves to a new widget inside it.
+    void UpdateTabChain();
     void SetFocus() override;
 
     void SetVisible(bool visible) override;
@@ -83,7 +86,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void UpdateTabChain();
     void QueueFirstResize();
     void FireFirstResize();
 

@@ -90,9 +90,8 @@ public:
     }
     platform::Status moveFocusOut(bool forward) override {
         if (!m_control) return platform::E_NOTIMPL;
-        QWidget* next = forward ? m_control->FocusWidget()->nextInFocusChain()
-                                : m_control->FocusWidget()->previousInFocusChain();
-        if (next) next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        // The window's own Tab rule picks the neighbour, skipping what cannot take the focus.
+        m_control->FocusNeighbour(forward);
         return platform::S_OK;
     }
 
@@ -193,7 +192,11 @@ platform::HWND TOleControl::Handle() {
     m_componentProcedure = platform::procedureFromLong(
         platform::SetWindowLongPtr(window, platform::GWL_WNDPROC,
                                    platform::longFromProcedure(&TOleControl::HostWindowProcedure)));
-    if (QWidget* widget = platform::widgetOf(window)) setFocusProxy(widget);
+    if (QWidget* widget = platform::widgetOf(window)) {
+        setFocusProxy(widget);
+        // The window joined the focus chain at its end; it takes this control's place there.
+        if (TForm* form = ParentForm()) form->UpdateTabChain();
+    }
     return m_window;
 }
 

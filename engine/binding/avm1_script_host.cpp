@@ -1,10 +1,9 @@
 // The display runtime's script host: one machine per player, display objects' script objects,
 // events and listeners, and the host's calls by path.
-#include "engine/binding/create_script_host.h"
-
-#include "engine/binding/binding.h"
 #include "engine/avm1/clip_object.h"
 #include "engine/avm1/interpreter.h"
+#include "engine/binding/binding.h"
+#include "engine/binding/create_script_host.h"
 #include "engine/display/button.h"
 #include "engine/display/edit_text.h"
 #include "engine/display/input_model.h"
@@ -197,6 +196,18 @@ public:
         }
         Value args[2] = {fromValue, toValue};
         broadcastTo(machine, "Selection", "onSetFocus", args);
+    }
+
+    display::ScriptAccessibility accessibility(display::DisplayObject& object) override {
+        if (!m_vm) return {};
+        Machine& machine = vm();
+        return readAccessibility(machine, objectOf(object));
+    }
+
+    bool accessibleDefaultAction(display::DisplayObject& object, int part) override {
+        Machine& machine = vm();
+        runDueTimers();
+        return runAccessibleDefaultAction(machine, objectOf(object), part);
     }
 
     std::optional<std::string> readVariable(display::MovieClip& scope,

@@ -5,6 +5,7 @@
 #include "engine/avm1/clip_object.h"
 #include "engine/avm1/machine.h"
 #include "engine/avm1/timelines.h"
+#include "engine/display/accessibility.h"
 
 #include <string>
 
@@ -44,6 +45,11 @@ void defineNativeAccessor(Machine& vm, Object* object, std::string_view name, Na
                           NativeFunction setter);
 // A point argument {x, y} in pixels.
 bool readPoint(Machine& vm, const Value& v, double& x, double& y);
+
+// What `self`'s `_accProps` and `_accImpl` tell assistive technologies.
+display::ScriptAccessibility readAccessibility(Machine& vm, Object* self);
+// Runs `self`'s `_accImpl.accDoDefaultAction(part)`; false when there is none.
+bool runAccessibleDefaultAction(Machine& vm, Object* self, int part);
 
 // The classes of the display world, installed on the machine's global object.
 void installMovieClipClass(Machine& vm);

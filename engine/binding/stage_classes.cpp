@@ -1,6 +1,6 @@
 // The stage-wide classes: Key, Mouse, Stage, Selection, System.capabilities, Accessibility.
-#include "engine/binding/binding.h"
 #include "engine/avm1/builtins/builtins.h"
+#include "engine/binding/binding.h"
 #include "engine/display/edit_text.h"
 #include "engine/display/input.h"
 #include "engine/display/input_model.h"
@@ -106,10 +106,14 @@ Value setSelection(Machine& vm, const CallInfo& info) {
     return Value();
 }
 
-Value accessibilityIsActive(Machine&, const CallInfo&) {
-    return Value(false);
+// True while an assistive technology reads the movie (the player's owner knows).
+Value accessibilityIsActive(Machine& vm, const CallInfo&) {
+    DisplayBinding* binding = bindingOf(vm);
+    return Value(binding && binding->player().accessibilityActive());
 }
-Value accessibilityUpdate(Machine&, const CallInfo&) {
+// The scripts changed `_accProps`: the owner describes the movie afresh.
+Value accessibilityUpdate(Machine& vm, const CallInfo&) {
+    if (DisplayBinding* binding = bindingOf(vm)) binding->player().noteAccessibilityChanged();
     return Value();
 }
 

@@ -48,8 +48,13 @@ public:
     virtual void keyUp(const KeyEvent& event) = 0;
     // Text the keyboard produced (any Unicode), typed into the focused field.
     virtual void textInput(std::string_view utf8) = 0;
-    // The player's window gained or lost the keyboard focus.
-    virtual void focusIn() = 0;
+    // The player's window gained the keyboard focus. Tabbing in focuses the movie's first stop
+    // (Backtab its last) and returns false when the movie has none, so the owner passes the focus
+    // on; any other way brings back the object that held the focus when the window lost it.
+    enum class FocusEntry { Tab, Backtab, Mouse, Other };
+    virtual bool focusIn(FocusEntry entry) = 0;
+    // The window lost the keyboard focus: the movie's focus is put aside, so no object looks
+    // focused (and scripts see none) while the keyboard works elsewhere.
     virtual void focusOut() = 0;
     // Tab and Shift-Tab: moves the focus to the next object in tab order. Returns false when the
     // move went past the last (or before the first) object; the focus is then cleared so the

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace display {
 
@@ -251,6 +252,7 @@ void InputModel::forget(DisplayObject& object) {
     if (m_dragged == &object) m_dragged = nullptr;
     if (m_dropTarget == &object) m_dropTarget = nullptr;
     if (m_selectingField == &object) m_selectingField = nullptr;
+    if (m_focusPutAside == &object) m_focusPutAside = nullptr;
 }
 
 void InputModel::changeFocus(DisplayObject* object, bool byKeyboard) {
@@ -428,9 +430,7 @@ void InputModel::keyDown(const KeyEvent& event) {
         if (changed) textChanged(*field);
     } else if (m_focus && m_focusByKeyboard &&
                (event.code == key::kEnter || event.code == key::kSpace) && actsAsButton(*m_focus)) {
-        DisplayObject& target = *m_focus;
-        buttonTransition(target, 0x0004, ObjectEvent::Press, kClipPress);
-        buttonTransition(target, 0x0008, ObjectEvent::Release, kClipRelease);
+        pressAndRelease(*m_focus);
     }
     // Key conditions of buttons fire whatever has the focus.
     if (const int code = buttonKeyCode(event)) {
@@ -477,6 +477,18 @@ void InputModel::keyUp(const KeyEvent& event) {
     m_player.settle();
 }
 
+void InputModel::pressAndRelease(DisplayObject& target) {
+    buttonTransition(target, 0x0004 /* OverUpToOverDown */, ObjectEvent::Press, kClipPress);
+    buttonTransition(target, 0x0008 /* OverDownToOverUp */, ObjectEvent::Release, kClipRelease);
+}
+
+bool InputModel::press(DisplayObject& object) {
+    if (object.removed() || !actsAsButton(object)) return false;
+    pressAndRelease(object);
+    m_player.settle();
+    return true;
+}
+
 void InputModel::textInput(std::string_view utf8) {
     EditText* field = focusedField();
     if (!field || utf8.empty()) return;
@@ -484,15 +496,31 @@ void InputModel::textInput(std::string_view utf8) {
     m_player.settle();
 }
 
-void InputModel::focusIn() {
+bool InputModel::focusIn(FocusEntry entry) {
     m_playerHasFocus = true;
-    if (EditText* field = focusedField()) field->setCaretVisible(true);
+    DisplayObject* putAside = std::exchange(m_focusPutAside, nullptr);
     m_player.dirty = true;
+    switch (entry) {
+    case FocusEntry::Tab:
+    case FocusEntry::Backtab:
+        changeFocus(nullptr, true);
+        return tabFocus(entry == FocusEntry::Backtab);
+    case FocusEntry::Mouse:
+        break; // the press that follows decides
+    case FocusEntry::Other:
+        if (putAside && !m_focus && canTakeFocus(*putAside))
+            changeFocus(putAside, putAside->kind() != ObjectKind::EditText);
+        break;
+    }
+    if (EditText* field = focusedField()) field->setCaretVisible(true);
+    m_player.settle();
+    return m_focus != nullptr;
 }
 
 void InputModel::focusOut() {
     m_playerHasFocus = false;
-    if (EditText* field = focusedField()) field->setCaretVisible(false);
+    if (m_focus) m_focusPutAside = m_focus;
+    changeFocus(nullptr, m_focusByKeyboard);
     m_player.dirty = true;
 }
 

@@ -35,7 +35,7 @@ public:
     void keyDown(const KeyEvent& event) override;
     void keyUp(const KeyEvent& event) override;
     void textInput(std::string_view utf8) override;
-    void focusIn() override;
+    bool focusIn(FocusEntry entry) override;
     void focusOut() override;
     bool tabFocus(bool backwards) override;
     std::string copySelection() const override;
@@ -66,6 +66,13 @@ public:
     // The object under the dragged one when it was dropped (`_droptarget`), else null.
     DisplayObject* dropTarget() const { return m_dropTarget; }
 
+    // Whether the object can hold the keyboard focus now, and whether it acts as a button.
+    bool canTakeFocus(const DisplayObject& object) const;
+    bool actsAsButton(const DisplayObject& object) const;
+    // Presses and releases a button as the keyboard does (accessibility's default action); false
+    // when the object is no button now.
+    bool press(DisplayObject& object);
+
     // The topmost visible object at a stage point (twips), masks respected; null if none.
     DisplayObject* objectAt(Point stageTwips) const;
 
@@ -76,11 +83,10 @@ public:
 private:
     DisplayObject* buttonAt(Point stageTwips) const;
     void updateHover();
+    void pressAndRelease(DisplayObject& target);
     void buttonTransition(DisplayObject& object, std::uint16_t condition, ObjectEvent event,
                           std::uint32_t clipEvent);
     std::vector<DisplayObject*> tabOrder() const;
-    bool canTakeFocus(const DisplayObject& object) const;
-    bool actsAsButton(const DisplayObject& object) const;
     void changeFocus(DisplayObject* object, bool byKeyboard);
     EditText* focusedField() const;
     // A field's text changed by typing: scripts hear onChanged, and a bound variable follows.
@@ -96,6 +102,7 @@ private:
     bool m_focusByKeyboard = false;
     bool m_focusRectEnabled = true;
     bool m_playerHasFocus = false;
+    DisplayObject* m_focusPutAside = nullptr; // while the window is without the keyboard
     DisplayObject* m_dragged = nullptr;
     Point m_dragOffset;
     std::optional<Rect> m_dragConstraint;

@@ -489,6 +489,23 @@ void Player::requestUrl(const std::string& url, const std::string& target) {
     if (m_impl->urlHandler) m_impl->urlHandler(url, target);
 }
 
+bool Player::accessibilityActive() const {
+    return m_impl->accessibilityActive;
+}
+
+void Player::setAccessibilityActive(bool active) {
+    m_impl->accessibilityActive = active;
+}
+
+void Player::noteAccessibilityChanged() {
+    ++m_impl->accessibilityChanges;
+    m_impl->dirty = true;
+}
+
+std::uint64_t Player::accessibilityChanges() const {
+    return m_impl->accessibilityChanges;
+}
+
 Quality Player::quality() const {
     return m_impl->quality;
 }

@@ -115,6 +115,15 @@ public:
     InputModel& input();
     const InputModel& input() const;
 
+    // Whether an assistive technology reads the movie (the scripts' Accessibility.isActive); the
+    // owner, who hears from the platform, says so.
+    bool accessibilityActive() const;
+    void setAccessibilityActive(bool active);
+    // Scripts changed what they tell assistive technologies (Accessibility.updateProperties):
+    // counts up, so the owner can see that the description needs taking again.
+    void noteAccessibilityChanged();
+    std::uint64_t accessibilityChanges() const;
+
     // Everything the runtime knows about the loaded movies' characters.
     const Library& library(int level = 0) const;
 

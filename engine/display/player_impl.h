@@ -74,6 +74,8 @@ public:
     std::map<int, Level> levels;
     std::unique_ptr<ScriptHost> scriptHost; // never null
     bool dirty = true;
+    bool accessibilityActive = false;
+    std::uint64_t accessibilityChanges = 0;
     Quality quality = Quality::High;
     bool loop = true;
     Player::UrlRequestHandler urlHandler;

@@ -5,6 +5,7 @@
 // API. Every call happens on the thread that drives the Player, and the script side must return
 // (its own time and recursion limits apply) rather than throw.
 
+#include "engine/display/accessibility.h"
 #include "engine/display/characters.h"
 
 #include <optional>
@@ -93,6 +94,12 @@ public:
                              std::string_view value) = 0;
     virtual std::optional<std::string> getProperty(std::string_view targetPath,
                                                    int propertyIndex) = 0;
+
+    // What the scripts say about `object` for assistive technologies (its `_accProps` and a
+    // component's `_accImpl`); a host without scripts says nothing.
+    virtual ScriptAccessibility accessibility(DisplayObject&) { return {}; }
+    // Runs a component's default action for one of its parts (0: itself); false when it has none.
+    virtual bool accessibleDefaultAction(DisplayObject&, int /*part*/) { return false; }
 };
 
 } // namespace display

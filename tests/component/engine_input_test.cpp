@@ -1,16 +1,17 @@
 // The real component in a host window, driven with Qt's own mouse and key events: the whole way
 // from the window's messages through the engine's input model to what the movie's scripts see.
 
+#include "controldata/build_settings.h"
+#include "controldata/writer.h"
 #include "input_movie.h"
 #include "platform/apartment.h"
 #include "platform/ole_object.h"
-#include "platform/registry.h"
 #include "platform/player_interface.h"
+#include "platform/registry.h"
 #include "platform/stream.h"
-#include "controldata/build_settings.h"
-#include "controldata/writer.h"
 #include "registered_player.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -34,7 +35,8 @@ class ControlInput : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(createRegisteredPlayer(m_player));
-        auto block = controldata::buildSettings(controldata::BuildVariant::Embedded, movie::build());
+        auto block =
+            controldata::buildSettings(controldata::BuildVariant::Embedded, movie::build());
         auto stream = createMemoryStream(controldata::writeBlock(block));
         ASSERT_EQ(m_player.as<IPersistStreamInit>()->load(stream.get()), S_OK);
 
@@ -44,8 +46,9 @@ protected:
         m_host->resize(550, 440);
         m_before = new QLineEdit(m_host.get());
         m_before->setGeometry(0, 410, 200, 24);
-        ASSERT_EQ(m_player.as<IOleObject>()->activateInPlace(handleOf(m_host.get()), {0, 0, 550, 400}),
-                  S_OK);
+        ASSERT_EQ(
+            m_player.as<IOleObject>()->activateInPlace(handleOf(m_host.get()), {0, 0, 550, 400}),
+            S_OK);
         m_after = new QLineEdit(m_host.get());
         m_after->setGeometry(300, 410, 200, 24);
         m_host->show();
@@ -109,6 +112,58 @@ TEST_F(ControlInput, TabFollowsTabIndexesAndSelectionNamesEveryStop) {
     click(centre(movie::first));
     EXPECT_EQ(QApplication::focusWidget(), m_widget);
     EXPECT_TRUE(variable(u"_level0.focusTrail").ends_with(u"_level0.first;"));
+}
+
+TEST_F(ControlInput, AccessibleObjectsFollowTheMovieAndItsFocus) {
+    QAccessibleInterface* player = QAccessible::queryAccessibleInterface(m_widget);
+    ASSERT_NE(player, nullptr);
+    // The three fields and the button, in display order, each where it is drawn on the screen.
+    const struct {
+        QAccessible::Role role;
+        movie::Area area;
+        bool password;
+    } expected[] = {{QAccessible::EditableText, movie::first, false},
+                    {QAccessible::EditableText, movie::second, false},
+                    {QAccessible::EditableText, movie::secret, true},
+                    {QAccessible::Button, movie::go, false}};
+    ASSERT_EQ(player->childCount(), int(std::size(expected)));
+    auto child = [&](int i) { return player->child(i); };
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        SCOPED_TRACE(i);
+        const auto& e = expected[i];
+        ASSERT_NE(child(i), nullptr);
+        EXPECT_EQ(child(i)->role(), e.role);
+        EXPECT_EQ(child(i)->state().passwordEdit, e.password);
+        EXPECT_TRUE(child(i)->state().focusable);
+        const QRect at(m_widget->mapToGlobal(QPoint(e.area.x, e.area.y)),
+                       QSize(e.area.width, e.area.height));
+        EXPECT_LE((child(i)->rect().center() - at.center()).manhattanLength(), 4);
+    }
+
+    // Typed text is exposed, a password field's never.
+    click(centre(movie::first));
+    QTest::keyClicks(m_widget, "Ann");
+    click(centre(movie::secret));
+    QTest::keyClicks(m_widget, "pin");
+    EXPECT_EQ(child(0)->textInterface()->text(0, -1), "Ann");
+    EXPECT_EQ(child(2)->textInterface()->text(0, -1), "");
+    EXPECT_EQ(child(2)->text(QAccessible::Value), "");
+
+    // The focused object says so exactly while the player has the keyboard.
+    EXPECT_TRUE(child(2)->state().focused);
+    EXPECT_EQ(player->focusChild(), child(2));
+    m_after->setFocus();
+    for (int i = 0; i < player->childCount(); ++i)
+        EXPECT_FALSE(child(i)->state().focused) << i;
+    EXPECT_TRUE(variable(u"_level0.focusTrail").ends_with(u"null;")) << "the scripts see none";
+    // Coming back by other means than Tab or a click brings the object back.
+    m_widget->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_TRUE(child(2)->state().focused);
+
+    // The button's default action does what a click does.
+    ASSERT_NE(child(3)->actionInterface(), nullptr);
+    child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(variable(u"_level0.releases"), u"1");
 }
 
 TEST_F(ControlInput, TypingEditingSelectionAndTheFieldsLimits) {

@@ -34,6 +34,8 @@ struct FakeMovieState {
     int focused = -1;
     control::UrlRequestHandler urlHandler;
     std::string firstFrameRequest; // a URL the movie's first frame asks for as it opens
+    std::vector<display::AccessibleNode> accessible;
+    bool accessibilityActive = false;
 };
 
 class FakeSession final : public control::MovieSession,
@@ -114,6 +116,17 @@ public:
     bool playTarget(std::string_view) override { return true; }
     bool stopTarget(std::string_view) override { return true; }
 
+    QRectF toView(const display::Rect& stage, QSizeF) const override {
+        return stage.empty() ? QRectF()
+                             : QRectF(stage.xMin, stage.yMin, stage.width(), stage.height());
+    }
+    std::vector<display::AccessibleNode> accessibility() override { return m.accessible; }
+    bool accessibleDefaultAction(const display::DisplayObject*, int part) override {
+        m.calls.push_back("accessibleDefaultAction " + std::to_string(part));
+        return true;
+    }
+    void setAccessibilityActive(bool active) override { m.accessibilityActive = active; }
+
     // display::WindowInput
     void mouseMove(display::Point) override {}
     void mouseDown(display::Point at) override {
@@ -128,7 +141,12 @@ public:
     }
     void keyUp(const display::KeyEvent&) override {}
     void textInput(std::string_view utf8) override { m.text += utf8; }
-    void focusIn() override { m.calls.push_back("focusIn"); }
+    bool focusIn(FocusEntry entry) override {
+        m.calls.push_back("focusIn");
+        if (entry != FocusEntry::Tab && entry != FocusEntry::Backtab) return m.focused >= 0;
+        m.focused = -1;
+        return tabFocus(entry == FocusEntry::Backtab);
+    }
     void focusOut() override { m.calls.push_back("focusOut"); }
     bool tabFocus(bool backwards) override {
         m.focused += backwards ? -1 : 1;

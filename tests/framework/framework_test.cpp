@@ -121,8 +121,8 @@ TEST(FrameworkApplication, TitleIsTheProgramNameCutAtTheFirstDot) {
 }
 
 TEST(FrameworkApplication, WindowIconIsTheMainIconResourceDecodedInFull) {
-    const QImage shown = QApplication::windowIcon().pixmap(32, 32).toImage().convertToFormat(
-        QImage::Format_ARGB32);
+    const QImage shown =
+        QApplication::windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
     QImage file(QStringLiteral(MOVIEHOST_ICON_FILE)); // through Qt's general image reader
     ASSERT_FALSE(file.isNull());
     file = file.convertToFormat(QImage::Format_ARGB32);
@@ -306,17 +306,27 @@ TEST_F(FrameworkForm, FocusMovesOnlyToVisibleEnabledControls) {
 
 TEST_F(FrameworkForm, TabOrderFollowsTabOrderNotStreamOrder) {
     TestForm* form = create();
-    QWidget* first = form->First->FocusWidget();
-    QWidget* second = form->Second->FocusWidget();
-    QWidget* next = first->nextInFocusChain();
-    while (next != second && next != first)
-        next = next->nextInFocusChain();
-    EXPECT_EQ(next, second);
-    // Second follows First directly among the focusable widgets.
-    QWidget* step = first->nextInFocusChain();
-    while (step->focusPolicy() == Qt::NoFocus)
-        step = step->nextInFocusChain();
-    EXPECT_EQ(step, second);
+    form->show();
+    form->activateWindow();
+    for (int i = 0; i < 100 && !form->isActiveWindow(); ++i)
+        QApplication::processEvents();
+    form->First->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form->First->FocusWidget());
+    // Tab (the window's neighbour rule) goes First, Second and round to First: the buttons'
+    // own controls, listed after the panels, never take a turn of their own. Shift-Tab goes back.
+    using ButtonField = framework::TButton* TestForm::*;
+    const struct {
+        bool forward;
+        ButtonField expected;
+    } steps[] = {{true, &TestForm::Second},
+                 {true, &TestForm::First},
+                 {false, &TestForm::Second},
+                 {false, &TestForm::First}};
+    for (const auto& step : steps) {
+        form->FocusNeighbour(step.forward);
+        EXPECT_EQ(QApplication::focusWidget(), (form->*step.expected)->FocusWidget())
+            << (step.forward ? "Tab" : "Shift-Tab");
+    }
 }
 
 TEST_F(FrameworkForm, ReferenceIsSetBeforeTheConstructorAndClearedWhenItFails) {

@@ -183,4 +183,35 @@ class mx.controls.Button extends mx.core.UIComponent
             this.size();
         }
     }
+
+    // Accessibility: a push button named by its label; its default action is a click.
+    function get_accRole(part:Number):Number
+    {
+        return 43;
+    }
+
+    function get_accName(part:Number):String
+    {
+        return this.__label;
+    }
+
+    function get_accState(part:Number):Number
+    {
+        var state:Number = this.enabled ? 0 : 1;
+        if (this.__toggle && this.__selected) {
+            state = state | 16;
+        }
+        return state;
+    }
+
+    function get_accDefaultAction(part:Number):String
+    {
+        return "Press";
+    }
+
+    function accDoDefaultAction(part:Number):Void
+    {
+        this.onPress();
+        this.onRelease();
+    }
 }

@@ -312,4 +312,54 @@ class mx.controls.List extends mx.core.UIComponent
             this.size();
         }
     }
+
+    // Accessibility: a list whose parts are its rows (part n is row n - 1), each selectable and
+    // selected while chosen; a row's default action is a click on it.
+    function get_accRole(part:Number):Number
+    {
+        return part == 0 ? 33 : 34;
+    }
+
+    function get_accName(part:Number):String
+    {
+        return part == 0 ? undefined : this.__labels[part - 1];
+    }
+
+    function get_accValue(part:Number):String
+    {
+        return part == 0 ? this.selectedItem : undefined;
+    }
+
+    function get_accState(part:Number):Number
+    {
+        if (part == 0) {
+            return this.enabled ? 0 : 1;
+        }
+        var state:Number = 2097152 | 1048576;
+        if (this.isSelected(part - 1)) {
+            state = state | 2;
+        }
+        return state;
+    }
+
+    function get_accDefaultAction(part:Number):String
+    {
+        return part == 0 ? undefined : "Select";
+    }
+
+    function accDoDefaultAction(part:Number):Void
+    {
+        if (part > 0) {
+            this.onRowPress(part - 1);
+        }
+    }
+
+    function getChildIdArray():Array
+    {
+        var ids:Array = new Array();
+        for (var i:Number = 0; i < this.__labels.length; i++) {
+            ids.push(i + 1);
+        }
+        return ids;
+    }
 }

@@ -216,4 +216,36 @@ class mx.controls.RadioButton extends mx.core.UIComponent
         this.curveTo(cx + r, cy - r * 0.4142, cx + r, cy);
         this.endFill();
     }
+
+    // Accessibility: a radio button named by its label, checked while selected; its default
+    // action is a click.
+    function get_accRole(part:Number):Number
+    {
+        return 45;
+    }
+
+    function get_accName(part:Number):String
+    {
+        return this.__label;
+    }
+
+    function get_accState(part:Number):Number
+    {
+        var state:Number = this.enabled ? 0 : 1;
+        if (this.__selected) {
+            state = state | 16;
+        }
+        return state;
+    }
+
+    function get_accDefaultAction(part:Number):String
+    {
+        return "Check";
+    }
+
+    function accDoDefaultAction(part:Number):Void
+    {
+        this.onPress();
+        this.onRelease();
+    }
 }

@@ -114,4 +114,25 @@ class mx.controls.TextInput extends mx.core.UIComponent
         this.label.maxChars = this.__maxChars;
         this.label.restrict = this.__restrict;
     }
+
+    // Accessibility: editable text whose value is the text, except in password mode, where it
+    // is protected and gives nothing away.
+    function get_accRole(part:Number):Number
+    {
+        return 42;
+    }
+
+    function get_accState(part:Number):Number
+    {
+        var state:Number = this.__password ? 536870912 : 0;
+        if (!this.__editable) {
+            state = state | 64;
+        }
+        return state;
+    }
+
+    function get_accValue(part:Number):String
+    {
+        return this.__password ? "" : this.label.text;
+    }
 }

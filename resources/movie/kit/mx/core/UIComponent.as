@@ -21,6 +21,11 @@ class mx.core.UIComponent extends mx.core.UIObject
             this.focusEnabled = true;
         }
         mx.managers.FocusManager.forRoot(_root).addTabStop(target);
+        // A component that answers assistive technologies itself (get_accRole and the rest, with
+        // part 0 for the component and 1, 2, ... for its parts) is its own implementation.
+        if (this.get_accRole != undefined) {
+            this._accImpl = this;
+        }
     }
 
     // The object that takes the focus for this component: the component itself, unless a
