@@ -55,9 +55,14 @@ display::ScriptAccessibility readAccessibility(Machine& vm, Object* self) {
         told.implementation = partOf(vm, implementation, 0);
         Value ids = ask(vm, implementation, "getChildIdArray", 0);
         if (ids.isObject() && ids.asObject()->kind() == ObjectKind::Array) {
-            // A copy: the implementation's answers may run script that changes the array.
-            const std::vector<Value> elements =
-                static_cast<ArrayObject*>(ids.asObject())->elements();
+            // A copy: the implementation's answers may run script that changes the array. The
+            // ids of a real movie are a handful, so a huge sparse array is read no further.
+            std::vector<Value> elements;
+            static_cast<ArrayObject*>(ids.asObject())
+                ->forEachStored([&](std::uint32_t, const Value& value) {
+                    elements.push_back(value);
+                    return elements.size() < 1024;
+                });
             for (const Value& element : elements) {
                 const double id = vm.toNumber(element);
                 if (std::isfinite(id) && id >= 1 && id <= 1e6)

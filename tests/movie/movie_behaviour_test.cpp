@@ -280,7 +280,7 @@ TEST_F(MovieBehaviour, FocusLeavingForTheHostBringsBackTheEmptyDisplayAndTheArro
     // focus goes to the host and the movie says so.
     for (bool backwards : {false, true}) {
         SCOPED_TRACE(backwards ? "Shift-Tab" : "Tab");
-        player.input().focusIn();
+        player.input().focusIn(display::WindowInput::FocusEntry::Mouse);
         int moves = 0;
         while (player.input().tabFocus(backwards) && moves < 50) {
             ++moves;
@@ -292,7 +292,7 @@ TEST_F(MovieBehaviour, FocusLeavingForTheHostBringsBackTheEmptyDisplayAndTheArro
         expectNoFocus("after leaving");
 
         // Back from the host: the first object in that direction takes the focus again.
-        player.input().focusIn();
+        player.input().focusIn(display::WindowInput::FocusEntry::Mouse);
         ASSERT_TRUE(player.input().tabFocus(backwards));
         player.advanceFrame();
         if (!backwards) {
