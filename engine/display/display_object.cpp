@@ -104,10 +104,16 @@ void DisplayObject::placeColorTransform(const ColorTransform& transform) {
     if (m_visible) markDirty();
 }
 
+Point DisplayObject::positionOffset() const {
+    if (m_kind != ObjectKind::EditText) return {};
+    const Rect box = static_cast<const EditText*>(this)->box();
+    return {box.xMin, box.yMin};
+}
+
 void DisplayObject::setX(double pixels) {
     if (!std::isfinite(pixels)) return;
     Matrix m = m_matrix;
-    m.tx = pixels * kTwipsPerPixel;
+    m.tx = pixels * kTwipsPerPixel - positionOffset().x;
     const bool keepCache = m_scaleCacheValid;
     setMatrix(m);
     m_scaleCacheValid = keepCache;
@@ -116,7 +122,7 @@ void DisplayObject::setX(double pixels) {
 void DisplayObject::setY(double pixels) {
     if (!std::isfinite(pixels)) return;
     Matrix m = m_matrix;
-    m.ty = pixels * kTwipsPerPixel;
+    m.ty = pixels * kTwipsPerPixel - positionOffset().y;
     const bool keepCache = m_scaleCacheValid;
     setMatrix(m);
     m_scaleCacheValid = keepCache;
@@ -280,6 +286,7 @@ bool DisplayObject::visibleOnStage() const {
 
 bool DisplayObject::hitTest(Point stageTwips, bool shapeExact) const {
     if (!visibleOnStage()) return false;
+    if (m_mask && !m_mask->maskCovers(stageTwips)) return false;
     if (!shapeExact) return boundsIn(nullptr).contains(stageTwips);
     Matrix inverse;
     if (!worldMatrix().invert(inverse)) return false;

@@ -41,8 +41,10 @@ public:
     const ColorTransform& colorTransform() const { return m_colorTransform; }
     void setColorTransform(const ColorTransform& transform);
 
-    double x() const { return m_matrix.tx / kTwipsPerPixel; } // pixels, parent coordinates
-    double y() const { return m_matrix.ty / kTwipsPerPixel; }
+    // Pixels, parent coordinates. A text field's position is its box's top-left corner, which
+    // need not be its origin (a placed field's bounds, a field auto-sized to the left).
+    double x() const { return (m_matrix.tx + positionOffset().x) / kTwipsPerPixel; }
+    double y() const { return (m_matrix.ty + positionOffset().y) / kTwipsPerPixel; }
     void setX(double pixels);
     void setY(double pixels);
     double xScale() const; // percent, negative when mirrored
@@ -129,6 +131,7 @@ private:
     friend class PlayerImpl;
 
     void placeMatrix(const Matrix& matrix);
+    Point positionOffset() const; // twips
     void placeColorTransform(const ColorTransform& transform);
     void updateScaleCache() const;
 
