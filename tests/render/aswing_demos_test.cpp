@@ -48,13 +48,12 @@ TEST_P(AswingDemo, StartsWithoutErrorsAndDrawsItsWindow) {
     {
         QFile file(starter);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("import test.%1;\ntest.%1.main();\n")
-                       .arg(demo.className)
-                       .toUtf8());
+        file.write(
+            QStringLiteral("import test.%1;\ntest.%1.main();\n").arg(demo.className).toUtf8());
     }
     const QString movie = dir.filePath("demo.swf"), picture = dir.filePath("demo.png");
     const ToolRun compiled = run("ascompile", {"--movie", "-I", kAswing + "/src", "-I",
-                                           kAswing + "/tst", "-o", movie, starter});
+                                               kAswing + "/tst", "-o", movie, starter});
     ASSERT_EQ(compiled.exitCode, 0) << compiled.out.toStdString();
 
     const ToolRun ran = run("swfrun", {"--frames", "24", "--trace", "--png", picture, movie});
