@@ -31,6 +31,13 @@ bool ClipObject::getSpecial(Machine& vm, StringCell* key, Value& out) {
     return false;
 }
 
+void ClipObject::specialKeys(Machine& vm, std::vector<StringCell*>& keys) {
+    Timelines* timelines = vm.timelines();
+    if (m_detached || !timelines) return;
+    for (const std::string& name : timelines->childNames(this))
+        keys.push_back(vm.intern(name));
+}
+
 bool ClipObject::setSpecial(Machine& vm, StringCell* key, const Value& value) {
     Timelines* timelines = vm.timelines();
     if (m_detached || !timelines) return false;

@@ -16,6 +16,7 @@ public:
 
     bool getSpecial(Machine& vm, StringCell* key, Value& out) override;
     bool setSpecial(Machine& vm, StringCell* key, const Value& value) override;
+    void specialKeys(Machine& vm, std::vector<StringCell*>& keys) override;
 
     // The display object behind it left the display list: the object keeps its properties but
     // no longer reaches the display.

@@ -522,6 +522,7 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
     if (vm.unwinding()) return Value();
     Value method = getScriptMember(vm, objectValue, name);
     if (vm.unwinding()) return Value();
+    if (Object* o = objectValue.asObject()) vm.setNextHome(vm.holderOf(o, name));
     return vm.call(method, objectValue.isObject() ? objectValue : Value(vm.toObject(objectValue)),
                    args);
 }

@@ -478,7 +478,16 @@ Value Machine::call(const Value& function, const Value& thisValue, std::span<con
 Value Machine::callMethod(const Value& object, StringCell* name, std::span<const Value> args) {
     Value method = getMember(object, name);
     if (unwinding()) return Value();
+    if (Object* o = object.asObject()) m_nextHome = holderOf(o, name);
     return call(method, object, args);
+}
+
+Object* Machine::holderOf(Object* object, StringCell* name) {
+    StringCell* k = key(name);
+    Object* o = object;
+    for (int depth = 0; o && depth < maxProtoDepth; ++depth, o = o->proto())
+        if (o->findOwn(k)) return o;
+    return nullptr;
 }
 
 Value Machine::construct(const Value& constructor, std::span<const Value> args) {

@@ -245,6 +245,10 @@ public:
     void endScript();
     // The prototype a method was found on, for the `super` of the next script call.
     void setNextHome(Object* home) { m_nextHome = home; }
+    // The object on `object`'s prototype chain that holds `name` itself, or null. A method runs
+    // with the holder as its home, so `super` in it is the level above the class that defines
+    // it, whichever subclass `this` belongs to.
+    Object* holderOf(Object* object, StringCell* name);
     std::uint64_t& instructionCount() { return m_instructions; }
     int& nestingDepth() { return m_nestingDepth; }
     Object* currentTarget() const;

@@ -65,6 +65,7 @@ public:
     Object* level(int level) override { return level == 0 ? m_root : nullptr; }
     Object* parentOf(Object*) override { return nullptr; }
     Object* childNamed(Object*, std::string_view) override { return nullptr; }
+    std::vector<std::string> childNames(Object*) override { return {}; }
     bool isDisplayObject(Object* object) override { return object == m_root; }
     Value getProperty(Object*, int index) override {
         switch (swf::ClipProperty(index)) {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace avm1 {
 
@@ -20,6 +21,9 @@ public:
     virtual Object* parentOf(Object* clip) = 0;
     // A child display object by instance name, or null.
     virtual Object* childNamed(Object* clip, std::string_view name) = 0;
+    // The instance names of a clip's children, lowest depth first: enumerating a clip lists
+    // them after its own properties, the child at the highest depth first.
+    virtual std::vector<std::string> childNames(Object* clip) = 0;
     // True if `object` stands for a display object (a movie clip, text field or button).
     virtual bool isDisplayObject(Object* object) = 0;
     // Properties by their index in the GetProperty table.

@@ -340,6 +340,14 @@ public:
         return child ? objectOf(*child) : nullptr;
     }
 
+    std::vector<std::string> childNames(Object* object) override {
+        std::vector<std::string> names;
+        if (display::MovieClip* clip = clipOf(object))
+            for (const display::DisplayObject* child : clip->children())
+                if (!child->name().empty()) names.push_back(child->name());
+        return names;
+    }
+
     bool isDisplayObject(Object* object) override { return displayOf(object) != nullptr; }
 
     Value getProperty(Object* object, int index) override {

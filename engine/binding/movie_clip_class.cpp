@@ -238,7 +238,12 @@ Value getURL(Machine& vm, const CallInfo& info) {
     return Value();
 }
 
-Value setMask(Machine&, const CallInfo&) {
+// Anything that is not a display object (null, undefined, a plain object) clears the mask.
+Value setMask(Machine& vm, const CallInfo& info) {
+    DisplayBinding* binding = bindingOf(vm);
+    display::DisplayObject* d = binding ? binding->displayOf(info.thisValue.asObject()) : nullptr;
+    if (!d) return Value();
+    d->setMask(binding->displayOf(info.arg(0).asObject()));
     return Value();
 }
 

@@ -111,6 +111,27 @@ Value textFormatConstruct(Machine& vm, const CallInfo& info) {
     return info.thisValue;
 }
 
+// getTextExtent(text, [width]) on a TextFormat: the unset members take a new field's defaults.
+Value getTextExtent(Machine& vm, const CallInfo& info) {
+    Object* format = info.thisValue.asObject();
+    if (!format || info.args.empty()) return Value();
+    std::optional<double> wrapWidth;
+    if (info.args.size() > 1 && !info.args[1].isNullish()) {
+        double w = vm.toNumber(info.args[1]);
+        if (std::isfinite(w)) wrapWidth = w;
+    }
+    const display::TextExtent e =
+        display::measureTextExtent(vm.toStdString(info.args[0]), formatFrom(vm, format), wrapWidth);
+    Object* o = vm.newObject();
+    vm.defineOwn(o, "ascent", Value(e.ascent));
+    vm.defineOwn(o, "descent", Value(e.descent));
+    vm.defineOwn(o, "width", Value(e.width));
+    vm.defineOwn(o, "height", Value(e.height));
+    vm.defineOwn(o, "textFieldHeight", Value(e.fieldHeight));
+    vm.defineOwn(o, "textFieldWidth", Value(e.fieldWidth));
+    return Value(o);
+}
+
 Value getTextFormat(Machine& vm, const CallInfo& info) {
     auto* t = self(vm, info);
     return t ? formatObject(vm, t->textFormat()) : Value();
@@ -311,7 +332,9 @@ void installTextFieldClass(Machine& vm) {
     vm.defineMethod(p, "setNewTextFormat", setNewTextFormat);
     vm.defineMethod(p, "replaceSel", replaceSel);
     vm.defineMethod(p, "removeTextField", removeTextField);
-    builtins::defineClass(vm, "TextFormat", vm.newObject(), textFormatConstruct);
+    Object* formatProto = vm.newObject();
+    vm.defineMethod(formatProto, "getTextExtent", getTextExtent);
+    builtins::defineClass(vm, "TextFormat", formatProto, textFormatConstruct);
 }
 
 } // namespace avm1

@@ -26,12 +26,47 @@ DisplayObject::DisplayObject(ObjectKind kind, Player& player, std::uint16_t char
     , m_player(player)
     , m_characterId(characterId) {}
 
-DisplayObject::~DisplayObject() = default;
+DisplayObject::~DisplayObject() {
+    // Objects are removed before they are destroyed; this only keeps a partner that outlives
+    // an object torn down with the player from pointing at it.
+    if (m_mask) m_mask->m_masked = nullptr;
+    if (m_masked) m_masked->m_mask = nullptr;
+}
 
 void DisplayObject::markDirty() const {
-    for (const DisplayObject* o = m_parent; o; o = o->m_parent)
-        if (!o->m_visible) return;
+    for (const DisplayObject* o = this; o; o = o->m_parent) {
+        // A mask draws nothing itself, hidden or not, but its shape shows in what it masks.
+        if (o->m_masked) break;
+        if (o != this && !o->m_visible) return;
+    }
     m_player.markDirty();
+}
+
+void DisplayObject::setMask(DisplayObject* mask) {
+    if (mask == this) mask = nullptr;
+    if (mask == m_mask) return;
+    if (m_mask) m_mask->m_masked = nullptr;
+    m_mask = nullptr;
+    if (mask) {
+        if (mask->m_masked) mask->m_masked->m_mask = nullptr;
+        mask->m_masked = this;
+        m_mask = mask;
+    }
+    m_player.markDirty();
+}
+
+void DisplayObject::dropMaskPairings() {
+    if (!m_mask && !m_masked) return;
+    if (m_mask) m_mask->m_masked = nullptr;
+    if (m_masked) m_masked->m_mask = nullptr;
+    m_mask = m_masked = nullptr;
+    m_player.markDirty();
+}
+
+bool DisplayObject::maskCovers(Point stageTwips) const {
+    Matrix inverse;
+    if (!worldMatrix().invert(inverse)) return false;
+    return hitTestLocal(inverse.map(stageTwips));
 }
 
 MovieClip* DisplayObject::parent() const {
@@ -69,10 +104,16 @@ void DisplayObject::placeColorTransform(const ColorTransform& transform) {
     if (m_visible) markDirty();
 }
 
+Point DisplayObject::positionOffset() const {
+    if (m_kind != ObjectKind::EditText) return {};
+    const Rect box = static_cast<const EditText*>(this)->box();
+    return {box.xMin, box.yMin};
+}
+
 void DisplayObject::setX(double pixels) {
     if (!std::isfinite(pixels)) return;
     Matrix m = m_matrix;
-    m.tx = pixels * kTwipsPerPixel;
+    m.tx = pixels * kTwipsPerPixel - positionOffset().x;
     const bool keepCache = m_scaleCacheValid;
     setMatrix(m);
     m_scaleCacheValid = keepCache;
@@ -81,7 +122,7 @@ void DisplayObject::setX(double pixels) {
 void DisplayObject::setY(double pixels) {
     if (!std::isfinite(pixels)) return;
     Matrix m = m_matrix;
-    m.ty = pixels * kTwipsPerPixel;
+    m.ty = pixels * kTwipsPerPixel - positionOffset().y;
     const bool keepCache = m_scaleCacheValid;
     setMatrix(m);
     m_scaleCacheValid = keepCache;
@@ -245,6 +286,7 @@ bool DisplayObject::visibleOnStage() const {
 
 bool DisplayObject::hitTest(Point stageTwips, bool shapeExact) const {
     if (!visibleOnStage()) return false;
+    if (m_mask && !m_mask->maskCovers(stageTwips)) return false;
     if (!shapeExact) return boundsIn(nullptr).contains(stageTwips);
     Matrix inverse;
     if (!worldMatrix().invert(inverse)) return false;

@@ -41,8 +41,10 @@ public:
     const ColorTransform& colorTransform() const { return m_colorTransform; }
     void setColorTransform(const ColorTransform& transform);
 
-    double x() const { return m_matrix.tx / kTwipsPerPixel; } // pixels, parent coordinates
-    double y() const { return m_matrix.ty / kTwipsPerPixel; }
+    // Pixels, parent coordinates. A text field's position is its box's top-left corner, which
+    // need not be its origin (a placed field's bounds, a field auto-sized to the left).
+    double x() const { return (m_matrix.tx + positionOffset().x) / kTwipsPerPixel; }
+    double y() const { return (m_matrix.ty + positionOffset().y) / kTwipsPerPixel; }
     void setX(double pixels);
     void setY(double pixels);
     double xScale() const; // percent, negative when mirrored
@@ -65,6 +67,18 @@ public:
 
     // Depth+1 .. clipDepth are masked by this object; 0 when it is no mask.
     int clipDepth() const { return m_clipDepth; }
+
+    // A script's mask: any object can clip one other object, wherever both sit on the display
+    // list. The mask's fills, placed where the mask is on the stage, are the only part of the
+    // masked object drawn and hit; the mask itself is neither drawn nor hit. An object has at
+    // most one mask and masks at most one object: a new pairing breaks both old ones. Null
+    // clears. The pairing ends when either object leaves the display list.
+    DisplayObject* mask() const { return m_mask; }
+    DisplayObject* maskedObject() const { return m_masked; }
+    void setMask(DisplayObject* mask);
+    // Whether this object, as a mask, covers the stage point (twips): its fills count whether
+    // or not it is visible.
+    bool maskCovers(Point stageTwips) const;
     std::uint16_t ratio() const { return m_ratio; }
 
     // Bounds in the object's own coordinates (twips), children included.
@@ -101,6 +115,8 @@ public:
     // True once the object has left the display list; it is destroyed after the current frame
     // step or host call, so pointers held across that point must be dropped on objectRemoved.
     bool removed() const { return m_removed; }
+    // Called as the object leaves the display list: ends its mask pairings.
+    void dropMaskPairings();
 
 protected:
     DisplayObject(ObjectKind kind, Player& player, std::uint16_t characterId);
@@ -115,6 +131,7 @@ private:
     friend class PlayerImpl;
 
     void placeMatrix(const Matrix& matrix);
+    Point positionOffset() const; // twips
     void placeColorTransform(const ColorTransform& transform);
     void updateScaleCache() const;
 
@@ -128,6 +145,8 @@ private:
     ColorTransform m_colorTransform;
     bool m_visible = true;
     int m_clipDepth = 0;
+    DisplayObject* m_mask = nullptr;
+    DisplayObject* m_masked = nullptr;
     std::uint16_t m_ratio = 0;
     std::optional<int> m_tabIndex;
     std::optional<bool> m_tabEnabled;

@@ -139,6 +139,26 @@ EditText::EditText(Player& player, Rect bounds)
 
 EditText::~EditText() = default;
 
+TextExtent measureTextExtent(std::string_view text, const TextFormat& format,
+                             std::optional<double> wrapWidth) {
+    TextLayoutInput input;
+    input.text = normaliseBreaks(utf16(text));
+    input.formats = {{0, scriptFieldFormat().mergedWith(format)}};
+    input.wordWrap = wrapWidth.has_value();
+    input.width = wrapWidth ? std::max(0.0, *wrapWidth) : 1e9;
+    const TextLayout layout = buildTextLayout(input);
+    TextExtent extent;
+    extent.width = layout.textWidth;
+    extent.height = layout.textHeight;
+    if (!layout.lines.empty()) {
+        extent.ascent = layout.lines.front().ascent;
+        extent.descent = layout.lines.front().descent;
+    }
+    extent.fieldWidth = wrapWidth ? *wrapWidth : extent.width + 2 * kTextGutter;
+    extent.fieldHeight = extent.height + 2 * kTextGutter;
+    return extent;
+}
+
 std::string EditText::text() const {
     return utf8(m_text);
 }

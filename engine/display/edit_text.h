@@ -20,6 +20,18 @@ struct TextLayout;
 
 enum class AutoSize { None, Left, Center, Right };
 
+// What TextFormat.getTextExtent reports: the text's size laid out in a script-made field with
+// `format` over the field's defaults (pixels), and the size of a field that just holds it.
+struct TextExtent {
+    double width = 0, height = 0;
+    double ascent = 0, descent = 0;
+    double fieldWidth = 0, fieldHeight = 0;
+};
+// Without `wrapWidth` the text runs on one line per line break; with it, the text wraps at that
+// width and the field is that wide.
+TextExtent measureTextExtent(std::string_view utf8, const TextFormat& format,
+                             std::optional<double> wrapWidth);
+
 enum class CaretMove { Left, Right, WordLeft, WordRight, Up, Down, LineStart, LineEnd, Start, End };
 
 class EditText final : public DisplayObject {

@@ -89,7 +89,8 @@ DisplayObject* topmostIn(const MovieClip& clip, Point p,
     const auto& children = clip.children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         DisplayObject* child = *it;
-        if (!child->visible() || child->clipDepth() > 0) continue;
+        if (!child->visible() || child->clipDepth() > 0 || child->maskedObject()) continue;
+        if (child->mask() && !child->mask()->maskCovers(p)) continue;
         // A masked child counts only where its mask is.
         const DisplayObject* mask = nullptr;
         for (auto m = children.begin(); m != children.end() && (*m)->depth() < child->depth(); ++m)

@@ -468,8 +468,9 @@ bool MovieClip::hitTestLocal(Point local) const {
             maskHit = invertible && child->hitTestLocal(inverse.map(local));
             continue;
         }
-        if (!child->visible() || !invertible) continue;
+        if (!child->visible() || !invertible || child->maskedObject()) continue;
         if (child->depth() <= maskedUpTo && !maskHit) continue;
+        if (child->mask() && !child->mask()->maskCovers(worldMatrix().map(local))) continue;
         if (child->hitTestLocal(inverse.map(local))) return true;
     }
     return false;

@@ -121,6 +121,7 @@ void PlayerImpl::objectRemoved(std::unique_ptr<DisplayObject> object) {
     forEachObject(*object, [&](DisplayObject& o) {
         if (o.kind() == ObjectKind::MovieClip) queueClipEvent(o, kClipUnload, ObjectEvent::Unload);
         o.m_removed = true;
+        o.dropMaskPairings();
         input.forget(o);
     });
     for (auto& work : queue)

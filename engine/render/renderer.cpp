@@ -39,15 +39,39 @@ bool drawable(const QTransform& t) {
 
 class Painter {
 public:
-    explicit Painter(PaintContext& context)
-        : m_context(context) {}
+    // `stageToDevice` maps stage twips to device pixels: a script's mask may sit anywhere on the
+    // display list, so its area is placed from the stage down.
+    Painter(PaintContext& context, const QTransform& stageToDevice)
+        : m_context(context)
+        , m_stageToDevice(stageToDevice) {}
 
     void drawObject(const display::DisplayObject& object, const QTransform& parent,
                     const display::ColorTransform& parentColors) {
-        if (!object.visible()) return;
+        if (!object.visible() || object.maskedObject()) return;
         const QTransform transform = toQTransform(object.matrix()) * parent;
         const display::ColorTransform colors = parentColors * object.colorTransform();
         if (invisibleByColour(colors) || !drawable(transform)) return;
+        if (const display::DisplayObject* mask = object.mask()) {
+            QPainterPath area;
+            area.setFillRule(Qt::WindingFill);
+            const display::DisplayObject* holder = mask->container();
+            maskArea(area, *mask,
+                     holder ? toQTransform(holder->worldMatrix()) * m_stageToDevice
+                            : m_stageToDevice);
+            QPainter& painter = m_context.painter;
+            painter.save();
+            painter.setWorldTransform(QTransform());
+            painter.setClipPath(area, Qt::IntersectClip);
+            drawUnmasked(object, transform, colors);
+            painter.restore();
+            return;
+        }
+        drawUnmasked(object, transform, colors);
+    }
+
+private:
+    void drawUnmasked(const display::DisplayObject& object, const QTransform& transform,
+                      const display::ColorTransform& colors) {
         using display::ObjectKind;
         switch (object.kind()) {
         case ObjectKind::Shape:
@@ -81,7 +105,6 @@ public:
         }
     }
 
-private:
     void drawChildren(const std::vector<display::DisplayObject*>& children,
                       const QTransform& transform, const display::ColorTransform& colors) {
         QPainter& painter = m_context.painter;
@@ -153,6 +176,7 @@ private:
     }
 
     PaintContext& m_context;
+    QTransform m_stageToDevice;
 };
 
 void drawFocusRect(QPainter& painter, const display::Player& player,
@@ -189,7 +213,7 @@ void drawPlayer(QPainter& painter, const display::Player& player, const StageVie
         twipsToDevice.scale(1.0 / display::kTwipsPerPixel, 1.0 / display::kTwipsPerPixel);
         twipsToDevice = twipsToDevice * stageToView(player, view, viewSize) * base;
         PaintContext context{painter, player, quality != display::Quality::Low};
-        Painter objects(context);
+        Painter objects(context, twipsToDevice);
         for (const display::MovieClip* level : player.levels())
             objects.drawObject(*level, twipsToDevice, display::ColorTransform{});
         drawFocusRect(painter, player, twipsToDevice);

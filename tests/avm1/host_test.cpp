@@ -97,6 +97,74 @@ TEST_F(Avm1Host, ScriptsSeeTheDisplay) {
     EXPECT_EQ(trace, expected);
 }
 
+// for..in over a clip lists its own properties, newest first, then its named children from
+// the highest depth down; a child a property shadows is listed once.
+TEST_F(Avm1Host, EnumeratingAClipListsItsChildren) {
+    load("var c = createEmptyMovieClip('box', 1);"
+         "c.createEmptyMovieClip('low', 3); c.createTextField('field', 7, 0, 0, 10, 10);"
+         "c.createEmptyMovieClip('high', 9); c.first = 1; c.second = 2;"
+         "var names = []; for (var k in c) names.push(k); trace(names.join(','));"
+         "c.high.removeMovieClip();"
+         "names = []; for (var k in c) names.push(k); trace(names.join(','));");
+    std::vector<std::string> expected = {"second,first,high,field,low", "second,first,field,low"};
+    EXPECT_EQ(trace, expected);
+}
+
+// A script mask: the masked clip hits only where the mask's fills are, wherever the mask sits
+// on the display list; the mask does not hit for its parent; pairings move and end as scripts say.
+TEST_F(Avm1Host, ScriptMasksPairOneToOneAndLimitHits) {
+    load("function square(c, x, y, s) { c.beginFill(0xFF0000); c.moveTo(x, y); c.lineTo(x + s, y);"
+         "  c.lineTo(x + s, y + s); c.lineTo(x, y + s); c.endFill(); }"
+         "var shown = createEmptyMovieClip('shown', 1); square(shown, 0, 0, 100);"
+         "var holder = createEmptyMovieClip('holder', 2); holder._x = 50;"
+         "var m = holder.createEmptyMovieClip('m', 1); square(m, 0, 0, 20);"
+         "shown.setMask(m);"
+         "trace(shown.hitTest(60, 10, true) + ' ' + shown.hitTest(10, 10, true));"
+         "trace(holder.hitTest(60, 10, true));"
+         "var other = createEmptyMovieClip('other', 3); square(other, 0, 0, 100);"
+         "other.setMask(m);"
+         "trace(shown.hitTest(10, 10, true) + ' ' + other.hitTest(10, 10, true));"
+         "other.setMask(null); trace(other.hitTest(10, 10, true));"
+         "other.setMask(m); m.removeMovieClip(); trace(other.hitTest(10, 10, true));");
+    std::vector<std::string> expected = {"true false", "false", "true false", "true", "true"};
+    EXPECT_EQ(trace, expected);
+}
+
+// getTextExtent measures as a script-made field with the format over its defaults would lay the
+// text out: the field adds its gutters, a wrap width makes the field that wide and the text
+// taller.
+TEST_F(Avm1Host, TextExtentMatchesAnAutoSizedField) {
+    load("var f = new TextFormat('_sans', 20);"
+         "var e = f.getTextExtent('Hello world');"
+         "createTextField('t', 1, 0, 0, 0, 0); t.autoSize = 'left'; t.setNewTextFormat(f);"
+         "t.text = 'Hello world';"
+         "trace(e.textFieldWidth == t._width); trace(e.textFieldHeight == t._height);"
+         "trace(e.width == t.textWidth); trace(e.textFieldWidth == e.width + 4);"
+         "trace(e.ascent > e.descent && e.descent > 0);"
+         "var w = f.getTextExtent('Hello world', 40);"
+         "trace(w.textFieldWidth); trace(w.height > e.height); trace(w.width <= 40);"
+         "trace(new TextFormat().getTextExtent('abc').width > 0);");
+    std::vector<std::string> expected = {"true", "true", "true", "true", "true",
+                                         "40",   "true", "true", "true"};
+    EXPECT_EQ(trace, expected);
+}
+
+// A text field's _x and _y are its box's top-left corner: a field auto-sized about its centre
+// or its right edge moves its _x as the text grows, and setting _x places the box's corner.
+TEST_F(Avm1Host, TextFieldPositionIsTheBoxCorner) {
+    load("createTextField('c', 1, 100, 10, 0, 0); c.autoSize = 'center'; c.text = 'wide text';"
+         "trace(Math.round(c._x + c._width / 2)); c._x = 5; trace(c._x);"
+         "createTextField('r', 2, 200, 10, 0, 0); r.autoSize = 'right'; r.text = 'wide text';"
+         "trace(Math.round(r._x + r._width)); trace(r._y);"
+         "createTextField('l', 3, 30, 10, 0, 0); l.autoSize = 'left'; l.text = 'wide text';"
+         "trace(l._x);");
+    std::vector<std::string> expected = {"100", "5", "200", "10", "30"};
+    EXPECT_EQ(trace, expected);
+    auto* centred = dynamic_cast<display::EditText*>(player.resolvePath("_level0.c"));
+    ASSERT_NE(centred, nullptr);
+    EXPECT_DOUBLE_EQ(centred->boundsIn(nullptr).xMin, 5 * display::kTwipsPerPixel);
+}
+
 TEST_F(Avm1Host, ScriptsRemoveTheTextFieldsTheyMade) {
     load(std::string(kForm) +
          "var held = usernameInput.label; usernameInput.label.removeTextField();"

@@ -153,6 +153,17 @@ TEST(Avm1Language, ObjectsPrototypesAndClasses) {
          "C.prototype.who = function() { return 'c' + super.who(); };"
          "var c = new C(); trace(c.who());",
          "A|A|B|A|B|C|cba"},
+        // super goes above the prototype that holds the running method, not above this's own:
+        // a class that inherits a method unchanged must not run it twice.
+        {"super from an inherited method",
+         "function A() {} A.prototype.f = function() { trace('A.f'); };"
+         "function B() {} B.prototype.__proto__ = A.prototype;"
+         "B.prototype.f = function() { trace('B.f'); super.f(); };"
+         "function C() {} C.prototype.__proto__ = B.prototype;"
+         "function D() {} D.prototype.__proto__ = C.prototype;"
+         "D.prototype.f = function() { trace('D.f'); super.f(); };"
+         "new C().f(); trace('-'); new D().f();",
+         "B.f|A.f|-|D.f|B.f|A.f"},
         {"hasOwnProperty",
          "var o = {a: 1}; trace(o.hasOwnProperty('a')); trace(o.hasOwnProperty('toString'));",
          "true|false"},

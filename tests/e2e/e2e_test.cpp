@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -350,6 +351,54 @@ TEST_F(EndToEnd, FocusHasAFifthButtonAndStretchesTheStageOverThePlayer)
               windows);
     EXPECT_EQ(e2e::screenshot().copy(window.geometry().x, window.geometry().y, 842, 449), before)
         << "Button5 changes nothing";
+}
+
+// A movie nobody here wrote: an AsWing demo (read in place from the shared code folder),
+// compiled from a one-line starter and shown by the file program as its movie. Its text field
+// takes a click and typing, and its combo box opens its list on a click.
+TEST_F(EndToEnd, FileRunsAnAswingDemoThatAnswersClicksAndTyping)
+{
+    const QString aswing = QString(MOVIEHOST_SHARED_DIR) + "/conformance/as2-code/aswing";
+    ASSERT_TRUE(QDir(aswing).exists());
+    QFile starter(folder.filePath("starter.as"));
+    ASSERT_TRUE(starter.open(QIODevice::WriteOnly));
+    starter.write("import test.ComboBoxTest;\ntest.ComboBoxTest.main();\n");
+    starter.close();
+    QProcess compiler;
+    compiler.setProcessChannelMode(QProcess::MergedChannels);
+    compiler.start(QString(MOVIEHOST_BINARY_DIR) + "/bin/ascompile",
+                   {"--movie", "-I", aswing + "/src", "-I", aswing + "/tst", "-o",
+                    folder.filePath("xxx.swf"), starter.fileName()});
+    ASSERT_TRUE(compiler.waitForFinished(120000));
+    ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAll().toStdString();
+
+    auto running = start("file");
+    EXPECT_TRUE(dismissMessageBox(*running, "moviehost-file").contains("860"));
+    const Window window = mainWindow(*running, showAll);
+    e2e::settle(1500); // the demo lays out and paints on its first frames
+
+    // The demo's window (at 50, 50 on the stage) shows its face grey under the combo boxes.
+    const auto isFace = [](QRgb p) { return near(p, 204, 204, 204, 4); };
+    const Area belowCombos{70, 150, 300, 100};
+    const QImage before = e2e::screenshot();
+    ASSERT_GT(window.count(before, belowCombos, isFace), 20000) << "the demo's window";
+
+    const Area fieldText{66, 121, 105, 13};
+    EXPECT_EQ(window.count(before, fieldText, isText), 0) << "the field starts empty";
+    window.clickStage(120, 128);
+    e2e::settle(300);
+    e2e::typeText("hello");
+    e2e::settle(800);
+    const QImage typed = e2e::screenshot();
+    EXPECT_GT(window.count(typed, fieldText, isText), 15) << "the typed text shows";
+
+    // The first combo's arrow button opens its list over the face below it.
+    window.clickStage(252, 97);
+    e2e::settle(1000);
+    const QImage opened = e2e::screenshot();
+    EXPECT_LT(window.count(opened, {70, 110, 150, 60}, isFace),
+              window.count(typed, {70, 110, 150, 60}, isFace) - 1000)
+        << "the list covers the face";
 }
 
 } // namespace

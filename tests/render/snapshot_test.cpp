@@ -485,6 +485,80 @@ TEST(RenderSnapshot, ScriptDrawnOutlinesLieOverTheirOwnFillAndUnderLaterFills) {
                            {71, 50, kBlue, "the later outline"}});
 }
 
+// A script's mask clips what it masks from wherever it sits (here in a moved sibling branch),
+// is not drawn itself, and, once unpaired, draws as any clip again.
+TEST(RenderSnapshot, ScriptMasksClipFromAnotherBranchAndHideThemselves) {
+    auto square = [](Graphics& g, Rgba fill, double x, double y, double size) {
+        g.beginFill(fill);
+        g.moveTo(x, y);
+        g.lineTo(x + size, y);
+        g.lineTo(x + size, y + size);
+        g.lineTo(x, y + size);
+        g.endFill();
+    };
+    auto movie = stage();
+    movie.showFrame();
+    auto masked = [&](bool unpairAfterwards) {
+        return snapshot(movie.build(), {}, {200, 100}, Qt::white, [&](Player& p) {
+            MovieClip* shown = p.root()->createEmptyMovieClip("shown", 1);
+            square(shown->graphics(), {255, 0, 0, 255}, 0, 0, 100);
+            MovieClip* holder = p.root()->createEmptyMovieClip("holder", 2);
+            holder->setX(100);
+            MovieClip* mask = holder->createEmptyMovieClip("mask", 1);
+            square(mask->graphics(), {0, 0, 255, 255}, 10, 10, 40);
+            shown->setMask(mask);
+            if (unpairAfterwards) shown->setMask(nullptr);
+        });
+    };
+    // The fill covers 0..100 across and the mask 110..150: nothing of either shows.
+    const auto apart = masked(false);
+    int red = 0, blue = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const QColor c = apart.image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60) ++red;
+            if (c.blue() > 200 && c.red() < 60) ++blue;
+        }
+    EXPECT_EQ(red, 0);
+    EXPECT_EQ(blue, 0);
+    expectPixels(masked(true).image,
+                 {{50, 30, kRed, "unmasked"}, {130, 30, kBlue, "a plain clip again"}});
+}
+
+// The same mask over the fill it overlaps: only the overlap shows.
+TEST(RenderSnapshot, ScriptMasksShowOnlyTheOverlap) {
+    auto movie = stage();
+    movie.showFrame();
+    const auto s = snapshot(movie.build(), {}, {200, 100}, Qt::white, [](Player& p) {
+        MovieClip* shown = p.root()->createEmptyMovieClip("shown", 1);
+        Graphics& g = shown->graphics();
+        g.beginFill({255, 0, 0, 255});
+        g.moveTo(0, 0);
+        g.lineTo(200, 0);
+        g.lineTo(200, 100);
+        g.lineTo(0, 100);
+        g.endFill();
+        MovieClip* holder = p.root()->createEmptyMovieClip("holder", 2);
+        holder->setX(50);
+        holder->setY(20);
+        MovieClip* mask = holder->createEmptyMovieClip("mask", 1);
+        Graphics& m = mask->graphics();
+        m.beginFill({0, 0, 255, 255});
+        m.moveTo(0, 0);
+        m.lineTo(40, 0);
+        m.lineTo(40, 40);
+        m.lineTo(0, 40);
+        m.endFill();
+        mask->setVisible(false); // a hidden mask still masks
+        shown->setMask(mask);
+    });
+    expectPixels(s.image, {{70, 40, kRed, "inside the mask"},
+                           {45, 40, kWhite, "left of it"},
+                           {95, 40, kWhite, "right of it"},
+                           {70, 15, kWhite, "above it"},
+                           {70, 65, kWhite, "below it"}});
+}
+
 TEST(RenderFrameCache, AnIdleMovieIsRenderedOnceAndThenOnlyBlitted) {
     Player player;
     ASSERT_TRUE(player.load(std::make_shared<const swf::Movie>(fullStageRed())).ok());

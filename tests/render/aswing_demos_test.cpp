@@ -1,0 +1,95 @@
+// Real programs on the headless runner: AsWing demos, read in place from the shared code folder,
+// compiled from a one-line starter and run for two seconds of movie time. Each must finish its
+// start-up without an error trace and draw its window: the window's face colour covers a good
+// part of the stage.
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kBin = QStringLiteral(MOVIEHOST_BINARY_DIR "/bin/");
+const QString kAswing = QStringLiteral(MOVIEHOST_SHARED_DIR "/conformance/as2-code/aswing");
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+};
+
+ToolRun run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(kBin + program, arguments);
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+
+struct Demo {
+    const char* className; // in the package test
+    const char* doneLine;  // what main traces when it got through
+};
+
+void PrintTo(const Demo& demo, std::ostream* out) {
+    *out << demo.className;
+}
+
+class AswingDemo : public testing::TestWithParam<Demo> {};
+
+TEST_P(AswingDemo, StartsWithoutErrorsAndDrawsItsWindow) {
+    const Demo demo = GetParam();
+    ASSERT_TRUE(QDir(kAswing).exists()) << kAswing.toStdString();
+    QTemporaryDir dir;
+    const QString starter = dir.filePath("starter.as");
+    {
+        QFile file(starter);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            QStringLiteral("import test.%1;\ntest.%1.main();\n").arg(demo.className).toUtf8());
+    }
+    const QString movie = dir.filePath("demo.swf"), picture = dir.filePath("demo.png");
+    const ToolRun compiled = run("ascompile", {"--movie", "-I", kAswing + "/src", "-I",
+                                               kAswing + "/tst", "-o", movie, starter});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.out.toStdString();
+
+    const ToolRun ran = run("swfrun", {"--frames", "24", "--trace", "--png", picture, movie});
+    ASSERT_EQ(ran.exitCode, 0) << ran.out.toStdString();
+    EXPECT_TRUE(ran.out.contains(demo.doneLine)) << ran.out.toStdString();
+    // AsWing's own complaints ("Logic Error, ...", "cannot put ...", "... Failed!!"), the demos'
+    // "error : ..." and the runner's "Error: ..." all carry one of these.
+    for (const char* bad : {"rror", "cannot", "Failed"})
+        EXPECT_FALSE(ran.out.contains(QString(bad))) << bad << " in\n" << ran.out.toStdString();
+
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    // The look and feel paints window faces and panels in one grey; a blank or mis-drawn stage
+    // has next to none of it.
+    qint64 face = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - 204) <= 3 && std::abs(c.green() - 204) <= 3 &&
+                std::abs(c.blue() - 204) <= 3)
+                ++face;
+        }
+    EXPECT_GT(face * 100 / (qint64(image.width()) * image.height()), 20)
+        << "window face pixels: " << face;
+}
+
+// A subset that keeps the run short: frames with scroll panes, combo boxes, labels with fonts,
+// text fields and an accordion.
+INSTANTIATE_TEST_SUITE_P(Demos, AswingDemo,
+                         testing::Values(Demo{"FrameTest", "done FrameTest"},
+                                         Demo{"ComboBoxTest", "done ComboBoxTest"},
+                                         Demo{"LabelTest", "done LabelTest"},
+                                         Demo{"TextFieldTest", "done TextFieldTest"},
+                                         Demo{"AccordionTest", "done AccordionTest"}),
+                         [](const testing::TestParamInfo<Demo>& info) {
+                             return std::string(info.param.className);
+                         });
+
+} // namespace
