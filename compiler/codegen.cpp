@@ -179,6 +179,19 @@ std::string CodeGenerator::staticMemberOwner(const std::string& name) const {
     return m_classes.ownerOf(m_class->fullName, name, true);
 }
 
+bool CodeGenerator::emitMemberHolder(const std::string& name) {
+    if (registerOf(name)) return false;
+    if (!instanceMemberOwner(name).empty()) {
+        emitThis();
+        return true;
+    }
+    if (std::string owner = staticMemberOwner(name); !owner.empty()) {
+        emitGlobalPath(owner);
+        return true;
+    }
+    return false;
+}
+
 std::string CodeGenerator::resolveClass(const std::string& name) const {
     if (isDeclaredLocal(name) || !m_names) return {};
     return m_names->resolve(name);
@@ -243,16 +256,7 @@ void CodeGenerator::emitReadName(const std::string& name, const SourcePosition&)
             m_assembler.pushString("\n");
             return;
         }
-        std::string owner = instanceMemberOwner(name);
-        if (!owner.empty()) {
-            emitThis();
-            m_assembler.pushString(name);
-            m_assembler.op(ActionCode::GetMember);
-            return;
-        }
-        owner = staticMemberOwner(name);
-        if (!owner.empty()) {
-            emitGlobalPath(owner);
+        if (emitMemberHolder(name)) {
             m_assembler.pushString(name);
             m_assembler.op(ActionCode::GetMember);
             return;

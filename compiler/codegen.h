@@ -103,6 +103,9 @@ private:
     bool isDeclaredLocal(const std::string& name) const;
     std::string instanceMemberOwner(const std::string& name) const;
     std::string staticMemberOwner(const std::string& name) const;
+    // For a bare name that is a member of the class being compiled, pushes the object that holds
+    // it (this, or the owning class) and returns true; otherwise pushes nothing.
+    bool emitMemberHolder(const std::string& name);
     std::string resolveClass(const std::string& name) const;
     void emitPath(const std::string& dottedPath);
     void emitGlobalPath(const std::string& dottedPath);

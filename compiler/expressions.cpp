@@ -246,6 +246,9 @@ void CodeGenerator::emitUnary(const UnaryExpr& expr, bool want) {
             const std::string& name = as<IdentifierExpr>(operand).name;
             if (registerOf(name)) {
                 m_assembler.pushBoolean(false); // a register local cannot be deleted
+            } else if (emitMemberHolder(name)) {
+                m_assembler.pushString(name);
+                m_assembler.op(ActionCode::Delete);
             } else {
                 m_assembler.pushString(name);
                 m_assembler.op(ActionCode::Delete2);
@@ -578,20 +581,15 @@ void CodeGenerator::emitCall(const CallExpr& expr, bool want) {
             m_assembler.pushRegister(*reg);
             m_assembler.pushUndefined();
             m_assembler.op(ActionCode::CallMethod);
-        } else if (!instanceMemberOwner(name).empty()) {
-            emitArguments(expr.arguments);
-            emitThis();
-            m_assembler.pushString(name);
-            m_assembler.op(ActionCode::CallMethod);
-        } else if (std::string owner = staticMemberOwner(name); !owner.empty()) {
-            emitArguments(expr.arguments);
-            emitGlobalPath(owner);
-            m_assembler.pushString(name);
-            m_assembler.op(ActionCode::CallMethod);
         } else {
             emitArguments(expr.arguments);
-            m_assembler.pushString(name);
-            m_assembler.op(ActionCode::CallFunction);
+            if (emitMemberHolder(name)) {
+                m_assembler.pushString(name);
+                m_assembler.op(ActionCode::CallMethod);
+            } else {
+                m_assembler.pushString(name);
+                m_assembler.op(ActionCode::CallFunction);
+            }
         }
     } else if (callee.kind == ExprKind::Member) {
         const auto& member = as<MemberExpr>(callee);
@@ -620,16 +618,23 @@ void CodeGenerator::emitNew(const NewExpr& expr) {
     emitArguments(expr.arguments);
     if (callee.kind == ExprKind::Identifier) {
         const std::string& name = as<IdentifierExpr>(callee).name;
+        // The name is looked up as a read of it would be: a local, then a member of the class
+        // (a field holding a constructor, `new cellClass()`), then a class by its full name.
+        if (auto reg = registerOf(name)) {
+            m_assembler.pushRegister(*reg);
+            m_assembler.pushString("");
+            m_assembler.op(ActionCode::NewMethod);
+            return;
+        }
+        if (emitMemberHolder(name)) {
+            m_assembler.pushString(name);
+            m_assembler.op(ActionCode::NewMethod);
+            return;
+        }
         std::string className = resolveClass(name);
         if (!className.empty() && className.find('.') != std::string::npos) {
             emitPath(packageOf(className));
             m_assembler.pushString(shortNameOf(className));
-            m_assembler.op(ActionCode::NewMethod);
-            return;
-        }
-        if (auto reg = registerOf(name)) {
-            m_assembler.pushRegister(*reg);
-            m_assembler.pushString("");
             m_assembler.op(ActionCode::NewMethod);
             return;
         }

@@ -52,6 +52,44 @@ trace(geo.Shape.count);
               "3\n3");
 }
 
+// A bare name that is a member of the class means that member in every form of expression: a
+// constructor held in a field (own, inherited or static), a function held in a field, delete.
+TEST(CompilerClasses, BareMemberNamesHoldingConstructorsAndFunctions) {
+    EXPECT_EQ(runSources({{"Cell.as", R"as(
+class Cell { var v; function Cell(x) { v = "cell " + x; } }
+)as"},
+                          {"Base.as", R"as(
+class Base {
+    var cellClass:Function;
+    var helper:Function;
+    static var defaultClass:Function;
+}
+)as"},
+                          {"Table.as", R"as(
+class Table extends Base {
+    var extra;
+    function Table() { cellClass = Cell; helper = function(a) { return "helped " + a; }; }
+    function make() { return new cellClass(1).v; }
+    function makeStatic() { return new defaultClass(2).v; }
+    function shadowed() { var cellClass = Array; return new cellClass(3, 4).length; }
+    function help() { return helper(5); }
+    function drop() { extra = 7; delete extra; return this.extra === undefined; }
+}
+)as"},
+                          {"main.as", R"as(
+Base.defaultClass = Cell;
+_global.cellClass = Array; // the same name outside the class must not be picked
+_root.cellClass = Array;
+var t = new Table();
+trace(t.make());
+trace(t.makeStatic());
+trace(t.shadowed());
+trace(t.help());
+trace(t.drop());
+)as"}}),
+              "cell 1\ncell 2\n2\nhelped 5\ntrue");
+}
+
 TEST(CompilerClasses, AccessorsBecomeProperties) {
     EXPECT_EQ(runSources({shapeClass, squareClass, {"main.as", R"as(
 var s = new geo.Square(2);

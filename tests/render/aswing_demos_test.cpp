@@ -30,8 +30,13 @@ ToolRun run(const QString& program, const QStringList& arguments) {
 }
 
 struct Demo {
-    const char* className; // in the package test
-    const char* doneLine;  // what main traces when it got through
+    const char* className;   // in the package test
+    const char* doneLine;    // what main traces when it got through
+    int minFacePercent = 20; // share of the stage in the window face colour
+    // A pure colour only the demo's content paints, and how many pixels of it at least: for a
+    // table, the cell icons that its cell class draws.
+    QRgb mark = 0;
+    int minMarkPixels = 0;
 };
 
 void PrintTo(const Demo& demo, std::ostream* out) {
@@ -68,28 +73,34 @@ TEST_P(AswingDemo, StartsWithoutErrorsAndDrawsItsWindow) {
     ASSERT_FALSE(image.isNull());
     // The look and feel paints window faces and panels in one grey; a blank or mis-drawn stage
     // has next to none of it.
-    qint64 face = 0;
+    const auto near = [](const QColor& c, int r, int g, int b) {
+        return std::abs(c.red() - r) <= 3 && std::abs(c.green() - g) <= 3 &&
+               std::abs(c.blue() - b) <= 3;
+    };
+    qint64 face = 0, marks = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - 204) <= 3 && std::abs(c.green() - 204) <= 3 &&
-                std::abs(c.blue() - 204) <= 3)
-                ++face;
+            if (near(c, 204, 204, 204)) ++face;
+            if (demo.minMarkPixels > 0 &&
+                near(c, qRed(demo.mark), qGreen(demo.mark), qBlue(demo.mark)))
+                ++marks;
         }
-    EXPECT_GT(face * 100 / (qint64(image.width()) * image.height()), 20)
+    EXPECT_GT(face * 100 / (qint64(image.width()) * image.height()), demo.minFacePercent)
         << "window face pixels: " << face;
+    EXPECT_GE(marks, demo.minMarkPixels) << "content mark pixels";
 }
 
 // A subset that keeps the run short: frames with scroll panes, combo boxes, labels with fonts,
-// text fields and an accordion.
-INSTANTIATE_TEST_SUITE_P(Demos, AswingDemo,
-                         testing::Values(Demo{"FrameTest", "done FrameTest"},
-                                         Demo{"ComboBoxTest", "done ComboBoxTest"},
-                                         Demo{"LabelTest", "done LabelTest"},
-                                         Demo{"TextFieldTest", "done TextFieldTest"},
-                                         Demo{"AccordionTest", "done AccordionTest"}),
-                         [](const testing::TestParamInfo<Demo>& info) {
-                             return std::string(info.param.className);
-                         });
+// text fields, an accordion, and a table whose cells (made from a class held in a field) cover
+// the window face and paint blue squares.
+INSTANTIATE_TEST_SUITE_P(
+    Demos, AswingDemo,
+    testing::Values(Demo{"FrameTest", "done FrameTest"}, Demo{"ComboBoxTest", "done ComboBoxTest"},
+                    Demo{"LabelTest", "done LabelTest"},
+                    Demo{"TextFieldTest", "done TextFieldTest"},
+                    Demo{"AccordionTest", "done AccordionTest"},
+                    Demo{"TableTest", "done TableTest", 1, qRgb(0, 0, 255), 600}),
+    [](const testing::TestParamInfo<Demo>& info) { return std::string(info.param.className); });
 
 } // namespace
