@@ -479,6 +479,7 @@ private:
         m_vm->setTimelines(this);
         installMovieClipClass(*m_vm);
         installTextFieldClass(*m_vm);
+        installStyleSheetClass(*m_vm);
         installStageClasses(*m_vm);
         m_vm->setExtraRoots([this](Tracer& tracer) {
             for (auto& [display, object] : m_objects)

@@ -6,7 +6,10 @@
 #include "engine/avm1/machine.h"
 #include "engine/avm1/timelines.h"
 #include "engine/display/accessibility.h"
+#include "engine/display/style_sheet.h"
+#include "engine/display/text_format.h"
 
+#include <optional>
 #include <string>
 
 namespace display {
@@ -55,6 +58,13 @@ bool runAccessibleDefaultAction(Machine& vm, Object* self, int part);
 void installMovieClipClass(Machine& vm);
 void installTextFieldClass(Machine& vm);
 void installStageClasses(Machine& vm);
+// TextField.StyleSheet; after installTextFieldClass.
+void installStyleSheetClass(Machine& vm);
+
+// A TextFormat object with the members `format` sets, the others null.
+Value textFormatObject(Machine& vm, const display::TextFormat& format);
+// The formats a TextField.StyleSheet holds, by selector; nothing for what is not a sheet.
+std::optional<display::StyleSheet> styleSheetOf(Machine& vm, const Value& sheet);
 
 // Listener lists of the stage classes (Key, Mouse, Stage, Selection): broadcasts `event` to the
 // listeners of the global object `className`.

@@ -1,6 +1,6 @@
 // TextField and TextFormat.
-#include "engine/binding/binding.h"
 #include "engine/avm1/builtins/builtins.h"
+#include "engine/binding/binding.h"
 #include "engine/display/edit_text.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/text_format.h"
@@ -246,10 +246,12 @@ public:
         };
         if (name == "text")
             t->setText(vm.toString(value)->view());
-        else if (name == "htmlText")
-            t->html() ? t->setHtmlText(vm.toString(value)->view())
+        else if (name == "htmlText") {
+            // The field's styleSheet is an ordinary member; its styles apply as the text is read.
+            const auto sheet = styleSheetOf(vm, vm.getMember(&object, vm.intern("styleSheet")));
+            t->html() ? t->setHtmlText(vm.toString(value)->view(), sheet ? &*sheet : nullptr)
                       : t->setText(vm.toString(value)->view());
-        else if (name == "html")
+        } else if (name == "html")
             t->setHtml(vm.toBoolean(value));
         else if (name == "password")
             t->setPassword(vm.toBoolean(value));
@@ -314,6 +316,10 @@ public:
 };
 
 } // namespace
+
+Value textFormatObject(Machine& vm, const display::TextFormat& format) {
+    return formatObject(vm, format);
+}
 
 ClipObject::Accessors* textFieldAccessors() {
     static TextFieldAccessors accessors; // stateless

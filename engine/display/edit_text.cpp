@@ -178,12 +178,12 @@ std::string EditText::htmlText() const {
     return toHtml(StyledText{m_text, m_formats});
 }
 
-void EditText::setHtmlText(std::string_view html) {
+void EditText::setHtmlText(std::string_view html, const StyleSheet* sheet) {
     if (!m_html) {
         setText(html);
         return;
     }
-    StyledText styled = parseHtml(html, m_defaultFormat);
+    StyledText styled = parseHtml(html, m_defaultFormat, sheet);
     m_text = std::move(styled.text);
     m_formats = std::move(styled.formats);
     m_caret = m_anchor = int(m_text.size());

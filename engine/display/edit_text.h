@@ -8,6 +8,7 @@
 
 #include "engine/display/characters.h"
 #include "engine/display/display_object.h"
+#include "engine/display/style_sheet.h"
 #include "engine/display/text_format.h"
 
 #include <memory>
@@ -46,7 +47,7 @@ public:
     std::string text() const;
     void setText(std::string_view utf8);
     std::string htmlText() const;
-    void setHtmlText(std::string_view html);
+    void setHtmlText(std::string_view html, const StyleSheet* sheet = nullptr);
     int length() const; // UTF-16 code units
     bool html() const { return m_html; }
     void setHtml(bool html);

@@ -156,7 +156,7 @@ std::string escape(std::u16string_view text) {
 
 } // namespace
 
-StyledText parseHtml(std::string_view html, const TextFormat& base) {
+StyledText parseHtml(std::string_view html, const TextFormat& base, const StyleSheet* sheet) {
     StyledText out;
     std::vector<TextFormat> stack{base};
     auto append = [&](std::u16string_view text) {
@@ -195,7 +195,8 @@ StyledText parseHtml(std::string_view html, const TextFormat& base) {
         static const char* const kContainers[] = {"b", "i",  "u",          "font", "p",
                                                   "a", "li", "textformat", "span"};
         const bool container = std::any_of(std::begin(kContainers), std::end(kContainers),
-                                           [&](const char* n) { return tag.name == n; });
+                                           [&](const char* n) { return tag.name == n; }) ||
+                               (sheet && sheet->find(tag.name));
         if (!container) continue;
         if (tag.closing) {
             if (stack.size() > 1) stack.pop_back();
@@ -238,6 +239,11 @@ StyledText parseHtml(std::string_view html, const TextFormat& base) {
             number("rightmargin", f.rightMargin);
             number("indent", f.indent);
             number("leading", f.leading);
+        }
+        if (sheet) {
+            if (const TextFormat* styled = sheet->find(tag.name)) f = f.mergedWith(*styled);
+            if (const std::string* name = tag.attribute("class"))
+                if (const TextFormat* styled = sheet->find("." + *name)) f = f.mergedWith(*styled);
         }
         if (!selfClosing) stack.push_back(f);
     }

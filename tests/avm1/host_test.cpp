@@ -149,6 +149,45 @@ TEST_F(Avm1Host, TextExtentMatchesAnAutoSizedField) {
     EXPECT_EQ(trace, expected);
 }
 
+// A style sheet keeps copies of its styles, merges a selector named again property by property,
+// refuses a malformed text whole, and styles a field's HTML by tag and by class as it is set.
+TEST_F(Avm1Host, StyleSheetsParseKeepAndApplyStyles) {
+    load("var s = new TextField.StyleSheet();"
+         "trace(s.parseCSS('p { color: #FF0000; font-size: 20px } /* c */ .big, h1 {"
+         " font-weight: bold; font-size: 30 } .big { font-size: 40px; }'));"
+         "trace(s.getStyleNames().sort().join());"
+         "var big = s.getStyle('.big'); trace(big.fontWeight + ' ' + big.fontSize);"
+         "big.fontSize = '1px'; trace(s.getStyle('.big').fontSize);"
+         "trace(s.parseCSS('p { color #00FF00 }')); trace(s.parseCSS('p { color: #00FF00'));"
+         "trace(s.parseCSS('{ color: #00FF00 }')); trace(s.getStyle('p').color);"
+         "var f = s.transform(s.getStyle('p'));"
+         "trace((f instanceof TextFormat) + ' ' + f.color + ' ' + f.size + ' ' + f.bold);"
+         "s.setStyle('p', null); trace(s.getStyle('p'));"
+         "s.setStyle('EM', {fontStyle: 'italic', textDecoration: 'underline'});"
+         "createTextField('t', 1, 0, 0, 300, 100); t.html = true; t.styleSheet = s;"
+         "t.htmlText = '<p class=\"big\">A</p><em>B</em>C';"
+         "trace(t.htmlText);"
+         "s.clear(); trace(s.getStyleNames().length + ' ' + s.getStyle('.big'));");
+    ASSERT_EQ(trace.size(), 12u);
+    EXPECT_EQ(trace[0], "true");
+    EXPECT_EQ(trace[1], ".big,h1,p");
+    EXPECT_EQ(trace[2], "bold 40px");
+    EXPECT_EQ(trace[3], "40px");
+    EXPECT_EQ(trace[4], "false");
+    EXPECT_EQ(trace[5], "false");
+    EXPECT_EQ(trace[6], "false");
+    EXPECT_EQ(trace[7], "#FF0000");
+    EXPECT_EQ(trace[8], "true 16711680 20 null");
+    EXPECT_EQ(trace[9], "null");
+    // <p> with class big: bold at 40; <EM> matched in any case: italic, underlined; C plain.
+    EXPECT_EQ(trace[10], "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"40\" "
+                         "COLOR=\"#000000\"><B>A</B></FONT></P><P ALIGN=\"LEFT\"><FONT "
+                         "FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\"><I><U>B</U></I>"
+                         "</FONT><FONT FACE=\"Times New Roman\" SIZE=\"12\" "
+                         "COLOR=\"#000000\">C</FONT></P>");
+    EXPECT_EQ(trace[11], "0 null");
+}
+
 // A text field's _x and _y are its box's top-left corner: a field auto-sized about its centre
 // or its right edge moves its _x as the text grows, and setting _x places the box's corner.
 TEST_F(Avm1Host, TextFieldPositionIsTheBoxCorner) {

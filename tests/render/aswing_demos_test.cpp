@@ -93,14 +93,17 @@ TEST_P(AswingDemo, StartsWithoutErrorsAndDrawsItsWindow) {
 
 // A subset that keeps the run short: frames with scroll panes, combo boxes, labels with fonts,
 // text fields, an accordion, and a table whose cells (made from a class held in a field) cover
-// the window face and paint blue squares.
+// the window face and paint blue squares, and a text area styled by a parsed style sheet (one
+// class paints its headline green).
 INSTANTIATE_TEST_SUITE_P(
     Demos, AswingDemo,
     testing::Values(Demo{"FrameTest", "done FrameTest"}, Demo{"ComboBoxTest", "done ComboBoxTest"},
                     Demo{"LabelTest", "done LabelTest"},
                     Demo{"TextFieldTest", "done TextFieldTest"},
                     Demo{"AccordionTest", "done AccordionTest"},
-                    Demo{"TableTest", "done TableTest", 1, qRgb(0, 0, 255), 600}),
+                    Demo{"TableTest", "done TableTest", 1, qRgb(0, 0, 255), 600},
+                    // Its main traces the name of the demo it was copied from.
+                    Demo{"TextTest", "done LabelTest", 10, qRgb(0, 255, 0), 120}),
     [](const testing::TestParamInfo<Demo>& info) { return std::string(info.param.className); });
 
 } // namespace
