@@ -61,36 +61,6 @@ private:
     bool m_overran = false;
 };
 
-// Reads one Push value's data; false for a type the player does not know.
-bool skipPushValue(Payload& p) {
-    switch (p.u8()) {
-    case 0:
-        p.string();
-        return true;
-    case 1:
-    case 7:
-        p.u32();
-        return true;
-    case 2:
-    case 3:
-        return true;
-    case 4:
-    case 5:
-    case 8:
-        p.u8();
-        return true;
-    case 6:
-        p.u32();
-        p.u32();
-        return true;
-    case 9:
-        p.u16();
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Whether the payload holds everything the action's layout asks for. The player stops the whole
 // action list at an action it cannot decode: a Push of an unknown type, data or strings running
 // past the record. Codes outside the action set are skipped by their length.
@@ -127,9 +97,7 @@ bool decodes(std::uint8_t op, Payload p) {
         if (p.u8() & 0x02) p.u16();
         break;
     case Layout::Push:
-        while (!p.atEnd() && !p.overran())
-            if (!skipPushValue(p)) return false;
-        break;
+        break; // checked while its values are pushed (pushValues)
     case Layout::ConstantPool: {
         std::uint16_t count = p.u16();
         for (std::uint16_t i = 0; i < count && !p.overran(); ++i)
@@ -186,6 +154,8 @@ public:
         return m_values.back();
     }
     std::size_t size() const { return m_values.size() - m_base; }
+    // Drops what was pushed above `size` (counted from this frame's base).
+    void truncate(std::size_t size) { m_values.resize(m_base + size); }
 
 private:
     std::vector<Value>& m_values;
@@ -424,7 +394,12 @@ FunctionObject* defineFunction(Machine& vm, Frame& frame, Payload& p, bool versi
     return vm.newScriptFunction(std::move(script));
 }
 
-void pushValues(Machine& vm, Frame& frame, Stack& stack, Payload p) {
+// Pushes every value of a Push record. A record that cannot be decoded (a value type the format
+// does not have, or data running past the record) pushes nothing and answers false: the action
+// list stops there, as for any action that cannot be decoded. Push is the most frequent action,
+// so it is checked while it is read rather than by a separate pass.
+bool pushValues(Machine& vm, Frame& frame, Stack& stack, Payload p) {
+    const std::size_t before = stack.size();
     while (!p.atEnd()) {
         std::uint8_t type = p.u8();
         switch (type) {
@@ -475,9 +450,15 @@ void pushValues(Machine& vm, Frame& frame, Stack& stack, Payload p) {
             break;
         }
         default:
-            return; // not reached: decodes() turned the record down
+            stack.truncate(before);
+            return false;
         }
     }
+    if (p.overran()) {
+        stack.truncate(before);
+        return false;
+    }
+    return true;
 }
 
 // A member read by a script. An object that defines `__resolve` answers for the members it lacks:
@@ -781,7 +762,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         std::uint32_t next = payload + length;
         if (next > size) return {Completion::End, pc};
         Payload p(bytes, payload, next);
-        if (op >= 0x80 && !decodes(op, p)) return {Completion::End, pc};
+        if (op >= 0x80 && op != std::uint8_t(Op::Push) && !decodes(op, p))
+            return {Completion::End, pc};
 
         switch (static_cast<Op>(op)) {
         case Op::End:
@@ -952,7 +934,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
 
         // --- stack and arithmetic
         case Op::Push:
-            pushValues(vm, frame, stack, p);
+            if (!pushValues(vm, frame, stack, p)) return {Completion::End, pc};
             break;
         case Op::Pop:
             stack.pop();
