@@ -369,7 +369,9 @@ TEST_F(MovieBehaviour, IdleFramesLeaveTheScriptHeapAsTheyFoundItAndCollectAsThey
     const avm1::Heap& heap = machine->heap();
     for (bool focused : {false, true}) {
         SCOPED_TRACE(focused ? "an input in focus" : "nothing in focus");
-        if (focused) ASSERT_TRUE(player.input().tabFocus(false));
+        if (focused) {
+            ASSERT_TRUE(player.input().tabFocus(false));
+        }
         for (int frame = 0; frame < 100; ++frame)
             player.advanceFrame();
         machine->collectGarbage();
