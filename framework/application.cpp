@@ -1,6 +1,7 @@
 #include "framework/application.h"
 
 #include "framework/dialogs.h"
+#include "framework/shared_icon_style.h"
 #include "platform/apartment.h"
 
 #include <QApplication>
@@ -58,6 +59,10 @@ TApplication::TApplication(const char* programPath)
     m_argv[0] = m_programPath.data();
     if (!QApplication::instance()) m_qt = std::make_unique<QApplication>(m_argc, m_argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The application owns the style from here on; a toolkit that outlived an earlier
+    // application object may have it already.
+    if (!qobject_cast<SharedIconStyle*>(QApplication::style()))
+        QApplication::setStyle(new SharedIconStyle(QApplication::style()->name()));
     QString path = QCoreApplication::applicationFilePath();
     if (path.isEmpty()) path = QString::fromLocal8Bit(m_programPath.c_str());
     m_title = titleFromProgramPath(path);

@@ -3,6 +3,7 @@
 // (a function's prototype points back at the function), so memory is reclaimed by tracing from
 // the roots rather than by counting references.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -111,6 +112,14 @@ public:
         m_pressureMark = m_bytesSinceCollection + bytes;
     }
 
+    // Collections are paced by what was taken since the last one: as much again as survived it,
+    // and at least the minimum step. So the heap stays within twice its live size plus the step,
+    // whatever rate the scripts make garbage at, and the marking a collection costs is paid for
+    // by as many bytes taken.
+    bool collectionDue() const {
+        return m_bytesSinceCollection > std::max(m_minimumCollectionStep, m_liveBytes);
+    }
+
     StringCell* string(std::string text) { return make<StringCell>(std::move(text)); }
     // The one interned cell for `text`.
     StringCell* intern(std::string_view text);
@@ -133,6 +142,8 @@ public:
     // Live bytes at the last collection plus everything charged since.
     std::size_t bytes() const { return m_liveBytes + m_bytesSinceCollection; }
     std::size_t liveBytesAtCollection() const { return m_liveBytes; }
+    // Distinct interned texts (names) the heap holds.
+    std::size_t internedCount() const { return m_interned.size(); }
 
 private:
     void sweep();
@@ -143,6 +154,11 @@ private:
     std::size_t m_allocatedSinceCollection = 0;
     std::size_t m_liveBytes = 0;
     std::size_t m_bytesSinceCollection = 0;
+    // Small next to what a program may grow by unnoticed: a movie's frame scripts make garbage
+    // at every frame (activations, scopes, argument arrays) that would otherwise pile up for
+    // minutes; large enough that a script making garbage at full speed spends little of its time
+    // marking the built-ins.
+    std::size_t m_minimumCollectionStep = std::size_t(512) << 10;
     std::size_t m_pressureStep = std::size_t(16) << 20;
     std::size_t m_pressureMark = std::size_t(16) << 20;
     PressureCallback m_onPressure = nullptr;

@@ -15,10 +15,6 @@ namespace avm1 {
 
 namespace {
 constexpr int maxProtoDepth = 256; // stops lookups on prototype cycles
-constexpr std::size_t collectionThreshold = 200000;
-// Bytes taken since the last collection that call for the next one, at least (a heap that holds
-// more collects when it has taken as much again).
-constexpr std::size_t collectionBytes = std::size_t(32) << 20;
 constexpr std::size_t pressureStep = std::size_t(8) << 20;
 // Calls nested on the native stack, script calls and built-ins alike (a toString inside a join
 // inside a toString...): each level takes native stack, whatever the recursion limit says.
@@ -652,10 +648,7 @@ void Machine::endScript() {
     if (--m_runDepth == 0) {
         m_state = State::Running;
         m_exception = Value();
-        if (m_heap.allocatedSinceCollection() > collectionThreshold ||
-            m_heap.bytesSinceCollection() >
-                std::max(collectionBytes, m_heap.liveBytesAtCollection()))
-            collectGarbage();
+        if (m_heap.collectionDue()) collectGarbage();
     }
 }
 
@@ -691,10 +684,7 @@ Machine::Outcome Machine::run(std::shared_ptr<const Code> code, Object* target) 
 }
 
 void Machine::safePoint() {
-    if (m_nativeDepth == 0 &&
-        (m_heap.allocatedSinceCollection() > collectionThreshold ||
-         m_heap.bytesSinceCollection() > std::max(collectionBytes, m_heap.liveBytesAtCollection())))
-        collectGarbage();
+    if (m_nativeDepth == 0 && m_heap.collectionDue()) collectGarbage();
     // Inside a built-in nothing can be collected, so what was charged counts as live.
     if (m_heap.bytes() > m_options.limits.heapBytes) {
         if (m_nativeDepth == 0 && m_heap.bytesSinceCollection() > 0) collectGarbage();

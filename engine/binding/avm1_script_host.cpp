@@ -95,6 +95,12 @@ public:
         if (m_vm) m_vm->setTimelines(nullptr);
     }
 
+    // Made on first use: the movie's version and script limits are known by then.
+    Machine& vm() {
+        if (!m_vm) createMachine();
+        return *m_vm;
+    }
+
     // --- display::ScriptHost
 
     void runActions(display::MovieClip& target, display::ActionBytes actions,
@@ -458,11 +464,6 @@ private:
         m_inTimers = false;
     }
 
-    Machine& vm() {
-        if (!m_vm) createMachine();
-        return *m_vm;
-    }
-
     void createMachine() {
         Machine::Options options;
         options.swfVersion = m_options.swfVersion ? m_options.swfVersion : m_player.swfVersion();
@@ -552,6 +553,11 @@ private:
 std::unique_ptr<display::ScriptHost> createScriptHost(display::Player& player,
                                                       ScriptHostOptions options) {
     return std::make_unique<ScriptHostImpl>(player, std::move(options));
+}
+
+Machine* machineOf(display::ScriptHost& host) {
+    auto* ours = dynamic_cast<ScriptHostImpl*>(&host);
+    return ours ? &ours->vm() : nullptr;
 }
 
 void broadcastTo(Machine& vm, std::string_view className, std::string_view event,

@@ -36,4 +36,8 @@ struct ScriptHostOptions {
 [[nodiscard]] std::unique_ptr<display::ScriptHost> createScriptHost(display::Player& player,
                                                                     ScriptHostOptions options = {});
 
+// The machine of a host made by createScriptHost (the player's scripts: their heap, timers and
+// globals), made now if no script has run yet; null for any other kind of host.
+Machine* machineOf(display::ScriptHost& host);
+
 } // namespace avm1

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -169,6 +171,34 @@ TEST(FrameworkApplication, BoxesAreModalCentredTitledAndHaveOneDefaultCancelButt
     EXPECT_EQ(watcher.boxes()[1].icon, QMessageBox::Critical);
     EXPECT_EQ(watcher.boxes()[1].text, QStringLiteral("Class not registered."));
     EXPECT_EQ(watcher.boxes()[2].text, QString());
+}
+
+// Each box asks the style for its icons (its own and, where the platform shows them, its
+// buttons'). Boxes that get the same icons find the pixmaps drawn for the first box in the pixmap
+// cache; a new icon at every request left new pixmaps there at every box, kept until the cache's
+// limit of ten megabytes.
+TEST(FrameworkApplication, TheStyleHandsOutOneIconPerStandardPixmapToEveryBox) {
+    QStyle* style = QApplication::style();
+    for (QStyle::StandardPixmap pixmap :
+         {QStyle::SP_DialogOkButton, QStyle::SP_DialogCancelButton, QStyle::SP_DialogYesButton,
+          QStyle::SP_DialogNoButton, QStyle::SP_MessageBoxCritical,
+          QStyle::SP_MessageBoxInformation}) {
+        const QIcon first = style->standardIcon(pixmap);
+        EXPECT_FALSE(first.isNull()) << pixmap;
+        EXPECT_EQ(style->standardIcon(pixmap).cacheKey(), first.cacheKey()) << pixmap;
+    }
+
+    hosttest::BoxWatcher watcher;
+    std::vector<qint64> buttonIcons;
+    watcher.onShown([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        buttonIcons.push_back(box->button(QMessageBox::Ok)->icon().cacheKey());
+    });
+    for (int i = 0; i < 2; ++i)
+        Application->ShowException(framework::Exception("Stop"));
+    ASSERT_EQ(buttonIcons.size(), 2u);
+    EXPECT_EQ(buttonIcons[1], buttonIcons[0]);
 }
 
 TEST(FrameworkApplication, LongTextWrapsAtHalfTheScreenWidth) {

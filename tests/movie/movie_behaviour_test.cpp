@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/avm1/heap.h"
 #include "engine/binding/create_script_host.h"
 #include "engine/display/display_object.h"
 #include "engine/display/edit_text.h"
@@ -353,6 +356,45 @@ TEST_F(MovieBehaviour, TheListScrollsToItsLastColourFromTheKeyboard)
     key(display::key::kHome);
     EXPECT_EQ(var("_level0.colorList.selectedItem"), "Green");
     EXPECT_EQ(var("_level0.colorList.scrollPosition"), "0");
+}
+
+// The focus display writes its label and moves its arrow at every frame, making script garbage
+// each time (activations, scopes, argument arrays). Thousands of frames, with nothing in focus
+// and with an input in focus, must leave the heap as the first hundred left it, and the garbage
+// between collections must stay a small, fixed amount rather than pile up for minutes.
+TEST_F(MovieBehaviour, IdleFramesLeaveTheScriptHeapAsTheyFoundItAndCollectAsTheyGo)
+{
+    avm1::Machine* machine = avm1::machineOf(player.scriptHost());
+    ASSERT_NE(machine, nullptr);
+    const avm1::Heap& heap = machine->heap();
+    for (bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "an input in focus" : "nothing in focus");
+        if (focused) {
+            ASSERT_TRUE(player.input().tabFocus(false));
+        }
+        for (int frame = 0; frame < 100; ++frame)
+            player.advanceFrame();
+        machine->collectGarbage();
+        const std::size_t cells = heap.cellCount();
+        const std::size_t names = heap.internedCount();
+        const std::size_t live = heap.liveBytesAtCollection();
+
+        std::size_t peak = 0;
+        for (int frame = 0; frame < 6000; ++frame) {
+            player.advanceFrame();
+            peak = std::max(peak, heap.bytes());
+        }
+        // Six thousand frames make over ten megabytes of garbage; the collector keeps at most
+        // about as much again as is live, and never less than half a megabyte.
+        EXPECT_LT(peak, 2 * live + (std::size_t(1) << 20));
+        EXPECT_EQ(var("_level0.display.label.text"),
+                  focused ? "_level0.usernameInput.label" : "There is no object in focus.");
+
+        machine->collectGarbage();
+        EXPECT_EQ(heap.cellCount(), cells);
+        EXPECT_EQ(heap.internedCount(), names);
+        EXPECT_EQ(heap.liveBytesAtCollection(), live);
+    }
 }
 
 } // namespace
