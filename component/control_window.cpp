@@ -53,7 +53,7 @@ void ControlWindow::setSession(MovieSession* session) {
 }
 
 template <class Event> void ControlWindow::toMovie(Event&& event) {
-    if (!m_session) return;
+    if (!m_session || m_held) return;
     event(*m_session);
     if (m_session->needsRedraw()) invalidate();
 }
@@ -117,6 +117,7 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        if (m_held) return 0;
         if (GetFocus() != m_handle) SetFocus(m_handle);
         toMovie(
             [&](MovieSession& movie) { movie.input().mouseDown(movie.toStage(at, viewSize())); });
@@ -135,6 +136,7 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_RBUTTONDOWN: {
         // The player's menu opens on the press; a host that swallows the press keeps it shut.
+        if (m_held) return 0;
         POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(m_handle, &screen);
         showMenu(screen);
@@ -143,7 +145,7 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
         // From the mouse this follows the release, which must not open the menu a second time
         // (or at all when the press was swallowed); from the keyboard it opens it.
-        if (lParam == -1) {
+        if (lParam == -1 && !m_held) {
             POINT corner{0, 0};
             ClientToScreen(m_handle, &corner);
             showMenu(corner);
@@ -163,7 +165,7 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             m_session->input().focusIn();
             // Tabbing in from the host lands on the movie's first object, Shift-Tab on its last.
             if (FocusCause cause = lastFocusCause(m_handle);
-                cause == FocusCause::Tab || cause == FocusCause::Backtab)
+                !m_held && (cause == FocusCause::Tab || cause == FocusCause::Backtab))
                 (void)m_session->input().tabFocus(cause == FocusCause::Backtab);
         }
         if (m_callbacks.focusChanged) m_callbacks.focusChanged(true);
@@ -189,6 +191,7 @@ void ControlWindow::paint() {
 }
 
 void ControlWindow::onKeyDown(WPARAM virtualKey) {
+    if (m_held) return;
     display::KeyEvent event = keyEventFor(virtualKey);
     if (virtualKey == static_cast<WPARAM>(VK_TAB) && !event.control && !event.alt) {
         // Without a movie there is nothing to tab through: the focus moves on to the host.
@@ -214,7 +217,7 @@ void ControlWindow::onCharacter(char16_t unit) {
     }
     m_highSurrogate = 0;
 
-    if (!m_session) return;
+    if (!m_session || m_held) return;
     display::WindowInput& input = m_session->input();
     QClipboard* clipboard = QApplication::clipboard();
     switch (unit) {
