@@ -282,9 +282,8 @@ TEST_F(ControlWindowTest, ASlowScriptAsksTheUserAndHoldsTheMovieMeanwhile) {
     answerer.stop();
 
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(m_movie.answers,
-              (std::vector<SlowScriptAnswer>{SlowScriptAnswer::LetItRun,
-                                             SlowScriptAnswer::StopScript}));
+    EXPECT_EQ(m_movie.answers, (std::vector<SlowScriptAnswer>{SlowScriptAnswer::LetItRun,
+                                                              SlowScriptAnswer::StopScript}));
     for (const Seen& question : seen) {
         EXPECT_EQ(question.title, "Moviehost Player");
         EXPECT_EQ(question.text,
@@ -297,8 +296,8 @@ TEST_F(ControlWindowTest, ASlowScriptAsksTheUserAndHoldsTheMovieMeanwhile) {
         EXPECT_TRUE(question.callsAdded.empty()) << question.callsAdded.front();
         EXPECT_EQ(question.textAdded, "");
         EXPECT_GT(question.drawsAdded, 0) << "the window paints";
-        for (Status refused : {question.setVariable, question.play, question.movie,
-                               question.deactivate})
+        for (Status refused :
+             {question.setVariable, question.play, question.movie, question.deactivate})
             EXPECT_EQ(refused, RPC_E_SERVERCALL_RETRYLATER);
     }
     EXPECT_EQ(seen[1].openAfterRelease, 1) << "the paused script's session stays";

@@ -242,7 +242,8 @@ TEST_F(SlowScript, NoLetsTheScriptFinishAndAsksAgainEachPeriod) {
     EXPECT_GE(m_asked, 2u);
     EXPECT_LE(m_asked, 3u);
     ASSERT_FALSE(m_texts.isEmpty());
-    EXPECT_TRUE(m_texts[0].startsWith("A script in this movie is causing the player to run slowly."));
+    EXPECT_TRUE(
+        m_texts[0].startsWith("A script in this movie is causing the player to run slowly."));
     std::u16string value;
     EXPECT_EQ(m_player->GetVariable(u"_level0.done", &value), S_OK);
     EXPECT_EQ(value, u"finished");
