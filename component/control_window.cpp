@@ -56,7 +56,7 @@ void ControlWindow::setSession(MovieSession* session) {
 }
 
 template <class Event> void ControlWindow::toMovie(Event&& event) {
-    if (!m_session) return;
+    if (!m_session || m_held) return;
     event(*m_session);
     if (m_session->needsRedraw()) invalidate();
 }
@@ -122,6 +122,7 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        if (m_held) return 0;
         if (GetFocus() != m_handle) SetFocus(m_handle);
         toMovie(
             [&](MovieSession& movie) { movie.input().mouseDown(movie.toStage(at, viewSize())); });
@@ -140,6 +141,7 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_RBUTTONDOWN: {
         // The player's menu opens on the press; a host that swallows the press keeps it shut.
+        if (m_held) return 0;
         POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(m_handle, &screen);
         showMenu(screen);
@@ -148,7 +150,7 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
         // From the mouse this follows the release, which must not open the menu a second time
         // (or at all when the press was swallowed); from the keyboard it opens it.
-        if (lParam == -1) {
+        if (lParam == -1 && !m_held) {
             POINT corner{0, 0};
             ClientToScreen(m_handle, &corner);
             showMenu(corner);
@@ -169,7 +171,9 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             // Tabbing in from the host lands on the movie's first object, Shift-Tab on its last;
             // a movie without tab stops hands the focus straight on.
             using Entry = display::WindowInput::FocusEntry;
-            const FocusCause cause = lastFocusCause(m_handle);
+            // While a paused script waits for the user, the movie only learns that it has the
+            // keyboard: moving its focus would run script handlers.
+            const FocusCause cause = m_held ? FocusCause::Mouse : lastFocusCause(m_handle);
             const Entry entry = cause == FocusCause::Tab       ? Entry::Tab
                                 : cause == FocusCause::Backtab ? Entry::Backtab
                                 : cause == FocusCause::Mouse   ? Entry::Mouse
@@ -200,6 +204,7 @@ void ControlWindow::paint() {
 }
 
 void ControlWindow::onKeyDown(WPARAM virtualKey) {
+    if (m_held) return;
     display::KeyEvent event = keyEventFor(virtualKey);
     if (virtualKey == static_cast<WPARAM>(VK_TAB) && !event.control && !event.alt) {
         // Without a movie there is nothing to tab through: the focus moves on to the host.
@@ -225,7 +230,7 @@ void ControlWindow::onCharacter(char16_t unit) {
     }
     m_highSurrogate = 0;
 
-    if (!m_session) return;
+    if (!m_session || m_held) return;
     display::WindowInput& input = m_session->input();
     QClipboard* clipboard = QApplication::clipboard();
     switch (unit) {

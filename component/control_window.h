@@ -62,6 +62,10 @@ public:
     // alive until it sets another.
     void setSession(MovieSession* session);
     void invalidate();
+    // While held, the movie is paused in the middle of a script (its player waits for the
+    // user's answer): frame ticks and input do not reach it, so nothing runs inside the paused
+    // script; the window still paints what the movie shows.
+    void holdMovie(bool held) { m_held = held; }
     // The menu last opened, while it is open.
     QMenu* openMenu() const;
 
@@ -86,6 +90,7 @@ private:
     Callbacks m_callbacks;
     char16_t m_highSurrogate = 0;
     bool m_timerRunning = false;
+    bool m_held = false;
     QPointer<QMenu> m_menu;
     // The movie as assistive technologies see it; a child of the window, gone with it.
     QPointer<MovieAccessibility> m_accessibility;

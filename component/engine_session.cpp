@@ -31,9 +31,15 @@ class EngineSession final : public MovieSession {
 public:
     // The player is made whole (script host, quality, URL requests) before the movie's first
     // frame runs, so that frame's scripts see the settings.
-    EngineSession(const ViewSettings& view, UrlRequestHandler onUrlRequest) {
-        m_player.setUrlRequestHandler(std::move(onUrlRequest));
-        m_player.attachScriptHost(avm1::createScriptHost(m_player));
+    EngineSession(const ViewSettings& view, SessionCallbacks callbacks) {
+        m_player.setUrlRequestHandler(std::move(callbacks.onUrlRequest));
+        avm1::ScriptHostOptions scripts;
+        if (auto ask = std::move(callbacks.onSlowScript))
+            scripts.onTimeLimit = [ask = std::move(ask)] {
+                return ask() == SlowScriptAnswer::LetItRun ? avm1::TimeLimitAnswer::Continue
+                                                           : avm1::TimeLimitAnswer::Abort;
+            };
+        m_player.attachScriptHost(avm1::createScriptHost(m_player, std::move(scripts)));
         setView(view);
     }
 
@@ -124,8 +130,8 @@ private:
 
 SessionOpener engineSessions() {
     return [](std::span<const std::uint8_t> file, const ViewSettings& view,
-              UrlRequestHandler onUrlRequest) -> engine::Result<std::unique_ptr<MovieSession>> {
-        auto session = std::make_unique<EngineSession>(view, std::move(onUrlRequest));
+              SessionCallbacks callbacks) -> engine::Result<std::unique_ptr<MovieSession>> {
+        auto session = std::make_unique<EngineSession>(view, std::move(callbacks));
         ENGINE_TRY(session->load(file));
         return std::unique_ptr<MovieSession>(std::move(session));
     };

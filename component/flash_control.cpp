@@ -9,6 +9,7 @@
 #include "engine/display/input.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -150,6 +151,11 @@ void FlashControl::scheduleLoad(MovieSource source) {
 
 void FlashControl::finishPendingLoad() {
     if (!m_loadQueued) return;
+    if (m_askingAboutScript) {
+        // The movie shown now is in the middle of a script: it is replaced once that is over.
+        m_loadWaitsForAnswer = true;
+        return;
+    }
     m_loadQueued = false;
     // Keep ourselves alive: a sink may let go of the control while an event runs.
     auto keepAlive = ComPtr<FlashControl>::share(this);
@@ -172,9 +178,12 @@ void FlashControl::finishPendingLoad() {
     // The movie shown so far goes first; one that cannot be read leaves the player empty.
     closeMovie();
     m_opening = true;
-    auto opened = m_openSession(
-        bytes, viewSettings(),
-        [this](const std::string& url, const std::string& target) { onUrlRequest(url, target); });
+    SessionCallbacks callbacks;
+    callbacks.onUrlRequest = [this](const std::string& url, const std::string& target) {
+        onUrlRequest(url, target);
+    };
+    callbacks.onSlowScript = [this] { return askAboutSlowScript(); };
+    auto opened = m_openSession(bytes, viewSettings(), std::move(callbacks));
     m_opening = false;
     auto early = std::exchange(m_requestsWhileOpening, {});
     if (!opened) return;
@@ -214,6 +223,40 @@ void FlashControl::onUrlRequest(const std::string& url, const std::string& targe
     if (!command) return;
     const Variant arguments[] = {Variant(command->command), Variant(command->arguments)};
     fire(flash_dispid::FSCommand, arguments);
+}
+
+SlowScriptAnswer FlashControl::askAboutSlowScript() {
+    // Without a window there is no one to ask; one question at a time.
+    QWidget* player = m_window ? widgetOf(m_window->handle()) : nullptr;
+    if (!player || m_askingAboutScript) return SlowScriptAnswer::StopScript;
+    // The host may let go of the control while the question is open, but the script that asked
+    // still runs inside this control's session: the last reference goes once the event loop is
+    // back, after the script.
+    auto keepAlive = ComPtr<FlashControl>::share(this);
+    m_askingAboutScript = true;
+    m_window->holdMovie(true);
+    // Yes, the first button, is the default, as in the system's own Yes/No boxes. The box goes
+    // with the host's window if that closes meanwhile, and the script is then stopped.
+    QPointer<QMessageBox> box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Moviehost Player"),
+        QStringLiteral("A script in this movie is causing the player to run slowly. If it "
+                       "continues to run, your computer may become unresponsive. Do you want to "
+                       "abort the script?"),
+        QMessageBox::Yes | QMessageBox::No, player->window());
+    box->setDefaultButton(QMessageBox::Yes);
+    const int answer = box->exec();
+    delete box.data();
+    m_askingAboutScript = false;
+    if (m_window) m_window->holdMovie(false);
+    if (std::exchange(m_loadWaitsForAnswer, false))
+        QTimer::singleShot(0, &m_deferred, [this] { finishPendingLoad(); });
+    QTimer::singleShot(0, [keepAlive = std::move(keepAlive)] {});
+    return answer == QMessageBox::No ? SlowScriptAnswer::LetItRun : SlowScriptAnswer::StopScript;
+}
+
+Status FlashControl::refuseWhileAsking() {
+    return describeFailure(RPC_E_SERVERCALL_RETRYLATER,
+                           "The player is waiting for an answer about a slow script.");
 }
 
 MovieSession* FlashControl::movie() {
@@ -258,6 +301,7 @@ Status FlashControl::get_ReadyState(std::int32_t* state) {
 }
 
 Status FlashControl::get_TotalFrames(std::int32_t* frames) {
+    if (m_askingAboutScript) return refuseWhileAsking();
     if (!frames) return E_POINTER;
     MovieSession* loaded = movie();
     *frames = loaded ? loaded->totalFrames() : 0;
@@ -308,6 +352,7 @@ Status FlashControl::get_Movie(std::u16string* value) {
     return copyOut(m_settings.movie, value);
 }
 Status FlashControl::put_Movie(std::u16string_view value) {
+    if (m_askingAboutScript) return refuseWhileAsking();
     if (auto invalid = invalidMovieLocation(value)) return describeFailure(E_INVALIDARG, *invalid);
     m_settings.movie = value;
     m_dirty = true;
@@ -323,11 +368,13 @@ Status FlashControl::put_Movie(std::u16string_view value) {
 }
 
 Status FlashControl::get_Playing(bool* value) {
+    if (m_askingAboutScript) return refuseWhileAsking();
     if (!value) return E_POINTER;
     *value = m_session ? m_session->playing() : m_settings.playing;
     return S_OK;
 }
 Status FlashControl::put_Playing(bool value) {
+    if (m_askingAboutScript) return refuseWhileAsking();
     m_settings.playing = value;
     m_dirty = true;
     if (m_session) value ? m_session->play() : m_session->stop();
@@ -338,6 +385,7 @@ Status FlashControl::get_Loop(bool* value) {
     return copyOut(m_settings.loop, value);
 }
 Status FlashControl::put_Loop(bool value) {
+    if (m_askingAboutScript) return refuseWhileAsking();
     m_settings.loop = value;
     m_dirty = true;
     if (m_session) m_session->setLoop(value);
@@ -357,32 +405,38 @@ Status FlashControl::put_InlineData(IUnknown* value) {
 // --- playback ---
 
 Status FlashControl::Play() {
+    if (m_askingAboutScript) return refuseWhileAsking();
     if (MovieSession* loaded = movie()) loaded->play();
     return S_OK;
 }
 
 Status FlashControl::Stop() {
+    if (m_askingAboutScript) return refuseWhileAsking();
     if (MovieSession* loaded = movie()) loaded->stop();
     return S_OK;
 }
 
 Status FlashControl::Rewind() {
+    if (m_askingAboutScript) return refuseWhileAsking();
     if (MovieSession* loaded = movie()) loaded->gotoFrame(0);
     return withMovie(true);
 }
 
 Status FlashControl::Back() {
+    if (m_askingAboutScript) return refuseWhileAsking();
     if (MovieSession* loaded = movie()) loaded->gotoFrame(std::max(0, loaded->currentFrame() - 1));
     return withMovie(true);
 }
 
 Status FlashControl::Forward() {
+    if (m_askingAboutScript) return refuseWhileAsking();
     if (MovieSession* loaded = movie())
         loaded->gotoFrame(std::min(loaded->totalFrames() - 1, loaded->currentFrame() + 1));
     return withMovie(true);
 }
 
 Status FlashControl::GotoFrame(std::int32_t frame) {
+    if (m_askingAboutScript) return refuseWhileAsking();
     MovieSession* loaded = movie();
     if (!loaded || frame < 0 || frame >= loaded->totalFrames()) return E_INVALIDARG;
     loaded->gotoFrame(frame);
@@ -390,6 +444,7 @@ Status FlashControl::GotoFrame(std::int32_t frame) {
 }
 
 Status FlashControl::CurrentFrame(std::int32_t* frame) {
+    if (m_askingAboutScript) return refuseWhileAsking();
     if (!frame) return E_POINTER;
     MovieSession* loaded = movie();
     *frame = loaded ? loaded->currentFrame() : -1;
@@ -397,6 +452,7 @@ Status FlashControl::CurrentFrame(std::int32_t* frame) {
 }
 
 Status FlashControl::IsPlaying(bool* playing) {
+    if (m_askingAboutScript) return refuseWhileAsking();
     if (!playing) return E_POINTER;
     MovieSession* loaded = movie();
     *playing = loaded && loaded->playing();
@@ -404,6 +460,7 @@ Status FlashControl::IsPlaying(bool* playing) {
 }
 
 Status FlashControl::PercentLoaded(std::int32_t* percent) {
+    if (m_askingAboutScript) return refuseWhileAsking();
     if (!percent) return E_POINTER;
     *percent = movie() ? 100 : 0;
     return S_OK;
@@ -452,6 +509,7 @@ Status FlashControl::LoadMovie(std::int32_t layer, std::u16string_view url) {
 // A host call by path changes the movie: E_FAIL when no movie is loaded or the path names
 // nothing.
 template <class Call> Status FlashControl::changeMovie(Call&& call) {
+    if (m_askingAboutScript) return refuseWhileAsking();
     MovieSession* loaded = movie();
     return withMovie(loaded && call(loaded->hostCalls()));
 }
@@ -460,6 +518,7 @@ template <class Call> Status FlashControl::changeMovie(Call&& call) {
 // loaded or the path names nothing.
 template <class Call> Status FlashControl::readMovie(std::u16string* value, Call&& call) {
     if (!value) return E_POINTER;
+    if (m_askingAboutScript) return refuseWhileAsking();
     MovieSession* loaded = movie();
     value->clear();
     std::optional<std::string> found;
@@ -534,6 +593,7 @@ Status FlashControl::isDirty() {
 
 Status FlashControl::load(IStream* stream) {
     if (!stream) return E_POINTER;
+    if (m_askingAboutScript) return refuseWhileAsking();
     std::vector<std::uint8_t> bytes;
     if (Status status = readWholeStream(stream, bytes); failed(status)) return status;
     auto block = controldata::readBlock(bytes.data(), bytes.size());
@@ -578,6 +638,7 @@ Status FlashControl::getSizeMax(std::uint64_t* size) {
 }
 
 Status FlashControl::initNew() {
+    if (m_askingAboutScript) return refuseWhileAsking();
     m_settings = PlayerSettings{};
     m_carriedMovie.clear();
     m_inlineData.reset();
@@ -609,6 +670,8 @@ Status FlashControl::getExtent(SIZEL* himetric) {
 Status FlashControl::activateInPlace(HWND parent, const RECT& position) {
     if (m_window && IsWindow(m_window->handle())) {
         if (GetParent(m_window->handle()) == parent) return setObjectRects(position);
+        // The window may be the one whose frame tick runs the paused script.
+        if (m_askingAboutScript) return refuseWhileAsking();
         m_window.reset();
     }
     ControlWindow::Callbacks callbacks;
@@ -647,11 +710,13 @@ Status FlashControl::getWindow(HWND* window) {
 }
 
 Status FlashControl::inPlaceDeactivate() {
+    if (m_askingAboutScript) return refuseWhileAsking();
     m_window.reset();
     return S_OK;
 }
 
 Status FlashControl::close() {
+    if (m_askingAboutScript) return refuseWhileAsking();
     m_window.reset();
     m_site.reset();
     m_events->disconnectAll();
@@ -680,6 +745,7 @@ void FlashControl::tabOut(bool forward) {
 }
 
 void FlashControl::onMenuCommand(MenuCommand command) {
+    if (m_askingAboutScript) return;
     switch (command) {
     case MenuCommand::ZoomIn:
         Zoom(50);

@@ -148,6 +148,11 @@ private:
     platform::Status withMovie(bool found);
     template <class Call> platform::Status changeMovie(Call&& call);
     template <class Call> platform::Status readMovie(std::u16string* value, Call&& call);
+    // The question about a script that passed the time limit, over the host's window. While it
+    // is open the paused script's movie takes no frame ticks, no input and no host calls.
+    SlowScriptAnswer askAboutSlowScript();
+    // What a call that would reach the movie gets while the question is open.
+    platform::Status refuseWhileAsking();
     // Keeps what a failing member says of its failure, for the dispatch call to pass on; returns
     // `code`.
     platform::Status describeFailure(platform::Status code, const std::string& description);
@@ -174,6 +179,8 @@ private:
     std::unique_ptr<ControlWindow> m_window;
     QObject m_deferred; // context of queued loads: they die with the control
     std::optional<platform::ExceptionInfo> m_failure; // said by the member running now
+    bool m_askingAboutScript = false;
+    bool m_loadWaitsForAnswer = false; // a queued load came due while the question was open
 };
 
 } // namespace control

@@ -81,9 +81,21 @@ public:
 // getURL and fscommand requests from the movie's scripts.
 using UrlRequestHandler = std::function<void(const std::string& url, const std::string& target)>;
 
+// What to do with a script that has run past the movie's time limit: stop it (the movie goes on)
+// or let it run for another period.
+enum class SlowScriptAnswer { StopScript, LetItRun };
+
+// What a session asks of the component while its scripts run.
+struct SessionCallbacks {
+    UrlRequestHandler onUrlRequest;
+    // Asked, in the middle of the script, each time a script passes the time limit; none stops
+    // the script. Nothing may call into the session until it returns.
+    std::function<SlowScriptAnswer()> onSlowScript;
+};
+
 // Opens a whole SWF file as a session shown through `view`. Fails when the bytes are not a movie.
 using SessionOpener = std::function<engine::Result<std::unique_ptr<MovieSession>>(
-    std::span<const std::uint8_t> file, const ViewSettings& view, UrlRequestHandler onUrlRequest)>;
+    std::span<const std::uint8_t> file, const ViewSettings& view, SessionCallbacks callbacks)>;
 
 // Sessions over the engine: swf reader, display player, script machine, renderer.
 SessionOpener engineSessions();

@@ -40,6 +40,8 @@ inline constexpr Status DISP_E_BADPARAMCOUNT = statusFromBits(0x8002000E);
 inline constexpr Status STG_E_READFAULT = statusFromBits(0x8003001E);
 inline constexpr Status OLE_E_NOT_INPLACEACTIVE = statusFromBits(0x80040010);
 inline constexpr Status E_PENDING = statusFromBits(0x8000000A);
+// The object is busy (a modal question of its own is open): the caller may try again later.
+inline constexpr Status RPC_E_SERVERCALL_RETRYLATER = statusFromBits(0x8001010A);
 
 constexpr bool succeeded(Status status) {
     return status >= 0;

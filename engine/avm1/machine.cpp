@@ -719,9 +719,22 @@ void Machine::measureStack() {
 void Machine::checkTime() {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_scriptStarted).count();
-    if (seconds > m_options.limits.timeoutSeconds)
-        abort("Error: a script ran longer than " + numberToString(m_options.limits.timeoutSeconds) +
-              " seconds and was stopped.");
+    if (seconds <= m_options.limits.timeoutSeconds) return;
+    // The question is asked once at a time: whatever runs while the host waits for its answer
+    // is stopped at the limit as if there were no one to ask.
+    if (m_options.onTimeLimit && !m_askingAboutTime) {
+        m_askingAboutTime = true;
+        const TimeLimitAnswer answer = m_options.onTimeLimit();
+        m_askingAboutTime = false;
+        if (answer == TimeLimitAnswer::Continue) {
+            // The next period starts with the answer: the time the question was open is not the
+            // script's.
+            m_scriptStarted = std::chrono::steady_clock::now();
+            return;
+        }
+    }
+    abort("Error: a script ran longer than " + numberToString(m_options.limits.timeoutSeconds) +
+          " seconds and was stopped.");
 }
 
 void Machine::checkWork() {

@@ -34,6 +34,10 @@ struct Limits {
     std::size_t heapBytes = std::size_t(512) << 20;     // everything the scripts keep alive
 };
 
+// What the host answers when a script has run past the time limit: stop it (the movie goes on)
+// or give it another period of the same length.
+enum class TimeLimitAnswer { Abort, Continue };
+
 // Names the machine looks up often, interned once.
 struct Names {
 #define AVM1_NAMES(X)                                                                              \
@@ -98,6 +102,9 @@ public:
         Limits limits;
         std::function<void(std::string_view)> trace; // one call per trace line
         TimeSource clock;                            // none: the wall clock from creation
+        // Asked each time a script passes the time limit, while it waits in the middle of its
+        // work; none stops the script. The host must not run scripts of this machine meanwhile.
+        std::function<TimeLimitAnswer()> onTimeLimit;
     };
 
     explicit Machine(Options options);
@@ -291,6 +298,7 @@ private:
     std::chrono::steady_clock::time_point m_scriptStarted;
     int m_runDepth = 0;
     int m_nestingDepth = 0;
+    bool m_askingAboutTime = false;
 
     friend struct NativeScope;
 };

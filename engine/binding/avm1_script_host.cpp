@@ -476,6 +476,7 @@ private:
         if (m_options.maxStringBytes) options.limits.maxStringBytes = *m_options.maxStringBytes;
         options.trace = m_options.trace;
         options.clock = m_options.clock;
+        options.onTimeLimit = m_options.onTimeLimit;
         m_vm = std::make_unique<Machine>(std::move(options));
         m_vm->setTimelines(this);
         installMovieClipClass(*m_vm);

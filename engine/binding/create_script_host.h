@@ -31,6 +31,8 @@ struct ScriptHostOptions {
     int swfVersion = 0;
     // Where getTimer and the intervals read the time; none: the wall clock.
     TimeSource clock;
+    // Asked when a script passes the time limit (see Machine::Options); none stops the script.
+    std::function<TimeLimitAnswer()> onTimeLimit;
 };
 
 [[nodiscard]] std::unique_ptr<display::ScriptHost> createScriptHost(display::Player& player,

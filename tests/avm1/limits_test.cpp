@@ -1,8 +1,10 @@
 // Runaway scripts and hostile bytecode: each has defined behaviour, and the movie goes on.
 #include "engine/avm1/standalone.h"
+#include "script_runner.h"
 #include "swf/action_assembler.h"
 #include "swf/builder.h"
-#include "script_runner.h"
+
+#include <chrono>
 
 namespace avm1::test {
 namespace {
@@ -49,6 +51,59 @@ TEST(Avm1Limits, EndlessLoopHitsTheTimeLimit) {
     ASSERT_EQ(run.trace.size(), 2u);
     EXPECT_TRUE(mentions(run.trace, "seconds"));
     EXPECT_EQ(run.trace.back(), "frame 2 runs");
+}
+
+// A host that is asked at the time limit: each answer to go on gives the script a whole new
+// period from the moment of the answer; stopping it leaves today's message.
+struct AskingHost {
+    std::vector<TimeLimitAnswer> answers; // given in turn; Abort once they run out
+    std::vector<std::chrono::steady_clock::time_point> asked;
+    std::vector<std::string> trace;
+
+    Machine::Outcome run(const std::string& source, double seconds) {
+        Machine::Options options;
+        options.limits.timeoutSeconds = seconds;
+        options.trace = [this](std::string_view line) { trace.emplace_back(line); };
+        options.onTimeLimit = [this] {
+            asked.push_back(std::chrono::steady_clock::now());
+            return asked.size() <= answers.size() ? answers[asked.size() - 1]
+                                                  : TimeLimitAnswer::Abort;
+        };
+        Machine machine(std::move(options));
+        return machine.run(compiled(source), nullptr);
+    }
+};
+
+TEST(Avm1Limits, TheHostDecidesAtTheTimeLimit) {
+    using enum TimeLimitAnswer;
+    {
+        // Told to go on, a slow script finishes its work.
+        AskingHost host{{Continue, Continue, Continue, Continue}};
+        const auto outcome = host.run("var t = getTimer(); while (getTimer() - t < 300) { } "
+                                      "trace('finished');",
+                                      0.1);
+        EXPECT_EQ(outcome, Machine::Outcome::Completed);
+        EXPECT_GE(host.asked.size(), 1u);
+        EXPECT_EQ(host.trace, std::vector<std::string>{"finished"});
+    }
+    {
+        // An endless one is asked again each period, and stopped at the first Abort.
+        const double seconds = 0.1;
+        AskingHost host{{Continue, Continue}};
+        const auto started = std::chrono::steady_clock::now();
+        const auto outcome = host.run("trace('start'); while (true) { }", seconds);
+        EXPECT_EQ(outcome, Machine::Outcome::Aborted);
+        ASSERT_EQ(host.asked.size(), 3u);
+        auto since = [](auto from, auto to) {
+            return std::chrono::duration<double>(to - from).count();
+        };
+        EXPECT_GE(since(started, host.asked[0]), seconds);
+        EXPECT_GE(since(host.asked[0], host.asked[1]), seconds);
+        EXPECT_GE(since(host.asked[1], host.asked[2]), seconds);
+        ASSERT_EQ(host.trace.size(), 2u);
+        EXPECT_EQ(host.trace[0], "start");
+        EXPECT_TRUE(mentions(host.trace, "seconds and was stopped"));
+    }
 }
 
 TEST(Avm1Limits, InstructionBudgetStopsAScript) {

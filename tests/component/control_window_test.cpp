@@ -10,7 +10,10 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -218,4 +221,117 @@ TEST_F(ControlWindowTest, MouseReachesTheRuntimeAndFocusesTheWindow) {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget(), &wheel);
     EXPECT_TRUE(has("wheel 2"));
+}
+
+// A script past the time limit (here each frame tick's, while the fake asks) brings the player's
+// question over the host's window. While it is open the paused movie gets no frame ticks, no
+// input and no host calls, and still paints; No lets the script run, Yes stops it.
+TEST_F(ControlWindowTest, ASlowScriptAsksTheUserAndHoldsTheMovieMeanwhile) {
+    using control::SlowScriptAnswer;
+    struct Seen {
+        QString title, text;
+        QWidget* parent = nullptr;
+        bool yesIsDefault = false;
+        int advancesAdded = -1, drawsAdded = 0;
+        std::vector<std::string> callsAdded;
+        std::string textAdded;
+        Status setVariable = S_OK, play = S_OK, movie = S_OK, deactivate = S_OK;
+        int openAfterRelease = 0;
+    };
+    std::vector<Seen> seen;
+    ComPtr<FlashControl> released;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        Seen now;
+        now.title = box->windowTitle();
+        now.text = box->text();
+        now.parent = box->parentWidget();
+        now.yesIsDefault = box->defaultButton() == box->button(QMessageBox::Yes);
+        const int advances = m_movie.advances, draws = m_movie.draws;
+        const std::size_t calls = m_movie.calls.size();
+        SendMessage(m_window, WM_TIMER, 1, 0);
+        SendMessage(m_window, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+        SendMessage(m_window, WM_KEYDOWN, 'A', 0);
+        SendMessage(m_window, WM_CHAR, 'a', 0);
+        widget()->repaint();
+        now.advancesAdded = m_movie.advances - advances;
+        now.drawsAdded = m_movie.draws - draws;
+        now.callsAdded.assign(m_movie.calls.begin() + calls, m_movie.calls.end());
+        now.textAdded = m_movie.text;
+        now.setVariable = m_control->SetVariable(u"_level0.a", u"1");
+        now.play = m_control->Play();
+        now.movie = m_control->put_Movie(u"other.swf");
+        now.deactivate = m_control->inPlaceDeactivate();
+        if (!seen.empty()) {
+            // The host lets go of the control while the script is paused inside it.
+            m_movie.slowFrames = false;
+            released = std::move(m_control);
+            released.reset();
+            now.openAfterRelease = m_movie.openSessions;
+        }
+        seen.push_back(now);
+        box->button(seen.size() == 1 ? QMessageBox::No : QMessageBox::Yes)->click();
+    });
+    answerer.start();
+    m_movie.slowFrames = true;
+    for (int wait = 0; wait < 200 && seen.size() < 2; ++wait)
+        QTest::qWait(10);
+    answerer.stop();
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(m_movie.answers, (std::vector<SlowScriptAnswer>{SlowScriptAnswer::LetItRun,
+                                                              SlowScriptAnswer::StopScript}));
+    for (const Seen& question : seen) {
+        EXPECT_EQ(question.title, "Moviehost Player");
+        EXPECT_EQ(question.text,
+                  "A script in this movie is causing the player to run slowly. If it continues "
+                  "to run, your computer may become unresponsive. Do you want to abort the "
+                  "script?");
+        EXPECT_EQ(question.parent, m_host.get());
+        EXPECT_TRUE(question.yesIsDefault);
+        EXPECT_EQ(question.advancesAdded, 0) << "no frame tick";
+        EXPECT_TRUE(question.callsAdded.empty()) << question.callsAdded.front();
+        EXPECT_EQ(question.textAdded, "");
+        EXPECT_GT(question.drawsAdded, 0) << "the window paints";
+        for (Status refused :
+             {question.setVariable, question.play, question.movie, question.deactivate})
+            EXPECT_EQ(refused, RPC_E_SERVERCALL_RETRYLATER);
+    }
+    EXPECT_EQ(seen[1].openAfterRelease, 1) << "the paused script's session stays";
+    QTest::qWait(50);
+    EXPECT_EQ(m_movie.openSessions, 0) << "and goes once the script is over";
+}
+
+TEST_F(ControlWindowTest, AfterTheQuestionTheMovieTakesInputAndCallsAgain) {
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            m_movie.slowFrames = false;
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    answerer.start();
+    m_movie.slowFrames = true;
+    for (int wait = 0; wait < 200 && m_movie.answers.empty(); ++wait)
+        QTest::qWait(10);
+    answerer.stop();
+    ASSERT_EQ(m_movie.answers.size(), 1u);
+    m_movie.calls.clear();
+    const int advances = m_movie.advances;
+    SendMessage(m_window, WM_TIMER, 1, 0);
+    SendMessage(m_window, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(m_movie.advances, advances + 1);
+    EXPECT_EQ(m_control->SetVariable(u"_level0.a", u"1"), S_OK);
+    EXPECT_EQ(m_movie.calls,
+              (std::vector<std::string>{"mouseDown 10,10", "setVariable _level0.a=1"}));
+
+    // A player without a window has no one to ask: the script is stopped, no box opens.
+    ASSERT_EQ(m_control->inPlaceDeactivate(), S_OK);
+    ASSERT_TRUE(m_movie.askAboutSlowScript);
+    EXPECT_EQ(m_movie.askAboutSlowScript(), control::SlowScriptAnswer::StopScript);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -11,10 +11,14 @@
 #include "controldata/writer.h"
 #include "registered_player.h"
 #include "sample_movie.h"
+#include "slow_script_movie.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -190,4 +194,73 @@ TEST_F(ControlEngine, TypingIntoAnInputFieldAndTheClipboard) {
     QTest::keyClick(player, Qt::Key_V, Qt::ControlModifier); // replaces the selection
     EXPECT_EQ(m_player->GetVariable(u"_level0.field.text", &text), S_OK);
     EXPECT_EQ(text, u"\u00e9t\u00e9");
+}
+
+// The engine's time limit, in the component with a window: the real question box, answered as a
+// user would (by clicking its buttons), each time it comes.
+class SlowScript : public ControlEngine {
+protected:
+    // Loads `movie` into the player shown in `m_host`, answering the questions in turn with
+    // `answers`; returns once the first frame has run.
+    void loadAnswering(const std::vector<std::uint8_t>& movie,
+                       std::vector<QMessageBox::StandardButton> answers) {
+        m_host = std::make_unique<QWidget>();
+        m_host->resize(550, 400);
+        ASSERT_EQ(
+            m_player.as<IOleObject>()->activateInPlace(handleOf(m_host.get()), {0, 0, 550, 400}),
+            S_OK);
+        m_host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        QTimer answerer;
+        answerer.setInterval(20);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || m_asked >= answers.size()) return;
+            m_texts.push_back(box->text());
+            box->button(answers[m_asked++])->click();
+        });
+        answerer.start();
+        auto block = controldata::buildSettings(controldata::BuildVariant::Embedded, movie);
+        auto stream = createMemoryStream(controldata::writeBlock(block));
+        ASSERT_EQ(m_player.as<IPersistStreamInit>()->load(stream.get()), S_OK);
+        std::int32_t frames = 0;
+        ASSERT_EQ(m_player->get_TotalFrames(&frames), S_OK); // runs the load and its first frame
+        ASSERT_EQ(frames, 1);
+    }
+
+    std::unique_ptr<QWidget> m_host;
+    std::size_t m_asked = 0;
+    QStringList m_texts;
+};
+
+TEST_F(SlowScript, NoLetsTheScriptFinishAndAsksAgainEachPeriod) {
+    loadAnswering(slowScriptMovie("var t = getTimer(); while (getTimer() - t < 3500) { } "
+                                  "var done = 'finished';",
+                                  1),
+                  {QMessageBox::No, QMessageBox::No, QMessageBox::No, QMessageBox::No});
+    // At one second, then a second after each answer (the engine's tests time the periods).
+    EXPECT_GE(m_asked, 2u);
+    EXPECT_LE(m_asked, 3u);
+    ASSERT_FALSE(m_texts.isEmpty());
+    EXPECT_TRUE(
+        m_texts[0].startsWith("A script in this movie is causing the player to run slowly."));
+    std::u16string value;
+    EXPECT_EQ(m_player->GetVariable(u"_level0.done", &value), S_OK);
+    EXPECT_EQ(value, u"finished");
+}
+
+TEST_F(SlowScript, YesStopsAnEndlessScriptAndTheMovieGoesOn) {
+    loadAnswering(slowScriptMovie("var before = 'set'; while (true) { } var after = 'set';", 1),
+                  {QMessageBox::Yes});
+    EXPECT_EQ(m_asked, 1u);
+    std::u16string value;
+    EXPECT_EQ(m_player->GetVariable(u"_level0.before", &value), S_OK);
+    EXPECT_EQ(value, u"set");
+    EXPECT_EQ(m_player->GetVariable(u"_level0.after", &value), E_FAIL);
+    EXPECT_EQ(m_player->SetVariable(u"_level0.after", u"host"), S_OK);
+    // The stage shows what the frame placed, not an empty player.
+    HWND window = nullptr;
+    ASSERT_EQ(m_player.as<IOleObject>()->getWindow(&window), S_OK);
+    QTest::qWait(200); // a few frames of the clock
+    EXPECT_EQ(widgetOf(window)->grab().toImage().pixelColor(275, 100), QColor(255, 0, 0));
 }

@@ -10,6 +10,7 @@
 #include "qt_application.h"
 
 #include <QPainter>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct FakeMovieState {
     std::string firstFrameRequest; // a URL the movie's first frame asks for as it opens
     std::vector<display::AccessibleNode> accessible;
     bool accessibilityActive = false;
+    // The component's question about a slow script; with `slowFrames` each frame tick runs a
+    // script that passes the time limit once, and the answers are kept.
+    std::function<control::SlowScriptAnswer()> askAboutSlowScript;
+    bool slowFrames = false;
+    std::vector<control::SlowScriptAnswer> answers;
 };
 
 class FakeSession final : public control::MovieSession,
@@ -43,7 +49,7 @@ class FakeSession final : public control::MovieSession,
                           public display::WindowInput {
 public:
     FakeSession(FakeMovieState& state, std::span<const std::uint8_t> file,
-                const control::ViewSettings& view, control::UrlRequestHandler onUrlRequest)
+                const control::ViewSettings& view, control::SessionCallbacks callbacks)
         : m(state) {
         ++m.openSessions;
         m.loadedBytes.assign(file.begin(), file.end());
@@ -51,23 +57,25 @@ public:
         m.frame = 0;
         m.rate = file[3];
         m.view = view;
-        m.urlHandler = std::move(onUrlRequest);
+        m.urlHandler = std::move(callbacks.onUrlRequest);
+        m.askAboutSlowScript = std::move(callbacks.onSlowScript);
         if (!m.firstFrameRequest.empty()) m.urlHandler(m.firstFrameRequest, "");
     }
     ~FakeSession() override {
         --m.openSessions;
         m.urlHandler = nullptr;
+        m.askAboutSlowScript = nullptr;
     }
 
     // Opens sessions over `state`.
     static control::SessionOpener opener(FakeMovieState& state) {
         return [&state](std::span<const std::uint8_t> file, const control::ViewSettings& view,
-                        control::UrlRequestHandler onUrlRequest)
+                        control::SessionCallbacks callbacks)
                    -> engine::Result<std::unique_ptr<control::MovieSession>> {
             if (file.size() < 4 || file[0] != 'F' || file[1] != 'W' || file[2] != 'S')
                 return engine::makeError("not a movie");
             return std::unique_ptr<control::MovieSession>(
-                std::make_unique<FakeSession>(state, file, view, std::move(onUrlRequest)));
+                std::make_unique<FakeSession>(state, file, view, std::move(callbacks)));
         };
     }
 
@@ -80,7 +88,10 @@ public:
     void stop() override { m.playing = false; }
     void gotoFrame(int frame) override { m.frame = frame; }
     void setLoop(bool loop) override { m.loop = loop; }
-    void advanceFrame() override { ++m.advances; }
+    void advanceFrame() override {
+        ++m.advances;
+        if (m.slowFrames && m.askAboutSlowScript) m.answers.push_back(m.askAboutSlowScript());
+    }
     display::HostCalls& hostCalls() override { return *this; }
     void setView(const control::ViewSettings& view) override { m.view = view; }
     void draw(QPainter& painter, QSizeF) override {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 
+#include "tests/component/slow_script_movie.h"
 #include "tests/e2e/desktop.h"
 
 namespace {
@@ -309,6 +310,60 @@ TEST_F(EndToEnd, FileShowsTheMovieOfItsFolderAndThePlayerWidthOverTheShownWindow
     EXPECT_EQ(dismissMessageBox(*running, "moviehost-file").contains("860"), true);
     const Window window = mainWindow(*running, showAll);
     EXPECT_GT(window.count(e2e::screenshot(), {0, 0, 550, 2}, isFrameColour), 100);
+}
+
+// A movie whose first frame never ends, with a one-second limit: the player asks over the main
+// window; Yes stops the script, and the movie and the host's buttons go on working.
+TEST_F(EndToEnd, FileAsksAboutAnEndlessScriptAndGoesOnAfterYes)
+{
+    {
+        const std::vector<std::uint8_t> movie =
+            slowScriptMovie("while (true) { }", 1, "usernameInput");
+        QFile file(folder.filePath("xxx.swf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(reinterpret_cast<const char*>(movie.data()), qint64(movie.size())),
+                  qint64(movie.size()));
+    }
+    auto running = start("file");
+    const QString question = "Moviehost Player";
+    const auto box = running->waitForWindow(question, 30000);
+    ASSERT_TRUE(box) << running->standardError().toStdString();
+    const auto main = running->waitForWindow(mainTitle);
+    ASSERT_TRUE(main);
+    // Qt centres a box over the window it belongs to.
+    const Geometry boxAt = e2e::windowGeometry(*box), mainAt = e2e::windowGeometry(*main);
+    EXPECT_NEAR(boxAt.x + boxAt.width / 2, mainAt.x + mainAt.width / 2, 40);
+    EXPECT_NEAR(boxAt.y + boxAt.height / 2, mainAt.y + mainAt.height / 2, 40);
+    // The width box comes while the question is open (the window is shown meanwhile) and, opened
+    // last, takes the keys first; should it come first, the question does.
+    const auto answer = [&](const QString& title) {
+        const auto id = running->waitForWindow(title, 10000);
+        if (!id) return false;
+        e2e::focusWindow(*id);
+        e2e::pressKeys("Return"); // the question's default is Yes
+        return running->waitForNoWindow(title, 3000);
+    };
+    ASSERT_TRUE(running->waitForWindow("moviehost-file", 10000));
+    if (answer("moviehost-file")) {
+        EXPECT_TRUE(answer(question));
+    } else {
+        ASSERT_TRUE(answer(question));
+        EXPECT_TRUE(answer("moviehost-file"));
+    }
+
+    const Window window = mainWindow(*running, showAll);
+    EXPECT_TRUE(running->windowsTitled(question).isEmpty()) << "asked once: the script is over";
+    const auto isRed = [](QRgb p) { return near(p, 255, 0, 0, 16); };
+    const Area clip{10, 10, 530, 180};
+    EXPECT_GT(window.count(e2e::screenshot(), clip, isRed), 50000) << "the frame's clip shows";
+    const int buttonRow = 533 + 24 + 12;
+    window.clickClient(144 + 41, buttonRow); // Hide TextBoxs: the clip is _level0.usernameInput
+    e2e::settle(500);
+    EXPECT_EQ(window.count(e2e::screenshot(), clip, isRed), 0);
+    window.clickClient(264 + 41, buttonRow); // Show TextBoxs
+    e2e::settle(500);
+    EXPECT_GT(window.count(e2e::screenshot(), clip, isRed), 50000);
+    EXPECT_TRUE(running->running());
 }
 
 TEST_F(EndToEnd, FileWithoutTheMovieShowsAnEmptyPlayerAndNoError)
