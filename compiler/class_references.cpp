@@ -1,6 +1,7 @@
 #include "compiler/class_references.h"
 
 #include "compiler/analysis.h"
+#include "compiler/ast_walk.h"
 
 #include <set>
 
@@ -19,7 +20,7 @@ std::vector<std::string> splitDotted(const std::string& name) {
     }
 }
 
-class Collector {
+class Collector : public AstWalker<Collector> {
 public:
     explicit Collector(Diagnostics& diagnostics)
         : m_diagnostics(diagnostics) {}
@@ -34,19 +35,7 @@ public:
     }
 
 private:
-    struct DepthGuard {
-        Collector& collector;
-        bool ok;
-        DepthGuard(Collector& c, const SourcePosition& position)
-            : collector(c)
-            , ok(++c.m_depth <= maxTreeDepth) {
-            if (!ok && !c.m_reportedDepth) {
-                c.m_reportedDepth = true;
-                c.m_diagnostics.error(position, "expression too deeply nested");
-            }
-        }
-        ~DepthGuard() { --collector.m_depth; }
-    };
+    friend class AstWalker<Collector>;
 
     void type(const TypeName& type) {
         if (type.name.empty() || type.name == "Void") return;
@@ -66,20 +55,11 @@ private:
             {ClassReference::Kind::Expression, std::move(path), position, m_inStatic});
     }
 
-    void statements(const StmtList& list) {
-        for (const StmtPtr& statement : list)
-            child(statement);
-    }
-
-    void child(const StmtPtr& stmt) {
-        if (stmt) statement(*stmt);
-    }
-
-    void function(const FunctionNode& node) {
+    void visitFunction(const FunctionNode& node) {
         for (const Parameter& parameter : node.parameters)
             type(parameter.type);
         type(node.returnType);
-        FunctionUsage usage = analyzeFunction(node, m_depth);
+        FunctionUsage usage = analyzeFunction(node, depth());
         std::set<std::string> locals(usage.declared.begin(), usage.declared.end());
         for (const Parameter& parameter : node.parameters)
             locals.insert(parameter.name);
@@ -107,20 +87,14 @@ private:
                 expression(member.init);
                 m_inStatic = false;
             } else if (member.function) {
-                function(*member.function);
+                visitFunction(*member.function);
             }
         }
         m_scopes.pop_back();
     }
 
-    void statement(const Stmt& stmt) {
-        DepthGuard guard(*this, stmt.position);
-        if (!guard.ok) return;
+    void visitStatement(const Stmt& stmt) {
         switch (stmt.kind) {
-        case StmtKind::Empty:
-        case StmtKind::Break:
-        case StmtKind::Continue:
-            break;
         case StmtKind::Import: {
             const std::string& imported = as<ImportStmt>(stmt).name;
             if (imported.size() < 2 || imported.compare(imported.size() - 2, 2, ".*") != 0)
@@ -131,184 +105,48 @@ private:
         case StmtKind::Class:
             classBody(as<ClassStmt>(stmt));
             break;
-        case StmtKind::Expression:
-            expression(as<ExpressionStmt>(stmt).expression);
-            break;
-        case StmtKind::Var:
-            for (const VarDeclarator& declarator : as<VarStmt>(stmt).declarations) {
-                type(declarator.type);
-                expression(declarator.init);
-            }
-            break;
-        case StmtKind::Function:
-            function(*as<FunctionStmt>(stmt).function);
-            break;
-        case StmtKind::Block:
-            statements(as<BlockStmt>(stmt).body);
-            break;
-        case StmtKind::If:
-            expression(as<IfStmt>(stmt).condition);
-            child(as<IfStmt>(stmt).then);
-            child(as<IfStmt>(stmt).otherwise);
-            break;
-        case StmtKind::While:
-            expression(as<WhileStmt>(stmt).condition);
-            child(as<WhileStmt>(stmt).body);
-            break;
-        case StmtKind::DoWhile:
-            child(as<DoWhileStmt>(stmt).body);
-            expression(as<DoWhileStmt>(stmt).condition);
-            break;
-        case StmtKind::For: {
-            const auto& node = as<ForStmt>(stmt);
-            child(node.init);
-            expression(node.condition);
-            expression(node.update);
-            child(node.body);
-            break;
-        }
-        case StmtKind::ForIn: {
-            const auto& node = as<ForInStmt>(stmt);
-            expression(node.target);
-            expression(node.object);
-            child(node.body);
-            break;
-        }
-        case StmtKind::Switch: {
-            const auto& node = as<SwitchStmt>(stmt);
-            expression(node.discriminant);
-            for (const SwitchCase& clause : node.cases) {
-                expression(clause.test);
-                statements(clause.body);
-            }
-            break;
-        }
-        case StmtKind::Return:
-            expression(as<ReturnStmt>(stmt).value);
-            break;
-        case StmtKind::With:
-            expression(as<WithStmt>(stmt).object);
-            child(as<WithStmt>(stmt).body);
-            break;
-        case StmtKind::TellTarget:
-            expression(as<TellTargetStmt>(stmt).target);
-            child(as<TellTargetStmt>(stmt).body);
-            break;
-        case StmtKind::Try: {
-            const auto& node = as<TryStmt>(stmt);
-            statements(node.body);
-            for (const CatchClause& clause : node.catches) {
-                type(clause.type);
-                statements(clause.body);
-            }
-            if (node.finally) statements(*node.finally);
-            break;
-        }
-        case StmtKind::Throw:
-            expression(as<ThrowStmt>(stmt).value);
-            break;
-        case StmtKind::Labeled:
-            child(as<LabeledStmt>(stmt).body);
-            break;
+        default:
+            walkChildren(stmt);
         }
     }
 
-    void expression(const ExprPtr& expr) {
-        if (expr) expression(*expr);
-    }
+    void visitDeclarator(const VarDeclarator& declarator) { type(declarator.type); }
+    void visitCatch(const CatchClause& clause) { type(clause.type); }
 
-    void expression(const Expr& expr) {
-        DepthGuard guard(*this, expr.position);
-        if (!guard.ok) return;
-        switch (expr.kind) {
-        case ExprKind::Number:
-        case ExprKind::String:
-        case ExprKind::Boolean:
-        case ExprKind::Null:
-        case ExprKind::Undefined:
-        case ExprKind::This:
-        case ExprKind::Super:
-            break;
-        case ExprKind::Identifier:
+    void visitExpression(const Expr& expr) {
+        if (expr.kind == ExprKind::Identifier) {
             name({as<IdentifierExpr>(expr).name}, expr.position);
-            break;
-        case ExprKind::Member: {
-            // a.b.C.d: the names down to the root, which may start a class path.
-            std::vector<std::string> reversed;
-            const Expr* node = &expr;
-            while (node->kind == ExprKind::Member) {
-                reversed.push_back(as<MemberExpr>(*node).name);
-                node = as<MemberExpr>(*node).object.get();
-            }
-            if (node->kind != ExprKind::Identifier) {
-                expression(*node);
-                break;
-            }
-            reversed.push_back(as<IdentifierExpr>(*node).name);
-            name({reversed.rbegin(), reversed.rend()}, node->position);
-            break;
+            return;
         }
-        case ExprKind::Array:
-            for (const ExprPtr& element : as<ArrayExpr>(expr).elements)
-                expression(element);
-            break;
-        case ExprKind::Object:
-            for (const auto& property : as<ObjectExpr>(expr).properties)
-                expression(property.second);
-            break;
-        case ExprKind::Function:
-            function(*as<FunctionExpr>(expr).function);
-            break;
-        case ExprKind::Unary:
-            expression(as<UnaryExpr>(expr).operand);
-            break;
-        case ExprKind::Binary:
-            expression(as<BinaryExpr>(expr).first);
-            for (const BinaryOperand& next : as<BinaryExpr>(expr).rest)
-                expression(next.operand);
-            break;
-        case ExprKind::Logical:
-            for (const ExprPtr& operand : as<LogicalExpr>(expr).operands)
-                expression(operand);
-            break;
-        case ExprKind::Assign:
-            expression(as<AssignExpr>(expr).target);
-            expression(as<AssignExpr>(expr).value);
-            break;
-        case ExprKind::Update:
-            expression(as<UpdateExpr>(expr).target);
-            break;
-        case ExprKind::Conditional:
-            expression(as<ConditionalExpr>(expr).condition);
-            expression(as<ConditionalExpr>(expr).then);
-            expression(as<ConditionalExpr>(expr).otherwise);
-            break;
-        case ExprKind::Call:
-            expression(as<CallExpr>(expr).callee);
-            for (const ExprPtr& argument : as<CallExpr>(expr).arguments)
-                expression(argument);
-            break;
-        case ExprKind::New:
-            expression(as<NewExpr>(expr).callee);
-            for (const ExprPtr& argument : as<NewExpr>(expr).arguments)
-                expression(argument);
-            break;
-        case ExprKind::Index:
-            expression(as<IndexExpr>(expr).object);
-            expression(as<IndexExpr>(expr).index);
-            break;
-        case ExprKind::Comma:
-            for (const ExprPtr& part : as<CommaExpr>(expr).expressions)
-                expression(part);
-            break;
+        if (expr.kind != ExprKind::Member) {
+            walkChildren(expr);
+            return;
         }
+        // a.b.C.d: the names down to the root, which may start a class path.
+        std::vector<std::string> reversed;
+        const Expr* node = &expr;
+        while (node->kind == ExprKind::Member) {
+            reversed.push_back(as<MemberExpr>(*node).name);
+            node = as<MemberExpr>(*node).object.get();
+        }
+        if (node->kind != ExprKind::Identifier) {
+            expression(*node);
+            return;
+        }
+        reversed.push_back(as<IdentifierExpr>(*node).name);
+        name({reversed.rbegin(), reversed.rend()}, node->position);
+    }
+
+    void tooDeep(const SourcePosition& position) {
+        if (m_reportedDepth) return;
+        m_reportedDepth = true;
+        m_diagnostics.error(position, "expression too deeply nested");
     }
 
     Diagnostics& m_diagnostics;
     std::vector<ClassReference> m_references;
     std::vector<std::set<std::string>> m_scopes;
     bool m_inStatic = false;
-    int m_depth = 0;
     bool m_reportedDepth = false;
 };
 
