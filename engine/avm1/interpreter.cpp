@@ -62,8 +62,9 @@ private:
 };
 
 // Whether the payload holds everything the action's layout asks for. The player stops the whole
-// action list at an action it cannot decode: a Push of an unknown type, data or strings running
-// past the record. Codes outside the action set are skipped by their length.
+// action list at an action it cannot decode: data or strings running past the record (a Push is
+// checked as its values are read, see pushValues). Codes outside the action set are skipped by
+// their length.
 bool decodes(std::uint8_t op, Payload p) {
     using Layout = swf::ActionOperands;
     std::optional<swf::ActionInfo> info = swf::actionInfo(op);
