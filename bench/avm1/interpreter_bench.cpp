@@ -59,6 +59,27 @@ void clipProperties(benchmark::State& state) {
 }
 BENCHMARK(clipProperties)->Unit(benchmark::kMillisecond);
 
+// A string built by 20,000 appends of one character, then read (target: under 10 ms), in a
+// frame script and in a function (whose garbage waits for the function to return).
+void runAppends(benchmark::State& state, const char* source) {
+    auto code = compile(source);
+    std::string last;
+    avm1::Machine vm({.trace = [&](std::string_view line) { last = line; }});
+    for (auto _ : state)
+        vm.run(code, nullptr);
+    if (last != "20000x") state.SkipWithError(("wrong result: " + last).c_str());
+}
+void stringAppendsInFrameScript(benchmark::State& state) {
+    runAppends(state, "var s = ''; for (var i = 0; i < 20000; i++) s += 'x';"
+                      "trace(s.length + s.charAt(19999));");
+}
+BENCHMARK(stringAppendsInFrameScript)->Unit(benchmark::kMillisecond);
+void stringAppendsInFunction(benchmark::State& state) {
+    runAppends(state, "function build() { var s = ''; for (var i = 0; i < 20000; i++) s += 'x';"
+                      "return s; } var s = build(); trace(s.length + s.charAt(19999));");
+}
+BENCHMARK(stringAppendsInFunction)->Unit(benchmark::kMillisecond);
+
 // A full collection of a heap of 100,000 live objects (objects in an array, each with a
 // property and a link to the previous one).
 void fullCollection(benchmark::State& state) {

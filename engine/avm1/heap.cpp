@@ -6,11 +6,50 @@ namespace avm1 {
 
 void StringCell::trace(Tracer& tracer) {
     tracer.mark(m_folded);
+    tracer.mark(m_buffer);
 }
 
 Heap::~Heap() {
     for (GcCell* cell : m_cells)
         delete cell;
+}
+
+StringCell* Heap::concat(StringCell* a, StringCell* b, std::size_t maxBytes) {
+    if (b->size() == 0) return a;
+    if (a->size() == 0) return b;
+    const std::size_t length = a->size() + b->size();
+    // In place when `a` ends where its buffer's written part ends: no other string shares the
+    // bytes after it.
+    StringBuffer* buffer = a->m_buffer;
+    const bool atEnd = buffer && buffer->used() == a->m_length;
+    if (atEnd && buffer->room() >= b->size()) {
+        buffer->append(b->view());
+        StringCell* cell = make<StringCell>(buffer, length);
+        cell->m_appended = true;
+        return cell;
+    }
+    // A text of its own at its exact size for a short result, for the first append to a string
+    // (most concatenations are not followed by another on their result), and for a prefix that
+    // another string already extends (`prefix + i` in a loop must not make a doubled buffer
+    // per use).
+    constexpr std::size_t kShortText = 64;
+    if (length < kShortText || !a->m_appended || (buffer && !atEnd)) {
+        std::string text;
+        text.reserve(length);
+        text.append(a->view()).append(b->view());
+        StringCell* cell = string(std::move(text));
+        cell->m_appended = true;
+        return cell;
+    }
+    // Appended to again: a buffer with as much room again, so the appends that follow copy
+    // each byte a constant number of times on average.
+    const std::size_t capacity = std::max(length, std::min(2 * length, maxBytes));
+    auto* grown = make<StringBuffer>(capacity);
+    grown->append(a->view());
+    grown->append(b->view());
+    StringCell* cell = make<StringCell>(grown, length);
+    cell->m_appended = true;
+    return cell;
 }
 
 StringCell* Heap::intern(std::string_view text) {

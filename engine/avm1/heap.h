@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,23 +37,59 @@ private:
     bool m_marked = false;
 };
 
-// An immutable string. Strings that appear as names are interned: one cell per distinct text,
-// so property lookup compares pointers.
+// Append-only storage that strings built by appending share. Appending to the string that ends
+// where the written part ends writes in place, and the longer string shares the storage; bytes
+// once written never change or move, so every sharer's text stays as it was.
+class StringBuffer final : public GcCell {
+public:
+    explicit StringBuffer(std::size_t capacity)
+        : m_bytes(new char[capacity])
+        , m_capacity(capacity) {}
+    const char* data() const { return m_bytes.get(); }
+    std::size_t used() const { return m_used; }
+    std::size_t room() const { return m_capacity - m_used; }
+    // Needs room() >= text.size(); `text` may lie in the written part of this same storage.
+    void append(std::string_view text) {
+        std::memcpy(m_bytes.get() + m_used, text.data(), text.size());
+        m_used += text.size();
+    }
+    std::size_t footprint() const override { return sizeof(StringBuffer) + m_capacity; }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_capacity;
+    std::size_t m_used = 0;
+};
+
+// An immutable string: its own text, or the first bytes of a StringBuffer that it shares with
+// the strings appended to it. Strings that appear as names are interned: one cell per distinct
+// text, with its own text, so property lookup compares pointers.
 class StringCell final : public GcCell {
 public:
     explicit StringCell(std::string text)
         : m_text(std::move(text)) {}
-    const std::string& text() const { return m_text; }
-    std::string_view view() const { return m_text; }
+    StringCell(StringBuffer* buffer, std::size_t length)
+        : m_buffer(buffer)
+        , m_length(length) {}
+    std::string_view view() const {
+        return m_buffer ? std::string_view(m_buffer->data(), m_length) : std::string_view(m_text);
+    }
+    std::size_t size() const { return m_buffer ? m_length : m_text.size(); }
+    // A copy of the text; view() reads it in place.
+    std::string text() const { return std::string(view()); }
     bool interned() const { return m_interned; }
     void trace(Tracer& tracer) override;
+    // A shared buffer counts as a cell of its own.
     std::size_t footprint() const override { return sizeof(StringCell) + m_text.capacity(); }
 
 private:
     friend class Heap;
     std::string m_text;
+    StringBuffer* m_buffer = nullptr;
+    std::size_t m_length = 0;           // of the text in m_buffer
     bool m_interned = false;
-    StringCell* m_folded = nullptr; // interned lower-case form, for case-insensitive movies
+    bool m_appended = false;            // made by appending: the next append starts a buffer
+    StringCell* m_folded = nullptr;     // interned lower-case form, for case-insensitive movies
 };
 
 class Tracer {
@@ -121,6 +159,10 @@ public:
     }
 
     StringCell* string(std::string text) { return make<StringCell>(std::move(text)); }
+    // `a` followed by `b`, in amortised time proportional to `b`: a string appended to again and
+    // again writes into a buffer that grows by doubling, up to `maxBytes` (the caller's limit on
+    // one string, which admitted the result).
+    StringCell* concat(StringCell* a, StringCell* b, std::size_t maxBytes);
     // The one interned cell for `text`.
     StringCell* intern(std::string_view text);
     StringCell* intern(StringCell* cell);

@@ -1001,14 +1001,13 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::StringAdd: {
             StringCell* a = vm.toString(stack.pop());
             StringCell* b = vm.toString(stack.pop());
-            if (!vm.admitString(a->text().size() + b->text().size())) break;
-            stack.push(Value(vm.newString(b->text() + a->text())));
+            stack.push(Value(vm.concat(b, a)));
             break;
         }
         case Op::StringLength:
         case Op::MBStringLength: {
             StringCell* s = vm.toString(stack.pop());
-            std::size_t n = s->text().size();
+            std::size_t n = s->size();
             if (op == 0x31) {
                 n = 0;
                 for (unsigned char c : s->view())

@@ -256,8 +256,7 @@ Value Machine::add(const Value& a, const Value& b) {
     if (pa.isString() || pb.isString()) {
         StringCell* sa = toString(pa);
         StringCell* sb = toString(pb);
-        if (!admitString(sa->text().size() + sb->text().size())) return Value(m_names.empty);
-        return Value(newString(sa->text() + sb->text()));
+        return Value(concat(sa, sb));
     }
     return Value(toNumber(pa) + toNumber(pb));
 }
@@ -771,6 +770,11 @@ bool Machine::admitString(std::size_t bytes) {
     abort("Error: a script built a string longer than " +
           megabytes(m_options.limits.maxStringBytes) + " and was stopped.");
     return false;
+}
+
+StringCell* Machine::concat(StringCell* a, StringCell* b) {
+    if (!admitString(a->size() + b->size())) return m_names.empty;
+    return m_heap.concat(a, b, m_options.limits.maxStringBytes);
 }
 
 StringCell* Machine::newString(std::string text) {

@@ -128,6 +128,10 @@ public:
     }
     // A new string; past the string limit the script is stopped and the result is empty.
     StringCell* newString(std::string text);
+    // `a` followed by `b` (the string addition of the language); past the string limit the
+    // script is stopped and the result is empty. Appending to the same string again and again
+    // takes time in proportion to what is appended, not to the string's length.
+    StringCell* concat(StringCell* a, StringCell* b);
     // False, after stopping the script, when a string of `bytes` would pass the string limit.
     // Callers ask before they build a long text, so the text is never built.
     bool admitString(std::size_t bytes);
@@ -136,7 +140,7 @@ public:
     // script (objects' valueOf and toString) may leave an exception pending.
     double toNumber(const Value& v);
     StringCell* toString(const Value& v);
-    std::string toStdString(const Value& v) { return toString(v)->text(); }
+    std::string toStdString(const Value& v) { return std::string(toString(v)->view()); }
     bool toBoolean(const Value& v);
     enum class Hint { None, Number, String };
     Value toPrimitive(const Value& v, Hint hint = Hint::None);

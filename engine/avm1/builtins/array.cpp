@@ -178,7 +178,7 @@ Value join(Machine& vm, const CallInfo& info) {
     for (std::uint32_t i = 0; i < length; ++i) {
         StringCell* text = vm.toString(a->at(i));
         if (vm.unwinding()) return Value();
-        std::size_t adding = (i ? separator.size() : 0) + text->text().size();
+        std::size_t adding = (i ? separator.size() : 0) + text->size();
         if (!vm.admitString(out.size() + adding) || !vm.work()) return Value();
         if (i) out += separator;
         out += text->view();

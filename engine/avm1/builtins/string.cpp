@@ -95,7 +95,7 @@ Value concat(Machine& vm, const CallInfo& info) {
     std::string out = vm.toStdString(info.thisValue);
     for (const Value& v : info.args) {
         StringCell* more = vm.toString(v);
-        if (vm.unwinding() || !vm.admitString(out.size() + more->text().size())) return Value();
+        if (vm.unwinding() || !vm.admitString(out.size() + more->size())) return Value();
         out += more->view();
     }
     return Value(vm.newString(std::move(out)));
