@@ -9,6 +9,13 @@ void StringCell::trace(Tracer& tracer) {
     tracer.mark(m_buffer);
 }
 
+std::size_t StringCell::countCharacters() const {
+    std::size_t n = 0;
+    for (unsigned char c : view())
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
 Heap::~Heap() {
     for (GcCell* cell : m_cells)
         delete cell;

@@ -75,6 +75,14 @@ public:
         return m_buffer ? std::string_view(m_buffer->data(), m_length) : std::string_view(m_text);
     }
     std::size_t size() const { return m_buffer ? m_length : m_text.size(); }
+    // Characters in the text (bytes that do not continue a UTF-8 sequence), counted once: the
+    // string methods index by character and ask again and again.
+    std::size_t characters() const {
+        if (m_characters == kNotCounted) m_characters = countCharacters();
+        return m_characters;
+    }
+    // Every character is one byte: characters are indexed as bytes.
+    bool ascii() const { return characters() == size(); }
     // A copy of the text; view() reads it in place.
     std::string text() const { return std::string(view()); }
     bool interned() const { return m_interned; }
@@ -84,9 +92,13 @@ public:
 
 private:
     friend class Heap;
+    static constexpr std::size_t kNotCounted = ~std::size_t(0);
+    std::size_t countCharacters() const;
+
     std::string m_text;
     StringBuffer* m_buffer = nullptr;
     std::size_t m_length = 0;           // of the text in m_buffer
+    mutable std::size_t m_characters = kNotCounted;
     bool m_interned = false;
     bool m_appended = false;            // made by appending: the next append starts a buffer
     StringCell* m_folded = nullptr;     // interned lower-case form, for case-insensitive movies

@@ -266,12 +266,8 @@ Value Machine::add(const Value& a, const Value& b) {
 Value Machine::getMember(const Value& object, StringCell* name) {
     if (Object* o = object.asObject()) return getMember(o, name);
     if (object.isNullish()) return Value();
-    if (object.isString() && key(name) == key(m_names.length)) {
-        std::size_t n = 0;
-        for (unsigned char c : object.asString()->view())
-            if ((c & 0xC0) != 0x80) ++n;
-        return Value(double(n));
-    }
+    if (object.isString() && key(name) == key(m_names.length))
+        return Value(double(object.asString()->characters()));
     Object* box = toObject(object);
     Object* proto = box->proto();
     // Getters on the prototype see the primitive, boxed.

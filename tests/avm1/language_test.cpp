@@ -31,6 +31,36 @@ TEST(Avm1Language, NumberPrinting) {
     });
 }
 
+// The string methods index by character, whether a text is all ASCII or holds longer UTF-8
+// sequences, and whichever kind the needle or separator is.
+TEST(Avm1Language, StringMethodsIndexByCharacter) {
+    runTable({
+        {"ascii reads",
+         "var s = 'hello world, hello'; trace(s.length); trace(s.charAt(4) + s.charCodeAt(6));"
+         "trace(s.indexOf('hello', 1) + ' ' + s.lastIndexOf('o') + ' ' + s.lastIndexOf('o', 10)"
+         " + ' ' + s.indexOf('z'));"
+         "trace(s.substr(-5, 3) + '|' + s.substring(8, 2) + '|' + s.slice(-7, -2));",
+         "18|o119|13 17 7 -1|hel|llo wo|, hel"},
+        {"non-ascii reads",
+         "var s = 'h\\u00e9llo w\\u00f6rld \\u20ac\\u00e9'; trace(s.length);"
+         "trace(s.charAt(1) + s.charCodeAt(7) + ' ' + s.charCodeAt(12));"
+         "trace(s.indexOf('\\u00e9', 2) + ' ' + s.lastIndexOf('l') + ' ' + s.indexOf('rld'));"
+         "trace(s.substr(7, 4) + '|' + s.substring(13, 1) + '|' + s.slice(-2));",
+         "14|\u00e9246 8364|13 9 8|\u00f6rld|\u00e9llo w\u00f6rld \u20ac|\u20ac\u00e9"},
+        {"split either way",
+         "var a = 'a,b\\u00e9,,c'.split(','); trace(a.length + ' ' + a[1] + ' ' + a[2].length);"
+         "var b = 'x\\u00e9y'.split(''); trace(b.length + b[1]);"
+         "trace('p-q-r-s'.split('-', 2).join('+'));",
+         "4 b\u00e9 0|3\u00e9|p+q"},
+        {"a needle of the other kind",
+         "trace('abc'.indexOf('\\u00e9') + ' ' + 'a\\u00e9c'.indexOf('c') + ' ' +"
+         " 'a\\u00e9c\\u00e9'.lastIndexOf('\\u00e9'));",
+         "-1 2 3"},
+        {"case of ascii letters", "trace('MiXed 12'.toUpperCase() + 'MiXed'.toLowerCase());",
+         "MIXED 12mixed"},
+    });
+}
+
 // Values at the edges of the printing rule: where fixed notation gives way to exponent form,
 // rounding that carries into a new exponent, the extremes of the double range, and values whose
 // scaling by inexact powers of ten moves the last digit.

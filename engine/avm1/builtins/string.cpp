@@ -47,8 +47,50 @@ std::string encode(std::u32string_view text) {
     return out;
 }
 
-std::u32string thisText(Machine& vm, const CallInfo& info) {
-    return decode(vm.toString(info.thisValue)->view());
+// A string's characters by index: its own bytes when the text is ASCII (most texts; nothing is
+// copied), its decoded code points otherwise.
+class Characters {
+public:
+    explicit Characters(const StringCell* cell)
+        : m_bytes(cell->view())
+        , m_ascii(cell->ascii()) {
+        if (!m_ascii) m_decoded = decode(m_bytes);
+    }
+    std::size_t size() const { return m_ascii ? m_bytes.size() : m_decoded.size(); }
+    char32_t operator[](std::size_t i) const {
+        return m_ascii ? char32_t(static_cast<unsigned char>(m_bytes[i])) : m_decoded[i];
+    }
+    // Characters [from, from + count) (fewer at the end), as UTF-8.
+    std::string text(std::size_t from, std::size_t count = npos) const {
+        if (m_ascii) return std::string(m_bytes.substr(from, count));
+        return encode(std::u32string_view(m_decoded).substr(from, count));
+    }
+    // Where `needle` first occurs at or after `from` (last at or before `from`), or npos.
+    std::size_t find(const Characters& needle, std::size_t from) const {
+        if (m_ascii && needle.m_ascii) return m_bytes.find(needle.m_bytes, from);
+        return codePoints().find(needle.codePoints(), from);
+    }
+    std::size_t rfind(const Characters& needle, std::size_t from) const {
+        if (m_ascii && needle.m_ascii) return m_bytes.rfind(needle.m_bytes, from);
+        return codePoints().rfind(needle.codePoints(), from);
+    }
+    static constexpr std::size_t npos = std::string_view::npos;
+    static_assert(npos == std::u32string::npos);
+
+private:
+    std::u32string codePoints() const { return m_ascii ? decode(m_bytes) : m_decoded; }
+
+    std::string_view m_bytes;
+    bool m_ascii;
+    std::u32string m_decoded;
+};
+
+Characters thisText(Machine& vm, const CallInfo& info) {
+    return Characters(vm.toString(info.thisValue));
+}
+
+Value make(Machine& vm, std::string text) {
+    return Value(vm.newString(std::move(text)));
 }
 
 Value make(Machine& vm, std::u32string_view text) {
@@ -78,14 +120,14 @@ Value toString(Machine& vm, const CallInfo& info) {
 }
 
 Value charAt(Machine& vm, const CallInfo& info) {
-    std::u32string s = thisText(vm, info);
+    Characters s = thisText(vm, info);
     double i = intArg(vm, info, 0, 0);
     if (i < 0 || i >= double(s.size())) return Value(vm.names().empty);
-    return make(vm, std::u32string_view(s).substr(std::size_t(i), 1));
+    return make(vm, s.text(std::size_t(i), 1));
 }
 
 Value charCodeAt(Machine& vm, const CallInfo& info) {
-    std::u32string s = thisText(vm, info);
+    Characters s = thisText(vm, info);
     double i = intArg(vm, info, 0, 0);
     if (i < 0 || i >= double(s.size())) return Value(std::nan(""));
     return Value(double(s[std::size_t(i)]));
@@ -102,21 +144,21 @@ Value concat(Machine& vm, const CallInfo& info) {
 }
 
 Value indexOf(Machine& vm, const CallInfo& info) {
-    std::u32string s = thisText(vm, info);
-    std::u32string needle = decode(vm.toString(info.arg(0))->view());
+    Characters s = thisText(vm, info);
+    Characters needle(vm.toString(info.arg(0)));
     double from = std::max(0.0, intArg(vm, info, 1, 0));
     if (from > double(s.size())) return Value(-1);
     std::size_t at = s.find(needle, std::size_t(from));
-    return Value(at == std::u32string::npos ? -1.0 : double(at));
+    return Value(at == Characters::npos ? -1.0 : double(at));
 }
 
 Value lastIndexOf(Machine& vm, const CallInfo& info) {
-    std::u32string s = thisText(vm, info);
-    std::u32string needle = decode(vm.toString(info.arg(0))->view());
+    Characters s = thisText(vm, info);
+    Characters needle(vm.toString(info.arg(0)));
     double from = intArg(vm, info, 1, double(s.size()));
     if (from < 0) return Value(-1);
     std::size_t at = s.rfind(needle, std::size_t(std::min(from, double(s.size()))));
-    return Value(at == std::u32string::npos ? -1.0 : double(at));
+    return Value(at == Characters::npos ? -1.0 : double(at));
 }
 
 std::size_t clampIndex(double i, std::size_t n) {
@@ -125,26 +167,26 @@ std::size_t clampIndex(double i, std::size_t n) {
 }
 
 Value slice(Machine& vm, const CallInfo& info) {
-    std::u32string s = thisText(vm, info);
+    Characters s = thisText(vm, info);
     double n = double(s.size());
     double from = intArg(vm, info, 0, 0), to = intArg(vm, info, 1, n);
     if (from < 0) from += n;
     if (to < 0) to += n;
     std::size_t b = clampIndex(from, s.size()), e = clampIndex(to, s.size());
     if (b >= e) return Value(vm.names().empty);
-    return make(vm, std::u32string_view(s).substr(b, e - b));
+    return make(vm, s.text(b, e - b));
 }
 
 Value substring(Machine& vm, const CallInfo& info) {
-    std::u32string s = thisText(vm, info);
+    Characters s = thisText(vm, info);
     std::size_t b = clampIndex(intArg(vm, info, 0, 0), s.size());
     std::size_t e = clampIndex(intArg(vm, info, 1, double(s.size())), s.size());
     if (b > e) std::swap(b, e);
-    return make(vm, std::u32string_view(s).substr(b, e - b));
+    return make(vm, s.text(b, e - b));
 }
 
 Value substr(Machine& vm, const CallInfo& info) {
-    std::u32string s = thisText(vm, info);
+    Characters s = thisText(vm, info);
     double n = double(s.size());
     double from = intArg(vm, info, 0, 0);
     if (from < 0) from = std::max(0.0, from + n);
@@ -152,22 +194,22 @@ Value substr(Machine& vm, const CallInfo& info) {
     std::size_t b = clampIndex(from, s.size());
     if (count <= 0) return Value(vm.names().empty);
     std::size_t e = clampIndex(double(b) + count, s.size());
-    return make(vm, std::u32string_view(s).substr(b, e - b));
+    return make(vm, s.text(b, e - b));
 }
 
 Value split(Machine& vm, const CallInfo& info) {
-    std::u32string s = thisText(vm, info);
+    Characters s = thisText(vm, info);
     std::vector<Value> parts;
     if (info.args.empty() || info.args[0].isUndefined()) {
         parts.push_back(Value(vm.toString(info.thisValue)));
         return Value(vm.newArray(std::move(parts)));
     }
-    std::u32string separator = decode(vm.toString(info.args[0])->view());
+    Characters separator(vm.toString(info.args[0]));
     double limit = numberArg(vm, info, 1, double(ArrayObject::maxLength));
     if (!(limit >= 0)) limit = double(ArrayObject::maxLength);
-    if (separator.empty()) {
+    if (separator.size() == 0) {
         for (std::size_t i = 0; i < s.size() && double(parts.size()) < limit; ++i) {
-            parts.push_back(make(vm, std::u32string_view(s).substr(i, 1)));
+            parts.push_back(make(vm, s.text(i, 1)));
             if (!vm.work()) return Value();
         }
         return Value(vm.newArray(std::move(parts)));
@@ -176,27 +218,35 @@ Value split(Machine& vm, const CallInfo& info) {
     while (double(parts.size()) < limit) {
         if (!vm.work()) return Value();
         std::size_t at = s.find(separator, start);
-        parts.push_back(make(vm, std::u32string_view(s).substr(start, at == std::u32string::npos
-                                                                          ? std::u32string::npos
-                                                                          : at - start)));
-        if (at == std::u32string::npos) break;
+        parts.push_back(make(vm, s.text(start, at == Characters::npos ? at : at - start)));
+        if (at == Characters::npos) break;
         start = at + separator.size();
     }
     return Value(vm.newArray(std::move(parts)));
 }
 
-Value toLowerCase(Machine& vm, const CallInfo& info) {
-    std::u32string s = thisText(vm, info);
+// Only ASCII letters change case. The text is rebuilt from its characters, so a byte that
+// starts no well-formed sequence comes out as the character decoding gave it.
+template <char32_t (*change)(char32_t)> Value changeCase(Machine& vm, const CallInfo& info) {
+    StringCell* cell = vm.toString(info.thisValue);
+    if (cell->ascii()) {
+        std::string text(cell->view());
+        for (char& c : text)
+            c = char(change(char32_t(static_cast<unsigned char>(c))));
+        return make(vm, std::move(text));
+    }
+    std::u32string s = decode(cell->view());
     for (auto& c : s)
-        c = base::lowerAscii(c);
-    return make(vm, s);
+        c = change(c);
+    return make(vm, std::u32string_view(s));
+}
+
+Value toLowerCase(Machine& vm, const CallInfo& info) {
+    return changeCase<base::lowerAscii<char32_t>>(vm, info);
 }
 
 Value toUpperCase(Machine& vm, const CallInfo& info) {
-    std::u32string s = thisText(vm, info);
-    for (auto& c : s)
-        c = base::upperAscii(c);
-    return make(vm, s);
+    return changeCase<base::upperAscii<char32_t>>(vm, info);
 }
 
 Value fromCharCode(Machine& vm, const CallInfo& info) {
