@@ -3,6 +3,7 @@
 // movie as a multiple of the file size (target at most 4).
 
 #include "bench/swf/sample_movie.h"
+#include "swf/builder.h"
 #include "swf/instruction.h"
 #include "swf/reader.h"
 #include "swf/writer.h"

@@ -97,11 +97,11 @@ private:
 
     std::string m_text;
     StringBuffer* m_buffer = nullptr;
-    std::size_t m_length = 0;           // of the text in m_buffer
+    std::size_t m_length = 0; // of the text in m_buffer
     mutable std::size_t m_characters = kNotCounted;
     bool m_interned = false;
-    bool m_appended = false;            // made by appending: the next append starts a buffer
-    StringCell* m_folded = nullptr;     // interned lower-case form, for case-insensitive movies
+    bool m_appended = false;        // made by appending: the next append starts a buffer
+    StringCell* m_folded = nullptr; // interned lower-case form, for case-insensitive movies
 };
 
 class Tracer {

@@ -107,15 +107,18 @@ TEST(Avm1StringAppend, TheStringLimitStillStopsALoopOfAppends) {
     options.trace = [&](std::string_view line) { trace.emplace_back(line); };
     options.limits.maxStringBytes = 100000;
     Machine vm(options);
+    vm.collectGarbage();
+    const std::size_t builtins = vm.heap().liveBytesAtCollection();
     auto bytes = ascompiler::compileScript(
         {"t.as", "var s = ''; while (true) s += 'abcdefg'; trace('not reached');"});
     ASSERT_TRUE(bytes.ok());
     EXPECT_EQ(vm.run(*bytes, nullptr), Machine::Outcome::Aborted);
     ASSERT_EQ(trace.size(), 1u);
     EXPECT_NE(trace[0].find("string longer"), std::string::npos) << trace[0];
-    // No buffer grows past the limit on one string either.
+    // What the script keeps, the last string below the limit, holds no buffer larger than
+    // the limit either.
     vm.collectGarbage();
-    EXPECT_LT(vm.heap().liveBytesAtCollection(), 2 * options.limits.maxStringBytes);
+    EXPECT_LT(vm.heap().liveBytesAtCollection() - builtins, options.limits.maxStringBytes + 4096);
 }
 
 // The heap's side: appends charge memory in proportion to what is appended, every earlier
