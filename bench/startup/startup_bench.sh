@@ -41,8 +41,8 @@ done
 
 samples="$(mktemp -d)"
 trap 'rm -rf "$samples"' EXIT
-# start_once NAME [FILE]: one start of that program, its figures appended to FILE. What the programs
-# say on their error stream is kept aside and shown only when that start fails.
+# start_once NAME [FILE]: one start of that program, its figures appended to FILE. What the
+# programs say on their error stream is kept aside and shown only when that start fails.
 start_once() {
   case $1 in
     bare) program="$bare" ;;
