@@ -1,6 +1,7 @@
 #include "framework/application.h"
 
 #include "framework/dialogs.h"
+#include "framework/font_configuration.h"
 #include "framework/shared_icon_style.h"
 #include "platform/apartment.h"
 
@@ -55,7 +56,8 @@ QString titleFromProgramPath(const QString& programPath) {
 }
 
 TApplication::TApplication(const char* programPath)
-    : m_programPath(programPath ? programPath : "") {
+    : m_fontConfiguration(preloadFontConfiguration())
+    , m_programPath(programPath ? programPath : "") {
     m_argv[0] = m_programPath.data();
     if (!QApplication::instance()) m_qt = std::make_unique<QApplication>(m_argc, m_argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -89,6 +91,9 @@ void TApplication::Initialize() {
 
 void TApplication::Run() {
     if (!m_mainForm) return;
+    // The first text is laid out from here on; waiting for the configuration costs no more than
+    // reading it would, and spares reading it twice.
+    if (m_fontConfiguration.joinable()) m_fontConfiguration.join();
     m_mainForm->show();
     QApplication::exec();
 }

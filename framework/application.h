@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QApplication;
@@ -66,6 +67,8 @@ public:
     void RemoveForm(TForm* form);
 
 private:
+    // Reads the font configuration while the toolkit starts; first, so it starts first.
+    std::jthread m_fontConfiguration;
     // QApplication keeps references to its argument count and vector for its whole life.
     std::string m_programPath;
     int m_argc = 1;

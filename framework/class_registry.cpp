@@ -9,11 +9,20 @@ namespace framework {
 
 namespace {
 
-std::map<std::string, ControlFactory>& registry() {
-    static std::map<std::string, ControlFactory> classes = [] {
-        std::map<std::string, ControlFactory> builtIn;
-        builtIn["TPanel"] = [](QWidget* parent) -> TWinControl* { return new TPanel(parent); };
-        builtIn["TButton"] = [](QWidget* parent) -> TWinControl* { return new TButton(parent); };
+struct RegisteredClass {
+    ControlFactory factory;
+    std::optional<platform::Guid> component;
+};
+
+std::map<std::string, RegisteredClass>& registry() {
+    static std::map<std::string, RegisteredClass> classes = [] {
+        std::map<std::string, RegisteredClass> builtIn;
+        builtIn["TPanel"].factory = [](QWidget* parent) -> TWinControl* {
+            return new TPanel(parent);
+        };
+        builtIn["TButton"].factory = [](QWidget* parent) -> TWinControl* {
+            return new TButton(parent);
+        };
         return builtIn;
     }();
     return classes;
@@ -22,13 +31,24 @@ std::map<std::string, ControlFactory>& registry() {
 } // namespace
 
 void RegisterClass(const std::string& name, ControlFactory factory) {
-    registry()[name] = std::move(factory);
+    registry()[name] = {std::move(factory), std::nullopt};
+}
+
+void RegisterComponentClass(const std::string& name, ControlFactory factory,
+                            const platform::Guid& component) {
+    registry()[name] = {std::move(factory), component};
 }
 
 const ControlFactory* FindClass(const std::string& name) {
     const auto& classes = registry();
     const auto found = classes.find(name);
-    return found == classes.end() ? nullptr : &found->second;
+    return found == classes.end() ? nullptr : &found->second.factory;
+}
+
+std::optional<platform::Guid> FindClassComponent(const std::string& name) {
+    const auto& classes = registry();
+    const auto found = classes.find(name);
+    return found == classes.end() ? std::nullopt : found->second.component;
 }
 
 } // namespace framework

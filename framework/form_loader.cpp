@@ -3,11 +3,15 @@
 #include "framework/class_registry.h"
 #include "framework/exceptions.h"
 #include "framework/form.h"
+#include "platform/registry.h"
 
 #include <QByteArray>
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QVariant>
+#include <algorithm>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace framework {
@@ -19,12 +23,40 @@ using formstream::FormProperty;
 using formstream::FormValue;
 using formstream::ValueType;
 
+void collectComponents(const FormObject& description, std::vector<platform::Guid>& components) {
+    for (const FormObject& child : description.children) {
+        if (const auto component = FindClassComponent(child.className);
+            component && std::find(components.begin(), components.end(), *component) ==
+                             components.end())
+            components.push_back(*component);
+        collectComponents(child, components);
+    }
+}
+
+// The libraries of the components the description names, loaded on a thread of their own while
+// the reader makes the controls before them: each component's first object then finds its
+// library in memory. Joined when it goes, once the reader has made every object.
+std::jthread preloadComponentLibraries(const FormObject& description) {
+    std::vector<platform::Guid> components;
+    collectComponents(description, components);
+    if (components.empty()) return {};
+    try {
+        return std::jthread([components = std::move(components)] {
+            for (const platform::Guid& component : components)
+                platform::preloadClassLibrary(component);
+        });
+    } catch (const std::system_error&) {
+        return {}; // no thread to spare: each library loads with its first object
+    }
+}
+
 class FormLoader {
 public:
     explicit FormLoader(TForm& form)
         : m_form(form) {}
 
     void load(const FormObject& description) {
+        const std::jthread preload = preloadComponentLibraries(description);
         m_form.setObjectName(QString::fromStdString(description.name));
         for (const FormProperty& property : description.properties)
             applyProperty(m_form, description.name, property);

@@ -109,7 +109,8 @@ void TShockwaveFlash::InvokeEvent(platform::DispId event,
 }
 
 void registerPlayerClasses() {
-    framework::RegisterClass<TShockwaveFlash>("TShockwaveFlash");
+    framework::RegisterComponentClass<TShockwaveFlash>("TShockwaveFlash",
+                                                       platform::CLSID_ShockwaveFlash);
 }
 
 } // namespace player

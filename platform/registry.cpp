@@ -119,6 +119,14 @@ Status createInstance(const Guid& clsid, const Guid& iid, void** object) {
     return factory->createInstance(nullptr, iid, object);
 }
 
+void preloadClassLibrary(const Guid& clsid) {
+    const auto registration = findRegistration(clsid);
+    if (!registration) return;
+    // This reference is never given back: a library once loaded stays for the process, and the
+    // loader hands createInstance the same one.
+    if (!dlopen(registration->library.c_str(), RTLD_NOW | RTLD_LOCAL)) dlerror();
+}
+
 std::string lastRegistryDiagnostic() {
     return diagnostic();
 }

@@ -26,6 +26,12 @@ template <class T> Status createInstance(const Guid& clsid, ComPtr<T>& object) {
     return createInstance(clsid, T::iid, object.putVoid());
 }
 
+// Loads the library registered for `clsid` ahead of its first createInstance, which then finds it
+// in memory. Safe on any thread, apartment or not: it shares nothing with createInstance but the
+// system loader. A class that is not registered, or a library that does not load, is left for
+// createInstance to report.
+void preloadClassLibrary(const Guid& clsid);
+
 // The last loader message (dlerror) behind a CO_E_DLLNOTFOUND or CO_E_ERRORINDLL, for diagnostics.
 std::string lastRegistryDiagnostic();
 

@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -110,6 +111,32 @@ TEST_F(PlatformRegistry, LibraryFailuresHaveTheirOwnStatus) {
                  "clsid=" + otherClass.toString() + "\nlibrary=" PLATFORM_TEST_COMPONENT "\n");
     ComPtr<IDispatch> object;
     EXPECT_EQ(createInstance(otherClass, object), CLASS_E_CLASSNOTAVAILABLE);
+}
+
+TEST_F(PlatformRegistry, PreloadingLoadsTheLibraryAheadOfCreation) {
+    registerFile("test.component",
+                 std::string("clsid=") + testClassText + "\nlibrary=" PLATFORM_TEST_COMPONENT "\n");
+    // On a thread of its own and outside the apartment, as the form reader runs it.
+    std::thread([] { preloadClassLibrary(testClass); }).join();
+    void* loaded = dlopen(PLATFORM_TEST_COMPONENT, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(loaded, nullptr);
+    if (loaded) dlclose(loaded);
+    ComPtr<IDispatch> object;
+    EXPECT_EQ(createInstance(testClass, object), S_OK) << lastRegistryDiagnostic();
+}
+
+TEST_F(PlatformRegistry, PreloadingLeavesFailuresToCreation) {
+    const Guid unregistered{0x5A17E3C1, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x03}};
+    preloadClassLibrary(unregistered);
+    ComPtr<IDispatch> object;
+    EXPECT_EQ(createInstance(unregistered, object), REGDB_E_CLASSNOTREG);
+
+    registerFile("test.component",
+                 std::string("clsid=") + testClassText + "\nlibrary=/nonexistent/libnothing.so\n");
+    preloadClassLibrary(testClass);
+    EXPECT_EQ(createInstance(testClass, object), CO_E_DLLNOTFOUND);
+    EXPECT_NE(lastRegistryDiagnostic().find("libnothing"), std::string::npos)
+        << lastRegistryDiagnostic();
 }
 
 TEST_F(PlatformRegistry, CreationNeedsTheApartment) {
