@@ -8,10 +8,12 @@
 // before they size anything.
 
 #include "base/result.h"
+#include "swf/shared_bytes.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +25,15 @@ public:
     explicit Reader(std::span<const std::uint8_t> data, std::size_t baseOffset = 0)
         : m_data(data)
         , m_base(baseOffset) {}
+    // A reader whose data lies in a buffer `owner` keeps alive: shared() then views the buffer
+    // instead of copying. The owner must outlive the reader.
+    Reader(std::span<const std::uint8_t> data, std::size_t baseOffset,
+           const std::shared_ptr<const void>* owner)
+        : m_data(data)
+        , m_base(baseOffset)
+        , m_owner(owner && *owner ? owner : nullptr) {}
+
+    const std::shared_ptr<const void>* owner() const { return m_owner; }
 
     bool ok() const { return m_error.empty(); }
     engine::Error error() const { return engine::makeError(m_error, m_base + m_errorAt); }
@@ -95,6 +106,13 @@ public:
         return {span.begin(), span.end()};
     }
     std::vector<std::uint8_t> rest() { return bytes(remaining()); }
+    // Like bytes(), as a view into the owner's buffer when there is one.
+    SharedBytes shared(std::size_t length) {
+        auto span = take(length);
+        if (m_owner) return SharedBytes(*m_owner, span);
+        return SharedBytes(span.begin(), span.end());
+    }
+    SharedBytes sharedRest() { return shared(remaining()); }
 
     std::uint32_t ub(unsigned bits) {
         if (bits == 0 || !ok()) return 0;
@@ -104,6 +122,16 @@ public:
         }
         std::size_t first = m_bit >> 3;
         unsigned skip = m_bit & 7;
+        if (m_data.size() - first >= 8) {
+            // Shape records are long runs of small fields: read them from one 64-bit window,
+            // which holds any field of up to 32 bits at any bit offset.
+            std::uint64_t window;
+            std::memcpy(&window, m_data.data() + first, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                window = __builtin_bswap64(window);
+            m_bit += bits;
+            return static_cast<std::uint32_t>((window << skip) >> (64 - bits));
+        }
         std::size_t byteCount = (skip + bits + 7) >> 3;
         if (first + byteCount > m_data.size()) {
             fail("bit field runs past the end");
@@ -141,6 +169,7 @@ private:
 
     std::span<const std::uint8_t> m_data;
     std::size_t m_base = 0;
+    const std::shared_ptr<const void>* m_owner = nullptr;
     std::size_t m_bit = 0;
     std::string m_error;
     std::size_t m_errorAt = 0;

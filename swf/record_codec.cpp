@@ -281,7 +281,10 @@ void writeStyleCount(io::Writer& out, std::size_t count, bool extendedAllowed, b
     out.count16(count, "styles");
 }
 
-void readShape(io::Reader& in, ShapeKind kind, Shape& shape) {
+void readShape(io::Reader& in, ShapeKind kind, Shape& shape, std::vector<ShapeRecord>* scratch) {
+    std::vector<ShapeRecord> local;
+    std::vector<ShapeRecord>& records = scratch ? *scratch : local;
+    records.clear();
     bool withStyles = kind != ShapeKind::Glyph && kind != ShapeKind::Morph;
     if (withStyles) readStyles(in, kind, shape.styles);
     unsigned fillBits = in.ub(4);
@@ -346,10 +349,10 @@ void readShape(io::Reader& in, ShapeKind kind, Shape& shape) {
                 shape.newStyles.push_back(std::move(styles));
             }
         }
-        shape.records.push_back(record);
+        records.push_back(record);
     }
-    // Shapes are most of a movie's memory: give back the growth slack.
-    shape.records.shrink_to_fit();
+    // Shapes are most of a movie's memory: keep no growth slack.
+    shape.records.assign(records.begin(), records.end());
     in.align();
 }
 
