@@ -115,6 +115,30 @@ public:
     SharedBytes sharedRest() { return shared(remaining()); }
 
     std::uint32_t ub(unsigned bits) {
+        // Shape records are long runs of small fields: read them from one 64-bit window, which
+        // holds any field of 1 to 32 bits at any bit offset, and leave the rest out of line.
+        std::size_t first = m_bit >> 3;
+        if (bits - 1 < 32 && m_data.size() - first >= 8 && ok()) [[likely]] {
+            std::uint64_t window;
+            std::memcpy(&window, m_data.data() + first, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                window = __builtin_bswap64(window);
+            unsigned skip = m_bit & 7;
+            m_bit += bits;
+            return static_cast<std::uint32_t>((window << skip) >> (64 - bits));
+        }
+        return ubNearEnd(bits);
+    }
+    std::int32_t sb(unsigned bits) {
+        std::uint32_t raw = ub(bits);
+        if (bits == 0 || bits >= 32) return static_cast<std::int32_t>(raw);
+        std::uint32_t sign = std::uint32_t(1) << (bits - 1);
+        return static_cast<std::int32_t>((raw ^ sign) - sign);
+    }
+    bool flag() { return ub(1) != 0; }
+
+private:
+    [[gnu::noinline]] std::uint32_t ubNearEnd(unsigned bits) {
         if (bits == 0 || !ok()) return 0;
         if (bits > 32) {
             fail("bit field wider than 32 bits");
@@ -122,16 +146,6 @@ public:
         }
         std::size_t first = m_bit >> 3;
         unsigned skip = m_bit & 7;
-        if (m_data.size() - first >= 8) {
-            // Shape records are long runs of small fields: read them from one 64-bit window,
-            // which holds any field of up to 32 bits at any bit offset.
-            std::uint64_t window;
-            std::memcpy(&window, m_data.data() + first, 8);
-            if constexpr (std::endian::native == std::endian::little)
-                window = __builtin_bswap64(window);
-            m_bit += bits;
-            return static_cast<std::uint32_t>((window << skip) >> (64 - bits));
-        }
         std::size_t byteCount = (skip + bits + 7) >> 3;
         if (first + byteCount > m_data.size()) {
             fail("bit field runs past the end");
@@ -144,15 +158,7 @@ public:
         unsigned unused = static_cast<unsigned>(byteCount * 8 - skip - bits);
         return static_cast<std::uint32_t>((window >> unused) & ((std::uint64_t(1) << bits) - 1));
     }
-    std::int32_t sb(unsigned bits) {
-        std::uint32_t raw = ub(bits);
-        if (bits == 0 || bits >= 32) return static_cast<std::int32_t>(raw);
-        std::uint32_t sign = std::uint32_t(1) << (bits - 1);
-        return static_cast<std::int32_t>((raw ^ sign) - sign);
-    }
-    bool flag() { return ub(1) != 0; }
 
-private:
     bool need(std::size_t length) {
         if (!ok()) return false;
         if (length > m_data.size() - position()) {

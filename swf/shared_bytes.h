@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace swf {
@@ -23,14 +24,10 @@ public:
 
     SharedBytes() = default;
     // Takes the vector over (no copy of its bytes).
-    SharedBytes(std::vector<std::uint8_t> bytes) { adopt(std::move(bytes)); }
-    SharedBytes(std::initializer_list<std::uint8_t> bytes)
-        : SharedBytes(std::vector<std::uint8_t>(bytes)) {}
-    SharedBytes(std::size_t count, std::uint8_t value)
-        : SharedBytes(std::vector<std::uint8_t>(count, value)) {}
-    template <class Iterator>
-    SharedBytes(Iterator first, Iterator last)
-        : SharedBytes(std::vector<std::uint8_t>(first, last)) {}
+    SharedBytes(std::vector<std::uint8_t> bytes) { own(std::move(bytes)); }
+    SharedBytes(std::initializer_list<std::uint8_t> bytes) { own(bytes); }
+    SharedBytes(std::size_t count, std::uint8_t value) { own(count, value); }
+    template <class Iterator> SharedBytes(Iterator first, Iterator last) { own(first, last); }
     // A view of `bytes`, which `owner` keeps alive.
     SharedBytes(std::shared_ptr<const void> owner, std::span<const std::uint8_t> bytes)
         : m_owner(bytes.empty() ? nullptr : std::move(owner))
@@ -55,9 +52,10 @@ public:
     }
 
 private:
-    void adopt(std::vector<std::uint8_t>&& bytes) {
-        if (bytes.empty()) return;
-        auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    // Makes the bytes in a buffer of their own (none when empty).
+    template <class... Args> void own(Args&&... args) {
+        auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::forward<Args>(args)...);
+        if (owned->empty()) return;
         m_data = owned->data();
         m_size = owned->size();
         m_owner = std::move(owned);
