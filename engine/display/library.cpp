@@ -234,7 +234,7 @@ private:
             define<BitmapDefinition>(bits->id, admitBitmap(bits->id, jpegSize(*jpeg),
                                                            [jpeg] { return decodeJpeg(*jpeg); }));
         } else if (auto* j = tag.as<swf::JPEGTables>()) {
-            m_jpegTables = j->data;
+            m_jpegTables = j->data.toVector();
         } else if (auto* bits = tag.as<swf::DefineBitsJPEG3>()) {
             auto jpeg = cleanedJpeg(bits->jpeg, false);
             auto movie = m_library.movie; // keeps the tag's alpha data alive
