@@ -8,10 +8,12 @@
 // before they size anything.
 
 #include "base/result.h"
+#include "swf/shared_bytes.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +25,15 @@ public:
     explicit Reader(std::span<const std::uint8_t> data, std::size_t baseOffset = 0)
         : m_data(data)
         , m_base(baseOffset) {}
+    // A reader whose data lies in a buffer `owner` keeps alive: shared() then views the buffer
+    // instead of copying. The owner must outlive the reader.
+    Reader(std::span<const std::uint8_t> data, std::size_t baseOffset,
+           const std::shared_ptr<const void>* owner)
+        : m_data(data)
+        , m_base(baseOffset)
+        , m_owner(owner && *owner ? owner : nullptr) {}
+
+    const std::shared_ptr<const void>* owner() const { return m_owner; }
 
     bool ok() const { return m_error.empty(); }
     engine::Error error() const { return engine::makeError(m_error, m_base + m_errorAt); }
@@ -95,8 +106,39 @@ public:
         return {span.begin(), span.end()};
     }
     std::vector<std::uint8_t> rest() { return bytes(remaining()); }
+    // Like bytes(), as a view into the owner's buffer when there is one.
+    SharedBytes shared(std::size_t length) {
+        auto span = take(length);
+        if (m_owner) return SharedBytes(*m_owner, span);
+        return SharedBytes(span.begin(), span.end());
+    }
+    SharedBytes sharedRest() { return shared(remaining()); }
 
     std::uint32_t ub(unsigned bits) {
+        // Shape records are long runs of small fields: read them from one 64-bit window, which
+        // holds any field of 1 to 32 bits at any bit offset, and leave the rest out of line.
+        std::size_t first = m_bit >> 3;
+        if (bits - 1 < 32 && m_data.size() - first >= 8 && ok()) [[likely]] {
+            std::uint64_t window;
+            std::memcpy(&window, m_data.data() + first, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                window = __builtin_bswap64(window);
+            unsigned skip = m_bit & 7;
+            m_bit += bits;
+            return static_cast<std::uint32_t>((window << skip) >> (64 - bits));
+        }
+        return ubNearEnd(bits);
+    }
+    std::int32_t sb(unsigned bits) {
+        std::uint32_t raw = ub(bits);
+        if (bits == 0 || bits >= 32) return static_cast<std::int32_t>(raw);
+        std::uint32_t sign = std::uint32_t(1) << (bits - 1);
+        return static_cast<std::int32_t>((raw ^ sign) - sign);
+    }
+    bool flag() { return ub(1) != 0; }
+
+private:
+    [[gnu::noinline]] std::uint32_t ubNearEnd(unsigned bits) {
         if (bits == 0 || !ok()) return 0;
         if (bits > 32) {
             fail("bit field wider than 32 bits");
@@ -116,15 +158,7 @@ public:
         unsigned unused = static_cast<unsigned>(byteCount * 8 - skip - bits);
         return static_cast<std::uint32_t>((window >> unused) & ((std::uint64_t(1) << bits) - 1));
     }
-    std::int32_t sb(unsigned bits) {
-        std::uint32_t raw = ub(bits);
-        if (bits == 0 || bits >= 32) return static_cast<std::int32_t>(raw);
-        std::uint32_t sign = std::uint32_t(1) << (bits - 1);
-        return static_cast<std::int32_t>((raw ^ sign) - sign);
-    }
-    bool flag() { return ub(1) != 0; }
 
-private:
     bool need(std::size_t length) {
         if (!ok()) return false;
         if (length > m_data.size() - position()) {
@@ -141,6 +175,7 @@ private:
 
     std::span<const std::uint8_t> m_data;
     std::size_t m_base = 0;
+    const std::shared_ptr<const void>* m_owner = nullptr;
     std::size_t m_bit = 0;
     std::string m_error;
     std::size_t m_errorAt = 0;

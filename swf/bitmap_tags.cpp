@@ -20,7 +20,7 @@ bool looksLikeJpeg(std::span<const std::uint8_t> data) {
 }
 
 void readJpeg(io::Reader& in, std::size_t length, Bytes& jpeg) {
-    jpeg = in.bytes(length);
+    jpeg = in.shared(length);
     if (in.ok() && !looksLikeJpeg(jpeg)) in.fail("bitmap data is not a JPEG image");
 }
 
@@ -36,7 +36,7 @@ void encode(io::Writer& out, const TagContext&, const DefineBits& tag) {
 }
 
 void decode(io::Reader& in, const TagContext&, JPEGTables& tag) {
-    tag.data = in.rest();
+    tag.data = in.sharedRest();
 }
 void encode(io::Writer& out, const TagContext&, const JPEGTables& tag) {
     out.bytes(tag.data);
@@ -50,7 +50,7 @@ void decode(io::Reader& in, const TagContext&, DefineBitsJPEG3& tag) {
         return;
     }
     readJpeg(in, alphaOffset, tag.jpeg);
-    tag.alpha = in.rest();
+    tag.alpha = in.sharedRest();
 }
 void encode(io::Writer& out, const TagContext&, const DefineBitsJPEG3& tag) {
     out.u16(tag.id);
@@ -69,7 +69,7 @@ void decode(io::Reader& in, const TagContext& context, DefineBitsLossless& tag) 
     tag.width = in.u16();
     tag.height = in.u16();
     if (tag.format == LosslessFormat::ColorMapped8) tag.colorTableSizeMinusOne = in.u8();
-    tag.zlibData = in.rest();
+    tag.zlibData = in.sharedRest();
 }
 void encode(io::Writer& out, const TagContext&, const DefineBitsLossless& tag) {
     out.u16(tag.id);

@@ -414,9 +414,10 @@ std::uint16_t MovieBuilder::defineBitmap(std::uint16_t width, std::uint16_t heig
     tag.format = LosslessFormat::Rgb32;
     tag.width = width;
     tag.height = height;
-    tag.zlibData.resize(size);
-    compress2(tag.zlibData.data(), &size, argb.data(), static_cast<uLong>(argb.size()), 9);
-    tag.zlibData.resize(size);
+    std::vector<std::uint8_t> compressed(size);
+    compress2(compressed.data(), &size, argb.data(), static_cast<uLong>(argb.size()), 9);
+    compressed.resize(size);
+    tag.zlibData = std::move(compressed);
     return define(static_cast<std::uint16_t>(TagCode::DefineBitsLossless2), std::move(tag));
 }
 

@@ -49,7 +49,7 @@ void writeRecords(io::Writer& out, const std::vector<ButtonRecord>& records,
 void decode(io::Reader& in, const TagContext&, DefineButton& tag) {
     tag.id = in.u16();
     tag.records = readRecords(in, false);
-    tag.actions = in.rest();
+    tag.actions = in.sharedRest();
 }
 void encode(io::Writer& out, const TagContext& context, const DefineButton& tag) {
     out.u16(tag.id);
@@ -77,7 +77,7 @@ void decode(io::Reader& in, const TagContext&, DefineButton2& tag) {
         ButtonCondAction action;
         action.conditions = in.u16();
         if (size == 0) {
-            action.actions = in.rest();
+            action.actions = in.sharedRest();
             tag.actions.push_back(std::move(action));
             break;
         }
@@ -85,7 +85,7 @@ void decode(io::Reader& in, const TagContext&, DefineButton2& tag) {
             in.fail("button condition action shorter than its header");
             break;
         }
-        action.actions = in.bytes(size - 4);
+        action.actions = in.shared(size - 4);
         if (!in.ok()) break;
         tag.actions.push_back(std::move(action));
         if (in.atEnd()) {

@@ -103,7 +103,7 @@ void encode(io::Writer& out, const TagContext&, const SetTabIndex& tag) {
 }
 
 void decode(io::Reader& in, const TagContext&, DoAction& tag) {
-    tag.actions = in.rest();
+    tag.actions = in.sharedRest();
 }
 void encode(io::Writer& out, const TagContext&, const DoAction& tag) {
     out.bytes(tag.actions);
@@ -111,7 +111,7 @@ void encode(io::Writer& out, const TagContext&, const DoAction& tag) {
 
 void decode(io::Reader& in, const TagContext&, DoInitAction& tag) {
     tag.spriteId = in.u16();
-    tag.actions = in.rest();
+    tag.actions = in.sharedRest();
 }
 void encode(io::Writer& out, const TagContext&, const DoInitAction& tag) {
     out.u16(tag.spriteId);

@@ -41,10 +41,10 @@ ClipActions readClipActions(io::Reader& in, std::uint8_t version) {
         ClipActionRecord record;
         record.events = events;
         std::uint32_t size = in.u32();
-        io::Reader body(in.take(size), in.absolute());
+        io::Reader body(in.take(size), in.absolute(), in.owner());
         if (!in.ok()) break;
         if (events & ClipEventKeyPress) record.keyCode = body.u8();
-        record.actions = body.rest();
+        record.actions = body.sharedRest();
         if (!body.ok()) in.fail("clip action record is too short for its key code");
         actions.records.push_back(std::move(record));
     }

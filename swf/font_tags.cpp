@@ -8,15 +8,15 @@ namespace {
 
 // Glyph shapes laid end to end, each starting where the offset table says; a gap or an overlap
 // makes the tag undecodable, since it could not be written back the same.
-void readGlyphs(io::Reader& in, std::size_t tableStart, const std::vector<std::uint32_t>& offsets,
-                std::vector<Shape>& glyphs) {
+void readGlyphs(io::Reader& in, const TagContext& context, std::size_t tableStart,
+                const std::vector<std::uint32_t>& offsets, std::vector<Shape>& glyphs) {
     glyphs.resize(offsets.size());
     for (std::size_t i = 0; i < offsets.size() && in.ok(); ++i) {
         if (in.position() - tableStart != offsets[i]) {
             in.fail("glyph " + std::to_string(i) + " does not start at its offset");
             return;
         }
-        readShape(in, ShapeKind::Glyph, glyphs[i]);
+        readShape(in, ShapeKind::Glyph, glyphs[i], context.shapeRecords);
     }
 }
 
@@ -60,7 +60,7 @@ void writeCode(io::Writer& out, bool wide, std::uint16_t code) {
 
 } // namespace
 
-void decode(io::Reader& in, const TagContext&, DefineFont& tag) {
+void decode(io::Reader& in, const TagContext& context, DefineFont& tag) {
     tag.id = in.u16();
     if (in.atEnd()) return;
     std::size_t tableStart = in.position();
@@ -72,9 +72,10 @@ void decode(io::Reader& in, const TagContext&, DefineFont& tag) {
     std::size_t count = first / 2;
     if (!in.fits(count - 1, 2, "glyph offset")) return;
     std::vector<std::uint32_t> offsets{first};
+    offsets.reserve(count);
     for (std::size_t i = 1; i < count; ++i)
         offsets.push_back(in.u16());
-    readGlyphs(in, tableStart, offsets, tag.glyphs);
+    readGlyphs(in, context, tableStart, offsets, tag.glyphs);
 }
 void encode(io::Writer& out, const TagContext& context, const DefineFont& tag) {
     out.u16(tag.id);
@@ -115,7 +116,7 @@ void encode(io::Writer& out, const TagContext& context, const DefineFontInfo& ta
         writeCode(out, (tag.flags & FontInfoWideCodes) != 0, code);
 }
 
-void decode(io::Reader& in, const TagContext&, DefineFont2& tag) {
+void decode(io::Reader& in, const TagContext& context, DefineFont2& tag) {
     tag.id = in.u16();
     tag.flags = in.u8();
     tag.language = in.u8();
@@ -133,7 +134,7 @@ void decode(io::Reader& in, const TagContext&, DefineFont2& tag) {
         return;
     }
     std::uint32_t codeTableOffset = wideOffsets ? in.u32() : in.u16();
-    readGlyphs(in, tableStart, offsets, tag.glyphs);
+    readGlyphs(in, context, tableStart, offsets, tag.glyphs);
     if (in.ok() && in.position() - tableStart != codeTableOffset) {
         in.fail("font code table does not start at its offset");
         return;

@@ -79,16 +79,26 @@ engine::Result<std::vector<std::uint8_t>> inflateMovie(std::span<const std::uint
     return out;
 }
 
-PartialMovie readMoviePartially(std::span<const std::uint8_t> file) {
+PartialMovie readMoviePartially(std::shared_ptr<const std::vector<std::uint8_t>> file) {
     PartialMovie result;
-    auto start = readFileStart(file);
+    if (!file) file = std::make_shared<const std::vector<std::uint8_t>>();
+    auto start = readFileStart(*file);
     if (!start.ok()) {
         result.error = start.error();
         return result;
     }
     result.movie.header = start->header;
-    std::span<const std::uint8_t> data =
-        start->header.compressed ? std::span<const std::uint8_t>(start->inflated) : file;
+    // The decoded tags view their byte data in the (inflated) file and share its ownership.
+    std::shared_ptr<const void> owner = std::move(file);
+    std::span<const std::uint8_t> data;
+    if (start->header.compressed) {
+        auto inflated =
+            std::make_shared<const std::vector<std::uint8_t>>(std::move(start->inflated));
+        data = *inflated;
+        owner = std::move(inflated);
+    } else {
+        data = *static_cast<const std::vector<std::uint8_t>*>(owner.get());
+    }
     io::Reader in(data);
     in.take(headerPrefix);
     Header& header = result.movie.header;
@@ -100,7 +110,10 @@ PartialMovie readMoviePartially(std::span<const std::uint8_t> file) {
         return result;
     }
     std::size_t tagsAt = in.position();
-    auto read = readTagList(data.subspan(tagsAt), header.version, tagsAt, false, result.movie.tags);
+    std::vector<ShapeRecord> shapeRecords;
+    TagListContext context{&owner, &shapeRecords};
+    auto read = readTagList(data.subspan(tagsAt), header.version, tagsAt, false,
+                            result.movie.tags, context);
     if (!read.ok()) {
         result.error = read.error();
         return result;
@@ -108,6 +121,17 @@ PartialMovie readMoviePartially(std::span<const std::uint8_t> file) {
     if (result.movie.tags.empty() || result.movie.tags.back().code != 0)
         result.error = engine::makeError("file ends without an End tag", data.size());
     return result;
+}
+
+PartialMovie readMoviePartially(std::span<const std::uint8_t> file) {
+    return readMoviePartially(
+        std::make_shared<const std::vector<std::uint8_t>>(file.begin(), file.end()));
+}
+
+engine::Result<Movie> readMovie(std::shared_ptr<const std::vector<std::uint8_t>> file) {
+    auto partial = readMoviePartially(std::move(file));
+    if (partial.error) return *partial.error;
+    return std::move(partial.movie);
 }
 
 engine::Result<Movie> readMovie(std::span<const std::uint8_t> file) {

@@ -6,14 +6,18 @@
 #include "swf/movie.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace swf {
 
-// The whole file, or an error naming the tag and byte offset where it went wrong.
+// The whole file, or an error naming the tag and byte offset where it went wrong. Byte data in
+// the tags (actions, images, sounds) views the file rather than copying it, so the movie keeps
+// the file alive: a span is copied once for that, a shared file is kept as it is.
 [[nodiscard]] engine::Result<Movie> readMovie(std::span<const std::uint8_t> file);
+[[nodiscard]] engine::Result<Movie> readMovie(std::shared_ptr<const std::vector<std::uint8_t>> file);
 
 // What could be read of a damaged file: the header and the tags that were whole, and the error
 // that stopped the reading (none for a whole file).
@@ -22,6 +26,7 @@ struct PartialMovie {
     std::optional<engine::Error> error;
 };
 PartialMovie readMoviePartially(std::span<const std::uint8_t> file);
+PartialMovie readMoviePartially(std::shared_ptr<const std::vector<std::uint8_t>> file);
 
 // One whole tag record (header and body) as the given file version reads it.
 [[nodiscard]] engine::Result<Tag> readTag(std::span<const std::uint8_t> record,

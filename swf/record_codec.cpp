@@ -281,7 +281,10 @@ void writeStyleCount(io::Writer& out, std::size_t count, bool extendedAllowed, b
     out.count16(count, "styles");
 }
 
-void readShape(io::Reader& in, ShapeKind kind, Shape& shape) {
+void readShape(io::Reader& in, ShapeKind kind, Shape& shape, std::vector<ShapeRecord>* scratch) {
+    std::vector<ShapeRecord> local;
+    std::vector<ShapeRecord>& records = scratch ? *scratch : local;
+    records.clear();
     bool withStyles = kind != ShapeKind::Glyph && kind != ShapeKind::Morph;
     if (withStyles) readStyles(in, kind, shape.styles);
     unsigned fillBits = in.ub(4);
@@ -289,49 +292,49 @@ void readShape(io::Reader& in, ShapeKind kind, Shape& shape) {
     shape.styles.fillBits = static_cast<std::uint8_t>(fillBits);
     shape.styles.lineBits = static_cast<std::uint8_t>(lineBits);
     while (in.ok()) {
-        ShapeRecord record;
+        // Fields are decoded into plain locals and packed once at the end: bit fields
+        // written between reads make the compiler mix narrow stores with wider reloads of
+        // the same word, which stall store forwarding on every record.
+        ShapeRecordType type;
+        unsigned flags = 0, numBits = 0;
+        std::int32_t x = 0, y = 0, anchorX = 0, anchorY = 0;
+        std::uint32_t fill0 = 0, fill1 = 0, line = 0;
         if (in.flag()) {
             bool straight = in.flag();
-            unsigned numBits = in.ub(4);
+            numBits = in.ub(4);
             unsigned width = numBits + 2;
-            record.numBits = static_cast<std::uint8_t>(numBits);
             if (straight) {
-                record.type = ShapeRecordType::StraightEdge;
+                type = ShapeRecordType::StraightEdge;
                 if (in.flag()) {
-                    record.flags = static_cast<std::uint8_t>(EdgeForm::General);
-                    record.x = in.sb(width);
-                    record.y = in.sb(width);
+                    flags = static_cast<unsigned>(EdgeForm::General);
+                    x = in.sb(width);
+                    y = in.sb(width);
                 } else if (in.flag()) {
-                    record.flags = static_cast<std::uint8_t>(EdgeForm::Vertical);
-                    record.y = in.sb(width);
+                    flags = static_cast<unsigned>(EdgeForm::Vertical);
+                    y = in.sb(width);
                 } else {
-                    record.flags = static_cast<std::uint8_t>(EdgeForm::Horizontal);
-                    record.x = in.sb(width);
+                    flags = static_cast<unsigned>(EdgeForm::Horizontal);
+                    x = in.sb(width);
                 }
             } else {
-                record.type = ShapeRecordType::CurvedEdge;
-                record.x = in.sb(width);
-                record.y = in.sb(width);
-                record.anchorX = in.sb(width);
-                record.anchorY = in.sb(width);
+                type = ShapeRecordType::CurvedEdge;
+                x = in.sb(width);
+                y = in.sb(width);
+                anchorX = in.sb(width);
+                anchorY = in.sb(width);
             }
         } else {
-            unsigned flags = in.ub(5);
+            flags = in.ub(5);
             if (flags == 0) break; // end record
-            record.type = ShapeRecordType::StyleChange;
-            record.flags = static_cast<std::uint8_t>(flags);
+            type = ShapeRecordType::StyleChange;
             if (flags & MoveTo) {
-                unsigned bits = in.ub(5);
-                record.numBits = static_cast<std::uint8_t>(bits);
-                record.x = in.sb(bits);
-                record.y = in.sb(bits);
+                numBits = in.ub(5);
+                x = in.sb(numBits);
+                y = in.sb(numBits);
             }
-            if (flags & FillStyle0Change)
-                record.fillStyle0 = static_cast<std::uint16_t>(in.ub(fillBits));
-            if (flags & FillStyle1Change)
-                record.fillStyle1 = static_cast<std::uint16_t>(in.ub(fillBits));
-            if (flags & LineStyleChange)
-                record.lineStyle = static_cast<std::uint16_t>(in.ub(lineBits));
+            if (flags & FillStyle0Change) fill0 = in.ub(fillBits);
+            if (flags & FillStyle1Change) fill1 = in.ub(fillBits);
+            if (flags & LineStyleChange) line = in.ub(lineBits);
             if (flags & NewStyles) {
                 if (kind == ShapeKind::Glyph || kind == ShapeKind::Morph) {
                     in.fail("new styles in a shape without style arrays");
@@ -346,10 +349,22 @@ void readShape(io::Reader& in, ShapeKind kind, Shape& shape) {
                 shape.newStyles.push_back(std::move(styles));
             }
         }
-        shape.records.push_back(record);
+        // Within each packed word the widest field goes first, so that the narrower
+        // read-modify-writes after it load from within the last store.
+        ShapeRecord& record = records.emplace_back();
+        record.x = x;
+        record.y = y;
+        record.anchorX = anchorX;
+        record.fillStyle0 = static_cast<std::uint16_t>(fill0);
+        record.anchorY = anchorY;
+        record.fillStyle1 = static_cast<std::uint16_t>(fill1);
+        record.lineStyle = static_cast<std::uint16_t>(line);
+        record.numBits = numBits;
+        record.flags = flags;
+        record.type = type;
     }
-    // Shapes are most of a movie's memory: give back the growth slack.
-    shape.records.shrink_to_fit();
+    // Shapes are most of a movie's memory: keep no growth slack.
+    shape.records.assign(records.begin(), records.end());
     in.align();
 }
 

@@ -26,8 +26,10 @@ ColorTransform readColorTransform(io::Reader& in, bool withAlpha);
 void writeColorTransform(io::Writer& out, const ColorTransform& transform, bool withAlpha,
                          bool canonical);
 
-// SHAPEWITHSTYLE (Shape1..3) or SHAPE (Glyph, Morph: no style arrays).
-void readShape(io::Reader& in, ShapeKind kind, Shape& shape);
+// SHAPEWITHSTYLE (Shape1..3) or SHAPE (Glyph, Morph: no style arrays). The records are gathered
+// in `scratch` when given (its contents are replaced), then copied to an exactly sized vector.
+void readShape(io::Reader& in, ShapeKind kind, Shape& shape,
+               std::vector<ShapeRecord>* scratch = nullptr);
 void writeShape(io::Writer& out, ShapeKind kind, const Shape& shape, bool canonical);
 
 // Style arrays alone (the morph tag has its own arrays but uses these counts).

@@ -80,7 +80,7 @@ void writeMorphFill(io::Writer& out, const MorphFillStyle& style, bool canonical
 void decode(io::Reader& in, const TagContext& context, DefineShape& tag) {
     tag.id = in.u16();
     tag.bounds = readRect(in);
-    readShape(in, shapeKind(context.code), tag.shape);
+    readShape(in, shapeKind(context.code), tag.shape, context.shapeRecords);
 }
 void encode(io::Writer& out, const TagContext& context, const DefineShape& tag) {
     out.u16(tag.id);
@@ -88,7 +88,7 @@ void encode(io::Writer& out, const TagContext& context, const DefineShape& tag) 
     writeShape(out, shapeKind(context.code), tag.shape, context.canonical);
 }
 
-void decode(io::Reader& in, const TagContext&, DefineMorphShape& tag) {
+void decode(io::Reader& in, const TagContext& context, DefineMorphShape& tag) {
     tag.id = in.u16();
     tag.startBounds = readRect(in);
     tag.endBounds = readRect(in);
@@ -108,10 +108,10 @@ void decode(io::Reader& in, const TagContext&, DefineMorphShape& tag) {
         line.startColor = readRgba(in);
         line.endColor = readRgba(in);
     }
-    readShape(in, ShapeKind::Morph, tag.startEdges);
+    readShape(in, ShapeKind::Morph, tag.startEdges, context.shapeRecords);
     if (in.ok() && in.position() - stylesStart != offset)
         in.fail("morph shape end-edges offset does not match the start edges");
-    readShape(in, ShapeKind::Morph, tag.endEdges);
+    readShape(in, ShapeKind::Morph, tag.endEdges, context.shapeRecords);
 }
 void encode(io::Writer& out, const TagContext& context, const DefineMorphShape& tag) {
     out.u16(tag.id);

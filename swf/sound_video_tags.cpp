@@ -70,7 +70,7 @@ void decode(io::Reader& in, const TagContext&, DefineSound& tag) {
     if (!knownSoundFormat(tag.format))
         in.fail("unknown sound format " + std::to_string(tag.format));
     tag.sampleCount = in.u32();
-    tag.data = in.rest();
+    tag.data = in.sharedRest();
 }
 void encode(io::Writer& out, const TagContext&, const DefineSound& tag) {
     out.u16(tag.id);
@@ -107,7 +107,7 @@ void encode(io::Writer& out, const TagContext&, const SoundStreamHead& tag) {
 }
 
 void decode(io::Reader& in, const TagContext&, SoundStreamBlock& tag) {
-    tag.data = in.rest();
+    tag.data = in.sharedRest();
 }
 void encode(io::Writer& out, const TagContext&, const SoundStreamBlock& tag) {
     out.bytes(tag.data);
@@ -134,7 +134,7 @@ void encode(io::Writer& out, const TagContext&, const DefineVideoStream& tag) {
 void decode(io::Reader& in, const TagContext&, VideoFrame& tag) {
     tag.streamId = in.u16();
     tag.frameNum = in.u16();
-    tag.data = in.rest();
+    tag.data = in.sharedRest();
 }
 void encode(io::Writer& out, const TagContext&, const VideoFrame& tag) {
     out.u16(tag.streamId);

@@ -123,23 +123,32 @@ std::string tagLabel(std::uint16_t code) {
     return std::string(tagName(code)) + " (tag " + std::to_string(code) + ")";
 }
 
-engine::Result<TagBody> decodeBody(std::uint16_t code, std::span<const std::uint8_t> body,
-                                   std::uint8_t version, std::size_t baseOffset, bool inSprite) {
-    return withBodyType(code, [&](auto type) -> engine::Result<TagBody> {
+SharedBytes bodyBytes(std::span<const std::uint8_t> body, const TagListContext& context) {
+    if (context.owner) return SharedBytes(*context.owner, body);
+    return SharedBytes(body.begin(), body.end());
+}
+
+// Decodes in place: bodies are large variants, and moving them costs more than decoding most.
+// On failure `target` holds a part of the body; the caller replaces it.
+engine::Result<void> decodeBodyInto(TagBody& target, std::uint16_t code,
+                                    std::span<const std::uint8_t> body, std::uint8_t version,
+                                    std::size_t baseOffset, bool inSprite,
+                                    const TagListContext& context) {
+    return withBodyType(code, [&](auto type) -> engine::Result<void> {
         using T = typename decltype(type)::type;
         if constexpr (std::is_same_v<T, RawBody>) {
-            return TagBody{RawBody{Bytes(body.begin(), body.end()), {}}};
+            target.emplace<RawBody>(RawBody{bodyBytes(body, context), {}});
         } else {
             if (std::is_same_v<T, DefineSprite> && inSprite)
                 return engine::makeError("a sprite cannot be defined inside a sprite", baseOffset);
-            io::Reader in(body, baseOffset);
-            T value;
+            io::Reader in(body, baseOffset, context.owner);
+            T& value = target.emplace<T>();
             if constexpr (std::is_same_v<T, DefineSprite>) {
                 value.id = in.u16();
                 value.frameCount = in.u16();
                 if (!in.ok()) return in.error();
-                auto nested =
-                    readTagList(body.subspan(4), version, baseOffset + 4, true, value.tags);
+                auto nested = readTagList(body.subspan(4), version, baseOffset + 4, true,
+                                          value.tags, context);
                 if (!nested.ok()) return nested.error();
                 if (value.tags.empty() || value.tags.back().code != 0)
                     return engine::makeError("sprite ends without an End tag",
@@ -148,16 +157,40 @@ engine::Result<TagBody> decodeBody(std::uint16_t code, std::span<const std::uint
                     return engine::makeError("bytes after the End tag of a sprite",
                                              baseOffset + 4 + nested.value());
             } else {
-                codec::decode(in, codec::TagContext{code, version, false}, value);
+                codec::TagContext tagContext{code, version, false, context.shapeRecords};
+                codec::decode(in, tagContext, value);
                 if (!in.ok()) return in.error();
                 if (!in.atEnd())
                     return engine::makeError(std::to_string(in.remaining()) +
                                                  " bytes left after the body",
                                              in.absolute());
             }
-            return TagBody{std::move(value)};
         }
+        return {};
     });
+}
+
+// How many tag records follow, up to the first End tag or the first header that does not fit:
+// the tag loop reserves that many, so the large tag records are never moved.
+std::size_t countTags(std::span<const std::uint8_t> data) {
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (data.size() - at >= 2) {
+        std::uint16_t word = static_cast<std::uint16_t>(data[at] | data[at + 1] << 8);
+        std::size_t length = word & 0x3F;
+        std::size_t bodyAt = at + 2;
+        if (length == 0x3F) {
+            if (data.size() - bodyAt < 4) break;
+            length = std::size_t(data[bodyAt]) | std::size_t(data[bodyAt + 1]) << 8 |
+                     std::size_t(data[bodyAt + 2]) << 16 | std::size_t(data[bodyAt + 3]) << 24;
+            bodyAt += 4;
+        }
+        if (length > data.size() - bodyAt) break;
+        ++count;
+        if (word >> 6 == 0) break;
+        at = bodyAt + length;
+    }
+    return count;
 }
 
 } // namespace
@@ -309,46 +342,47 @@ const char* tagName(std::uint16_t code) {
 
 engine::Result<TagBody> decodeTagBody(std::uint16_t code, std::span<const std::uint8_t> body,
                                       std::uint8_t version) {
-    return decodeBody(code, body, version, 0, false);
+    TagBody decoded;
+    ENGINE_TRY(decodeBodyInto(decoded, code, body, version, 0, false, {}));
+    return decoded;
 }
 
 engine::Result<std::size_t> readTagList(std::span<const std::uint8_t> data, std::uint8_t version,
                                         std::size_t baseOffset, bool inSprite,
-                                        std::vector<Tag>& tags) {
+                                        std::vector<Tag>& tags, const TagListContext& context) {
+    tags.reserve(tags.size() + countTags(data));
     std::size_t at = 0;
     while (at < data.size()) {
         if (data.size() - at < 2) return engine::makeError("truncated tag header", baseOffset + at);
-        Tag tag;
-        tag.offset = static_cast<std::uint32_t>(baseOffset + at);
         std::uint16_t word = static_cast<std::uint16_t>(data[at] | data[at + 1] << 8);
-        tag.code = word >> 6;
+        std::uint16_t code = word >> 6;
         std::size_t length = word & 0x3F;
         std::size_t bodyAt = at + 2;
+        HeaderForm header = HeaderForm::Short;
         if (length == 0x3F) {
             if (data.size() - bodyAt < 4)
-                return engine::makeError("truncated long header of " + tagLabel(tag.code),
+                return engine::makeError("truncated long header of " + tagLabel(code),
                                          baseOffset + at);
             length = std::size_t(data[bodyAt]) | std::size_t(data[bodyAt + 1]) << 8 |
                      std::size_t(data[bodyAt + 2]) << 16 | std::size_t(data[bodyAt + 3]) << 24;
-            tag.header = HeaderForm::Long;
+            header = HeaderForm::Long;
             bodyAt += 4;
-        } else {
-            tag.header = HeaderForm::Short;
         }
         if (length > data.size() - bodyAt)
-            return engine::makeError(tagLabel(tag.code) + " runs past the end of the data",
+            return engine::makeError(tagLabel(code) + " runs past the end of the data",
                                      baseOffset + at);
+        Tag& tag = tags.emplace_back();
+        tag.code = code;
+        tag.header = header;
+        tag.offset = static_cast<std::uint32_t>(baseOffset + at);
         auto body = data.subspan(bodyAt, length);
-        auto decoded = decodeBody(tag.code, body, version, baseOffset + bodyAt, inSprite);
-        if (decoded.ok())
-            tag.body = std::move(decoded).value();
-        else
-            tag.body = RawBody{Bytes(body.begin(), body.end()),
-                               tagLabel(tag.code) + ": " + decoded.error().describe()};
+        auto decoded =
+            decodeBodyInto(tag.body, code, body, version, baseOffset + bodyAt, inSprite, context);
+        if (!decoded.ok())
+            tag.body = RawBody{bodyBytes(body, context),
+                               tagLabel(code) + ": " + decoded.error().describe()};
         at = bodyAt + length;
-        bool end = tag.code == 0;
-        tags.push_back(std::move(tag));
-        if (end) break;
+        if (code == 0) break;
     }
     return at;
 }

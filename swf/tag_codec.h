@@ -13,6 +13,9 @@ struct TagContext {
     std::uint16_t code = 0;
     std::uint8_t version = 7;
     bool canonical = false;
+    // Where shapes gather their records before taking an exactly sized copy; shared by all
+    // the tags of one file so that its capacity is allocated once (none: a local one).
+    std::vector<ShapeRecord>* shapeRecords = nullptr;
 };
 
 #define SWF_TAG_CODEC(Type)                                                                        \

@@ -5,6 +5,7 @@
 
 #include "swf/records.h"
 #include "swf/shape.h"
+#include "swf/shared_bytes.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +16,8 @@
 
 namespace swf {
 
-using Bytes = std::vector<std::uint8_t>;
+// Plain byte data, viewed in the file it was read from.
+using Bytes = SharedBytes;
 
 enum class TagCode : std::uint16_t {
     End = 0,

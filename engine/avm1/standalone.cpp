@@ -151,9 +151,9 @@ private:
 
 std::vector<TimelineFrame> framesOf(const swf::Movie& movie, int version) {
     std::vector<TimelineFrame> frames(1);
-    auto codeOf = [&](const std::vector<std::uint8_t>& bytes) {
+    auto codeOf = [&](std::span<const std::uint8_t> bytes) {
         auto code = std::make_shared<Code>();
-        code->bytes = bytes;
+        code->bytes.assign(bytes.begin(), bytes.end());
         code->swfVersion = version;
         return std::shared_ptr<const Code>(std::move(code));
     };

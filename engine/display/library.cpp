@@ -234,7 +234,7 @@ private:
             define<BitmapDefinition>(bits->id, admitBitmap(bits->id, jpegSize(*jpeg),
                                                            [jpeg] { return decodeJpeg(*jpeg); }));
         } else if (auto* j = tag.as<swf::JPEGTables>()) {
-            m_jpegTables = j->data;
+            m_jpegTables = j->data.toVector();
         } else if (auto* bits = tag.as<swf::DefineBitsJPEG3>()) {
             auto jpeg = cleanedJpeg(bits->jpeg, false);
             auto movie = m_library.movie; // keeps the tag's alpha data alive
@@ -368,7 +368,7 @@ private:
     }
 
     // The dimensions from the image's header, without decoding it; invalid when unreadable.
-    static QSize jpegSize(const std::vector<std::uint8_t>& jpeg) {
+    static QSize jpegSize(std::span<const std::uint8_t> jpeg) {
         QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(jpeg.data()),
                                                   qsizetype(jpeg.size()));
         QBuffer buffer(&data);
@@ -376,7 +376,7 @@ private:
         return reader.size();
     }
 
-    static QImage decodeJpeg(const std::vector<std::uint8_t>& jpeg) {
+    static QImage decodeJpeg(std::span<const std::uint8_t> jpeg) {
         QImage image;
         image.loadFromData(jpeg.data(), int(jpeg.size()), "JPG");
         return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -50,7 +50,7 @@ void addMatrix(Facts& facts, const QString& name, const swf::Matrix& m) {
     facts.push_back({name + ".translate_y", m.translateY});
 }
 
-QString hex(const std::vector<std::uint8_t>& bytes) {
+QString hex(std::span<const std::uint8_t> bytes) {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                           static_cast<qsizetype>(bytes.size()))
                                    .toHex());

@@ -63,7 +63,7 @@ private:
     QJsonObject m_object;
 };
 
-QString hex(const std::vector<std::uint8_t>& bytes) {
+QString hex(std::span<const std::uint8_t> bytes) {
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex());
 }
@@ -106,7 +106,7 @@ QJsonObject colorTransform(const swf::ColorTransform& c) {
 }
 
 // The decoded instructions under `name`; a damaged block adds "<name>Error".
-void setActions(Fields& fields, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+void setActions(Fields& fields, const std::string& name, std::span<const std::uint8_t> bytes) {
     QJsonArray list;
     auto decoded = swf::decodeActions(bytes);
     if (decoded.ok()) {

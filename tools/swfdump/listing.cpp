@@ -20,7 +20,7 @@ std::optional<std::uint16_t> definedId(const swf::Tag& tag) {
         tag.body);
 }
 
-void listActions(std::ostream& out, const std::vector<std::uint8_t>& bytes, const char* indent) {
+void listActions(std::ostream& out, std::span<const std::uint8_t> bytes, const char* indent) {
     auto decoded = swf::decodeActions(bytes);
     if (!decoded.ok()) {
         out << indent << "(damaged: " << decoded.error().describe() << ")\n";
