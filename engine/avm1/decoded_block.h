@@ -73,10 +73,10 @@ struct Instruction {
     // The action cannot be decoded (too short for its layout, or past the block): the list ends
     // at it, before it runs.
     bool stop = false;
-    std::uint8_t reg = 0;       // StoreRegister
-    std::uint32_t payload = 0;  // first byte after the code (and length)
-    std::uint32_t next = 0;     // the action laid out after this one
-    std::uint32_t target = 0;   // Jump and If: where the branch goes
+    std::uint8_t reg = 0;                     // StoreRegister
+    std::uint32_t payload = 0;                // first byte after the code (and length)
+    std::uint32_t next = 0;                   // the action laid out after this one
+    std::uint32_t target = 0;                 // Jump and If: where the branch goes
     std::uint32_t pushBegin = 0, pushEnd = 0; // Push: its values in the block's item list
 };
 

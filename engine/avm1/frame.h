@@ -52,7 +52,8 @@ public:
     std::span<Value> take(std::size_t count) {
         if (m_chunks.empty() || m_used + count > chunkSize) {
             if (!m_chunks.empty()) ++m_chunk;
-            if (m_chunk == m_chunks.size()) m_chunks.push_back(std::make_unique<Value[]>(chunkSize));
+            if (m_chunk == m_chunks.size())
+                m_chunks.push_back(std::make_unique<Value[]>(chunkSize));
             m_used = 0;
         }
         Value* values = m_chunks[m_chunk].get() + m_used;
@@ -77,13 +78,13 @@ struct Frame {
     const std::shared_ptr<const Code>* codeOwner = nullptr;
     const Code* code = nullptr;
     ConstantPool* pool = nullptr;
-    Scope* scope = nullptr;       // with-objects, activation, captured chain; no global
+    Scope* scope = nullptr; // with-objects, activation, captured chain; no global
     // Locals of a function call; null at top level, and in a call whose body cannot define
     // locals until a name lookup would see the (empty) object (see needsActivation).
     Object* activation = nullptr;
     bool function = false;
     bool activationDeferred = false;
-    Object* target = nullptr;     // current timeline (tell-target changes it)
+    Object* target = nullptr; // current timeline (tell-target changes it)
     Object* originalTarget = nullptr;
     Object* home = nullptr; // prototype level the running method was found on (for super)
     Value thisValue;

@@ -53,7 +53,8 @@ void Heap::sweep() {
         }
         // StringCell is final: comparing the type is exact and cheaper than a cast.
         if (typeid(*cell) == typeid(StringCell)) {
-            if (auto* s = static_cast<StringCell*>(cell); s->m_interned) m_interned.erase(s->view());
+            if (auto* s = static_cast<StringCell*>(cell); s->m_interned)
+                m_interned.erase(s->view());
         }
         delete cell;
     }

@@ -2,8 +2,8 @@
 
 #include "base/text.h"
 #include "engine/avm1/decoded_block.h"
-#include "engine/avm1/variables.h"
 #include "engine/avm1/timelines.h"
+#include "engine/avm1/variables.h"
 #include "swf/action_table.h"
 #include "swf/clip_properties.h"
 
@@ -121,7 +121,6 @@ bool isClipPropertyNumber(double n) {
 }
 
 } // namespace
-
 
 namespace {
 
@@ -543,12 +542,14 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             vm.checkBudget();
             if (vm.aborted()) return {Completion::Abort, pc};
         }
-        // A copy: running the action may decode more of the block.
-        const Instruction instruction = block.at(vm, pc);
+        // Valid until the action runs script (a call, a with-block): running it may decode more
+        // of the block. Every case reads what it needs from it first.
+        const Instruction& instruction = block.at(vm, pc);
         if (instruction.stop) return {Completion::End, pc};
         const Op op = static_cast<Op>(instruction.op);
         std::uint32_t next = instruction.next;
-        Payload p(bytes, instruction.payload, next);
+        // The operands of the rarer actions are read from the bytes where they are used.
+        const std::uint32_t payload = instruction.payload;
 
         switch (op) {
         case Op::End:
@@ -559,7 +560,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::PreviousFrame:
             if (vm.timelines() && isDisplay(vm, frame.target)) {
                 int current = vm.timelines()->currentFrame(frame.target);
-                vm.timelines()->gotoFrame(frame.target, current + (op == Op::NextFrame ? 1 : -1), false);
+                vm.timelines()->gotoFrame(frame.target, current + (op == Op::NextFrame ? 1 : -1),
+                                          false);
             }
             break;
         case Op::Play:
@@ -573,15 +575,20 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::StopSounds:
             if (vm.timelines()) vm.timelines()->stopSounds();
             break;
-        case Op::GotoFrame:
+        case Op::GotoFrame: {
+            Payload p(bytes, payload, next);
             if (vm.timelines() && isDisplay(vm, frame.target))
                 vm.timelines()->gotoFrame(frame.target, p.u16() + 1, false);
             break;
-        case Op::GoToLabel:
+        }
+        case Op::GoToLabel: {
+            Payload p(bytes, payload, next);
             if (vm.timelines() && isDisplay(vm, frame.target))
                 vm.timelines()->gotoLabel(frame.target, p.string(), false);
             break;
+        }
         case Op::GotoFrame2: {
+            Payload p(bytes, payload, next);
             std::uint8_t flags = p.u8();
             int bias = (flags & 0x02) ? p.u16() : 0;
             gotoFrameValue(vm, frame, stack.pop(), flags & 0x01, bias);
@@ -589,6 +596,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
         case Op::WaitForFrame:
         case Op::WaitForFrame2: {
+            Payload p(bytes, payload, next);
             Value frameValue;
             std::uint8_t skip;
             if (op == Op::WaitForFrame) {
@@ -614,6 +622,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
         }
         case Op::SetTarget: {
+            Payload p(bytes, payload, next);
             std::string_view path = p.string();
             if (path.empty()) {
                 frame.target = frame.originalTarget;
@@ -634,12 +643,14 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
         }
         case Op::GetURL: {
+            Payload p(bytes, payload, next);
             std::string_view url = p.string();
             std::string_view target = p.string();
             if (vm.timelines()) vm.timelines()->getURL(url, target);
             break;
         }
         case Op::GetURL2: {
+            Payload p(bytes, payload, next);
             p.u8(); // method and load flags: loading is not supported, plain navigation is
             Value target = stack.pop();
             Value url = stack.pop();
@@ -742,7 +753,10 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::Divide: {
             double a = numberOf(vm, stack.pop());
             double b = numberOf(vm, stack.pop());
-            double r = op == Op::Add ? b + a : op == Op::Subtract ? b - a : op == Op::Multiply ? b * a : b / a;
+            double r = op == Op::Add        ? b + a
+                       : op == Op::Subtract ? b - a
+                       : op == Op::Multiply ? b * a
+                                            : b / a;
             if (op == Op::Divide && a == 0 && version < 5)
                 stack.push(Value(vm.intern("#ERROR#")));
             else
@@ -936,6 +950,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
                 frame.registers[instruction.reg] = stack.top();
             break;
         case Op::ConstantPool: {
+            Payload p(bytes, payload, next);
             auto* pool = vm.heap().make<ConstantPool>();
             std::uint16_t count = p.u16();
             for (std::uint16_t i = 0; i < count && !p.atEnd(); ++i)
@@ -1176,8 +1191,10 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
         case Op::DefineFunction:
         case Op::DefineFunction2: {
+            Payload p(bytes, payload, next);
             std::uint32_t bodyEnd = next;
-            FunctionObject* function = defineFunction(vm, frame, p, op == Op::DefineFunction2, next, bodyEnd);
+            FunctionObject* function =
+                defineFunction(vm, frame, p, op == Op::DefineFunction2, next, bodyEnd);
             StringCell* name = function->script().name;
             if (name->view().empty()) {
                 stack.push(Value(function));
@@ -1188,6 +1205,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
         }
         case Op::With: {
+            Payload p(bytes, payload, next);
             std::uint16_t size16 = p.u16();
             std::uint32_t bodyEnd = std::min<std::uint32_t>(next + size16, size);
             Object* object = vm.toObject(stack.pop());
@@ -1220,9 +1238,11 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             next = c.exitPc;
             break;
         }
-        case Op::Try:
+        case Op::Try: {
+            Payload p(bytes, payload, next);
             frame.handlers.push_back(readTry(vm, p, next, size));
             break;
+        }
         case Op::Throw: {
             Value thrown = stack.pop();
             Raised r = raiseException(vm, frame, base, thrown, ExceptionSource::ThrowAction, next);

@@ -102,7 +102,7 @@ StringCell* Machine::toString(const Value& v) {
     case Value::Type::Boolean:
         return v.asBoolean() ? m_names.trueText : m_names.falseText;
     case Value::Type::Number:
-        return m_heap.string(numberToString(v.asNumber()));
+        return numberText(v.asNumber());
     case Value::Type::String:
         return v.asString();
     case Value::Type::Object: {
@@ -120,6 +120,20 @@ StringCell* Machine::toString(const Value& v) {
     }
     }
     return m_names.empty;
+}
+
+StringCell* Machine::numberText(double n) {
+    // Small whole numbers name array elements and loop counters over and over: their texts are
+    // made once between collections (and interned, as names are).
+    if (n >= 0 && n < double(smallNumberTexts) && n == std::floor(n)) {
+        // -0 prints as "0" like 0.
+        std::size_t index = std::size_t(n);
+        if (m_smallNumberTexts.empty()) m_smallNumberTexts.resize(smallNumberTexts, nullptr);
+        StringCell*& text = m_smallNumberTexts[index];
+        if (!text) text = intern(std::to_string(index));
+        return text;
+    }
+    return m_heap.string(numberToString(n));
 }
 
 bool Machine::toBoolean(const Value& v) {
@@ -936,6 +950,8 @@ void Machine::traceRoots(Tracer& tracer) {
 
 void Machine::collectGarbage() {
     m_heap.collect([this](Tracer& tracer) { traceRoots(tracer); });
+    // The cached number texts are not roots: those that went are forgotten with the rest.
+    std::fill(m_smallNumberTexts.begin(), m_smallNumberTexts.end(), nullptr);
 }
 
 } // namespace avm1

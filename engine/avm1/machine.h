@@ -139,6 +139,8 @@ public:
     // script (objects' valueOf and toString) may leave an exception pending.
     double toNumber(const Value& v);
     StringCell* toString(const Value& v);
+    // The text of a number, as toString gives it.
+    StringCell* numberText(double n);
     std::string toStdString(const Value& v) { return toString(v)->text(); }
     bool toBoolean(const Value& v);
     enum class Hint { None, Number, String };
@@ -311,6 +313,8 @@ private:
     std::uint64_t m_checkMark = instructionsPerCheck;
     std::size_t m_work = 0;
     std::vector<Object*> m_convertingToText;
+    static constexpr std::size_t smallNumberTexts = 1024;
+    std::vector<StringCell*> m_smallNumberTexts; // texts of 0 .. 1023, made on first use
     const char* m_stackFloor = nullptr; // set on the first script run, on the running thread
     bool m_stackMeasured = false;
     std::chrono::steady_clock::time_point m_started;

@@ -28,6 +28,9 @@ void Object::define(StringCell* name, StringCell* key, Value value, std::uint8_t
         p->getter = p->setter = nullptr;
         return;
     }
+    // Most objects get a few properties one after another (a constructor's fields): room for
+    // three at once saves two reallocations.
+    if (m_properties.empty()) m_properties.reserve(3);
     m_properties.push_back(Property{name, key, value, flags, nullptr, nullptr});
     if (indexed())
         m_extras->index.emplace(key, std::uint32_t(m_properties.size() - 1));

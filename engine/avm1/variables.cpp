@@ -139,7 +139,6 @@ bool splitVariablePath(std::string_view text, std::string_view& path, std::strin
     return false;
 }
 
-
 Value resolvePath(Machine& vm, Frame& frame, std::string_view path) {
     if (path.empty()) return Value(frame.target);
     Value current;

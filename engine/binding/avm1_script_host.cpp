@@ -495,8 +495,7 @@ private:
         const std::shared_ptr<const swf::Movie>& movie = m_player.library(level).movie;
         auto key = std::make_pair(actions.data(), actions.size());
         auto it = m_code.find(key);
-        if (it != m_code.end() && !it->second.movie.expired() &&
-            it->second.movie.lock() == movie &&
+        if (it != m_code.end() && !it->second.movie.expired() && it->second.movie.lock() == movie &&
             std::equal(actions.begin(), actions.end(), it->second.code->bytes.begin()))
             return it->second.code;
         auto code = std::make_shared<Code>();
