@@ -797,15 +797,15 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
         }
         case Op::StringAdd: {
-            StringCell* a = stringOf(vm, stack.pop());
-            StringCell* b = stringOf(vm, stack.pop());
+            StringCell* a = vm.toString(stack.pop());
+            StringCell* b = vm.toString(stack.pop());
             if (!vm.admitString(a->text().size() + b->text().size())) break;
             stack.push(Value(vm.newString(b->text() + a->text())));
             break;
         }
         case Op::StringLength:
         case Op::MBStringLength: {
-            StringCell* s = stringOf(vm, stack.pop());
+            StringCell* s = vm.toString(stack.pop());
             std::size_t n = s->text().size();
             if (op == Op::MBStringLength) {
                 n = 0;
