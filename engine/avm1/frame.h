@@ -4,7 +4,9 @@
 
 #include "engine/avm1/object.h"
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace avm1 {
@@ -37,22 +39,62 @@ struct TryHandler {
     }
 };
 
+// The registers of the running frames, taken and given back in call order from chunks that
+// never move: a frame's registers stay put while deeper calls take more, and a call costs no
+// allocation once the chunks exist.
+class RegisterStack {
+public:
+    struct Mark {
+        std::size_t chunk = 0, used = 0;
+    };
+    Mark mark() const { return {m_chunk, m_used}; }
+    // `count` undefined values (at most a chunk).
+    std::span<Value> take(std::size_t count) {
+        if (m_chunks.empty() || m_used + count > chunkSize) {
+            if (!m_chunks.empty()) ++m_chunk;
+            if (m_chunk == m_chunks.size())
+                m_chunks.push_back(std::make_unique<Value[]>(chunkSize));
+            m_used = 0;
+        }
+        Value* values = m_chunks[m_chunk].get() + m_used;
+        std::fill(values, values + count, Value());
+        m_used += count;
+        return {values, count};
+    }
+    void release(Mark mark) {
+        m_chunk = mark.chunk;
+        m_used = mark.used;
+    }
+
+private:
+    static constexpr std::size_t chunkSize = 4096;
+    std::vector<std::unique_ptr<Value[]>> m_chunks;
+    std::size_t m_chunk = 0, m_used = 0;
+};
+
 struct Frame {
-    std::shared_ptr<const Code> code;
+    // The running block, owned by whoever started the frame (a function's script, a run); the
+    // owner's pointer is what a function defined here keeps.
+    const std::shared_ptr<const Code>* codeOwner = nullptr;
+    const Code* code = nullptr;
     ConstantPool* pool = nullptr;
-    Scope* scope = nullptr;       // with-objects, activation, captured chain; no global
-    Object* activation = nullptr; // locals of a function call; null at top level
-    Object* target = nullptr;     // current timeline (tell-target changes it)
+    Scope* scope = nullptr; // with-objects, activation, captured chain; no global
+    // Locals of a function call; null at top level, and in a call whose body cannot define
+    // locals until a name lookup would see the (empty) object (see needsActivation).
+    Object* activation = nullptr;
+    bool function = false;
+    bool activationDeferred = false;
+    Object* target = nullptr; // current timeline (tell-target changes it)
     Object* originalTarget = nullptr;
     Object* home = nullptr; // prototype level the running method was found on (for super)
     Value thisValue;
     FunctionObject* callee = nullptr;
-    std::vector<Value> registers;
+    std::span<Value> registers; // from the machine's register stack
     std::size_t stackBase = 0;
     int withDepth = 0;
     Value returnValue;
     std::vector<TryHandler> handlers; // innermost last
-    bool isFunction() const { return activation != nullptr; }
+    bool isFunction() const { return function; }
 };
 
 // The super object of a method: lookups start above the method's home prototype, a call goes to
@@ -60,11 +102,14 @@ struct Frame {
 class SuperObject final : public Object {
 public:
     SuperObject(Object* above, Object* home, Value thisValue)
-        : Object(above)
+        : Object(above, ObjectKind::Super)
         , home(home)
         , thisValue(thisValue) {}
     Object* home;
     Value thisValue;
+    static SuperObject* from(Object* o) {
+        return o && o->kind() == ObjectKind::Super ? static_cast<SuperObject*>(o) : nullptr;
+    }
     void trace(Tracer& tracer) override {
         Object::trace(tracer);
         tracer.mark(home);

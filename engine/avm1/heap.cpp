@@ -2,6 +2,8 @@
 
 #include "base/text.h"
 
+#include <typeinfo>
+
 namespace avm1 {
 
 void StringCell::trace(Tracer& tracer) {
@@ -95,8 +97,11 @@ void Heap::sweep() {
             live += cell->footprint() + sizeof(GcCell*);
             continue;
         }
-        if (auto* s = dynamic_cast<StringCell*>(cell); s && s->m_interned)
-            m_interned.erase(s->view());
+        // StringCell is final: comparing the type is exact and cheaper than a cast.
+        if (typeid(*cell) == typeid(StringCell)) {
+            if (auto* s = static_cast<StringCell*>(cell); s->m_interned)
+                m_interned.erase(s->view());
+        }
         delete cell;
     }
     m_cells.resize(kept);

@@ -1,7 +1,9 @@
 #include "engine/avm1/interpreter.h"
 
 #include "base/text.h"
+#include "engine/avm1/decoded_block.h"
 #include "engine/avm1/timelines.h"
+#include "engine/avm1/variables.h"
 #include "swf/action_table.h"
 #include "swf/clip_properties.h"
 
@@ -18,124 +20,6 @@ namespace {
 
 using Op = swf::ActionCode;
 
-// Reads an action's payload; every read is bounded by the payload's end and yields zero past it,
-// noting that the payload was too short.
-class Payload {
-public:
-    Payload(const std::uint8_t* data, std::uint32_t begin, std::uint32_t end)
-        : m_data(data)
-        , m_pos(begin)
-        , m_end(end) {}
-    bool atEnd() const { return m_pos >= m_end; }
-    bool overran() const { return m_overran; }
-    std::uint32_t position() const { return m_pos; }
-    std::uint8_t u8() {
-        if (m_pos < m_end) return m_data[m_pos++];
-        m_overran = true;
-        return 0;
-    }
-    std::uint16_t u16() {
-        std::uint16_t lo = u8();
-        return std::uint16_t(lo | (u8() << 8));
-    }
-    std::uint32_t u32() {
-        std::uint32_t v = u16();
-        return v | (std::uint32_t(u16()) << 16);
-    }
-    std::string_view string() {
-        std::uint32_t start = m_pos;
-        while (m_pos < m_end && m_data[m_pos] != 0)
-            ++m_pos;
-        std::string_view text(reinterpret_cast<const char*>(m_data) + start, m_pos - start);
-        if (m_pos < m_end)
-            ++m_pos;
-        else
-            m_overran = true; // no terminator inside the payload
-        return text;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::uint32_t m_pos;
-    std::uint32_t m_end;
-    bool m_overran = false;
-};
-
-// Whether the payload holds everything the action's layout asks for. The player stops the whole
-// action list at an action it cannot decode: data or strings running past the record (a Push is
-// checked as its values are read, see pushValues). Codes outside the action set are skipped by
-// their length.
-bool decodes(std::uint8_t op, Payload p) {
-    using Layout = swf::ActionOperands;
-    std::optional<swf::ActionInfo> info = swf::actionInfo(op);
-    if (!info) return true;
-    switch (info->operands) {
-    case Layout::None:
-        break;
-    case Layout::Frame:
-    case Layout::Branch:
-    case Layout::With:
-        p.u16();
-        break;
-    case Layout::GetUrl:
-        p.string();
-        p.string();
-        break;
-    case Layout::WaitForFrame:
-        p.u16();
-        p.u8();
-        break;
-    case Layout::String:
-        p.string();
-        break;
-    case Layout::SkipCount:
-    case Layout::GetUrl2:
-    case Layout::Register:
-    case Layout::Byte:
-        p.u8();
-        break;
-    case Layout::GotoFrame2:
-        if (p.u8() & 0x02) p.u16();
-        break;
-    case Layout::Push:
-        break; // checked while its values are pushed (pushValues)
-    case Layout::ConstantPool: {
-        std::uint16_t count = p.u16();
-        for (std::uint16_t i = 0; i < count && !p.overran(); ++i)
-            p.string();
-        break;
-    }
-    case Layout::DefineFunction:
-    case Layout::DefineFunction2: {
-        bool second = info->operands == Layout::DefineFunction2;
-        p.string();
-        std::uint16_t count = p.u16();
-        if (second) {
-            p.u8();
-            p.u16();
-        }
-        for (std::uint16_t i = 0; i < count && !p.overran(); ++i) {
-            if (second) p.u8();
-            p.string();
-        }
-        p.u16();
-        break;
-    }
-    case Layout::Try: {
-        std::uint8_t flags = p.u8();
-        p.u16();
-        p.u16();
-        p.u16();
-        if (flags & 0x04)
-            p.u8();
-        else
-            p.string();
-        break;
-    }
-    }
-    return !p.overran();
-}
-
 // The operand stack of one frame: pops below the frame's base give undefined, as the player
 // does with a short stack.
 class Stack {
@@ -143,8 +27,9 @@ public:
     Stack(std::vector<Value>& values, std::size_t base)
         : m_values(values)
         , m_base(base) {}
-    void push(const Value& v) { m_values.push_back(v); }
-    Value pop() {
+    // The loop is large; these are forced inline, growth included.
+    [[gnu::always_inline, gnu::flatten]] void push(const Value& v) { m_values.push_back(v); }
+    [[gnu::always_inline]] Value pop() {
         if (m_values.size() <= m_base) return Value();
         Value v = m_values.back();
         m_values.pop_back();
@@ -163,14 +48,6 @@ private:
     std::size_t m_base;
 };
 
-bool isDisplay(Machine& vm, Object* o) {
-    return o && vm.timelines() && vm.timelines()->isDisplayObject(o);
-}
-
-Object* parentOf(Machine& vm, Object* clip) {
-    return isDisplay(vm, clip) ? vm.timelines()->parentOf(clip) : nullptr;
-}
-
 // A count popped from the stack, bounded by what the stack holds.
 std::size_t popCount(Machine& vm, Stack& stack) {
     double n = vm.toNumber(stack.pop());
@@ -186,18 +63,55 @@ std::vector<Value> popArgs(Machine& vm, Stack& stack) {
     return args;
 }
 
-Value resultOf(bool b, int version) {
-    return version <= 4 ? Value(b ? 1.0 : 0.0) : Value(b);
+// The arguments of a call, popped first to last; the usual few need no allocation.
+class PoppedArgs {
+public:
+    PoppedArgs(Machine& vm, Stack& stack)
+        : m_count(popCount(vm, stack)) {
+        Value* out = m_inline;
+        if (m_count > inlineCount) {
+            m_spill.resize(m_count);
+            out = m_spill.data();
+        }
+        for (std::size_t i = 0; i < m_count; ++i)
+            out[i] = stack.pop();
+        m_data = out;
+    }
+    PoppedArgs(const PoppedArgs&) = delete;
+    PoppedArgs& operator=(const PoppedArgs&) = delete;
+    operator std::span<const Value>() const { return {m_data, m_count}; }
+
+private:
+    static constexpr std::size_t inlineCount = 8;
+    std::size_t m_count;
+    Value m_inline[inlineCount];
+    std::vector<Value> m_spill;
+    const Value* m_data = nullptr;
+};
+
+// Conversions with the common case inline.
+double numberOf(Machine& vm, const Value& v) {
+    return v.isNumber() ? v.asNumber() : vm.toNumber(v);
+}
+bool booleanOf(Machine& vm, const Value& v) {
+    return v.isBoolean() ? v.asBoolean() : vm.toBoolean(v);
+}
+StringCell* stringOf(Machine& vm, const Value& v) {
+    return v.isString() ? v.asString() : vm.toString(v);
 }
 
-// Finds where a name lives along the frame's scope chain; null if nowhere.
-Object* findVariableHolder(Machine& vm, Frame& frame, StringCell* name) {
-    for (Scope* s = frame.scope; s; s = s->parent)
-        if (vm.hasMember(s->object, name)) return s->object;
-    if (!frame.isFunction() && frame.target && vm.hasMember(frame.target, name))
-        return frame.target;
-    if (vm.hasMember(vm.global(), name)) return vm.global();
-    return nullptr;
+// a < b, numbers compared inline: undefined when either is NaN.
+Value lessThan(Machine& vm, const Value& a, const Value& b) {
+    if (a.isNumber() && b.isNumber()) {
+        double x = a.asNumber(), y = b.asNumber();
+        if (std::isnan(x) || std::isnan(y)) return Value();
+        return Value(x < y);
+    }
+    return vm.lessThan(a, b);
+}
+
+Value resultOf(bool b, int version) {
+    return version <= 4 ? Value(b ? 1.0 : 0.0) : Value(b);
 }
 
 // The number of GetProperty / SetProperty comes as any number; a fraction truncates to the
@@ -206,165 +120,38 @@ bool isClipPropertyNumber(double n) {
     return n >= 0 && n <= swf::kClipPropertyCount - 1;
 }
 
-// Names that resolve without a property behind them.
-bool specialVariable(Machine& vm, Frame& frame, std::string_view name, Value& out) {
-    auto is = [&](std::string_view keyword) {
-        return vm.caseSensitive() ? name == keyword : base::equalsIgnoringCase(name, keyword);
-    };
-    if (is("this")) {
-        out = frame.isFunction() ? frame.thisValue : Value(frame.target);
-        return true;
-    }
-    if (is("_global") && vm.swfVersion() >= 6) {
-        out = Value(vm.global());
-        return true;
-    }
-    if (is("_root")) {
-        out = Value(vm.rootOf(frame.target));
-        return true;
-    }
-    if (is("_parent")) {
-        Object* parent = parentOf(vm, frame.target);
-        out = parent ? Value(parent) : Value();
-        return true;
-    }
-    if (name.size() > 6 && (vm.caseSensitive() ? name.starts_with("_level")
-                                               : base::startsWithIgnoringCase(name, "_level"))) {
-        int level = 0;
-        for (char c : name.substr(6)) {
-            if (c < '0' || c > '9') return false;
-            level = level * 10 + (c - '0');
-            if (level > 0xFFFF) return false;
-        }
-        Object* clip = vm.timelines() ? vm.timelines()->level(level) : nullptr;
-        out = clip ? Value(clip) : Value();
-        return true;
-    }
-    return false;
-}
-
-Value lookupVariable(Machine& vm, Frame& frame, StringCell* name) {
-    StringCell* key = vm.key(name);
-    for (Scope* s = frame.scope; s; s = s->parent)
-        if (vm.hasMember(s->object, key)) return vm.getMember(s->object, key);
-    if (!frame.isFunction() && frame.target && vm.hasMember(frame.target, key))
-        return vm.getMember(frame.target, key);
-    Value special;
-    if (specialVariable(vm, frame, name->view(), special)) return special;
-    if (vm.hasMember(vm.global(), key)) return vm.getMember(vm.global(), key);
-    return Value();
-}
-
-// Splits "path:var" or "path.var" into its parts; false for a plain name.
-bool splitVariablePath(std::string_view text, std::string_view& path, std::string_view& var) {
-    std::size_t colon = text.rfind(':');
-    if (colon != std::string_view::npos) {
-        path = text.substr(0, colon);
-        var = text.substr(colon + 1);
-        return true;
-    }
-    std::size_t dot = text.rfind('.');
-    std::size_t slash = text.find('/');
-    if (dot != std::string_view::npos && dot > 0 && dot + 1 < text.size()) {
-        path = text.substr(0, dot);
-        var = text.substr(dot + 1);
-        return true;
-    }
-    if (slash != std::string_view::npos) {
-        path = text;
-        var = {};
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
-Value resolvePath(Machine& vm, Frame& frame, std::string_view path) {
-    if (path.empty()) return Value(frame.target);
-    Value current;
-    bool started = false;
-    char separator = path.find('/') != std::string_view::npos ? '/' : '.';
-    if (path[0] == '/') {
-        current = Value(vm.rootOf(frame.target));
-        started = true;
-        path.remove_prefix(1);
-    }
-    while (!path.empty()) {
-        std::size_t cut = path.find(separator);
-        std::string_view segment = path.substr(0, cut);
-        path = cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
-        if (segment.empty()) continue;
-        if (!started) {
-            started = true;
-            if (segment == "..") {
-                Object* parent = parentOf(vm, frame.target);
-                current = parent ? Value(parent) : Value();
-            } else if (!specialVariable(vm, frame, segment, current)) {
-                StringCell* name = vm.intern(segment);
-                Object* child = isDisplay(vm, frame.target)
-                                    ? vm.timelines()->childNamed(frame.target, segment)
-                                    : nullptr;
-                current = child ? Value(child) : lookupVariable(vm, frame, name);
-            }
-        } else {
-            Object* object = current.asObject();
-            if (!object) return Value();
-            if (segment == ".." || segment == "_parent") {
-                Object* parent = parentOf(vm, object);
-                current = parent ? Value(parent) : Value();
-            } else {
-                current = vm.getMember(object, vm.intern(segment));
-            }
-        }
-        if (vm.unwinding()) return Value();
-        if (current.isNullish()) return Value();
-    }
-    return current;
-}
-
-Object* resolveTarget(Machine& vm, Frame& frame, const Value& target) {
-    if (target.isObject()) return isDisplay(vm, target.asObject()) ? target.asObject() : nullptr;
-    if (target.isNullish()) return nullptr;
-    Value found = resolvePath(vm, frame, vm.toString(target)->view());
-    Object* object = found.asObject();
-    return isDisplay(vm, object) ? object : nullptr;
-}
-
-Value getVariable(Machine& vm, Frame& frame, StringCell* name) {
-    std::string_view path, var;
-    if (splitVariablePath(name->view(), path, var)) {
-        Value holder = resolvePath(vm, frame, path);
-        if (var.empty()) return holder;
-        Object* object = holder.asObject();
-        return object ? vm.getMember(object, vm.intern(var)) : Value();
-    }
-    return lookupVariable(vm, frame, name);
-}
-
-void setVariable(Machine& vm, Frame& frame, StringCell* name, const Value& value) {
-    std::string_view path, var;
-    if (splitVariablePath(name->view(), path, var)) {
-        if (var.empty()) return;
-        Object* object = resolvePath(vm, frame, path).asObject();
-        if (object) vm.setMember(object, vm.intern(var), value);
-        return;
-    }
-    StringCell* key = vm.key(name);
-    Object* fallback = frame.target;
-    for (Scope* s = frame.scope; s; s = s->parent) {
-        if (vm.hasMember(s->object, key)) {
-            vm.setMember(s->object, name, value);
-            return;
-        }
-        fallback = s->object;
-    }
-    if (!frame.isFunction()) fallback = frame.target;
-    if (!fallback) fallback = vm.global();
-    vm.setMember(fallback, name, value);
-}
-
 namespace {
+
+// Whether a DefineFunction2 body can run without its activation object until a lookup of
+// `__proto__` asks for it: `this`, `arguments` and `super` go to registers or nowhere, every
+// parameter lives in a register, and no byte of the body could be an action that puts a name
+// on the activation (a local, a named function, a catch variable) or keeps the scope chain (a
+// function, a with-block). Bytes are checked, not decoded actions, so a jump into the middle of
+// an action cannot reach one unchecked.
+bool needsActivation(const FunctionObject::Script& script, const std::uint8_t* bytes) {
+    constexpr std::uint16_t covered[][2] = {{0x0001, 0x0002}, {0x0004, 0x0008}, {0x0010, 0x0020}};
+    if (!script.isFunction2) return true;
+    for (const auto& pair : covered)
+        if (!(script.flags & (pair[0] | pair[1]))) return true;
+    for (const FunctionObject::Parameter& parameter : script.parameters)
+        if (parameter.reg == 0) return true;
+    for (std::uint32_t pc = script.begin; pc < script.end; ++pc) {
+        switch (static_cast<Op>(bytes[pc])) {
+        case Op::DefineLocal:
+        case Op::DefineLocal2:
+        case Op::DefineFunction:
+        case Op::DefineFunction2:
+        case Op::Try:
+        case Op::With:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
 
 FunctionObject* defineFunction(Machine& vm, Frame& frame, Payload& p, bool version2,
                                std::uint32_t bodyBegin, std::uint32_t& bodyEnd) {
@@ -382,98 +169,90 @@ FunctionObject* defineFunction(Machine& vm, Frame& frame, Payload& p, bool versi
     std::uint16_t codeSize = p.u16();
     bodyEnd =
         std::min<std::uint32_t>(bodyBegin + codeSize, std::uint32_t(frame.code->bytes.size()));
-    script.code = frame.code;
+    script.code = *frame.codeOwner;
     script.begin = bodyBegin;
     script.end = bodyEnd;
     script.name = vm.intern(name);
     script.isFunction2 = version2;
     script.pool = frame.pool;
     script.target = frame.target;
+    script.needsActivation = needsActivation(script, frame.code->bytes.data());
     // Closures see the chain they were made in; top-level code adds its timeline.
+    if (frame.activationDeferred) localsOf(vm, frame);
     script.scope =
         frame.isFunction() ? frame.scope : vm.heap().make<Scope>(frame.target, frame.scope);
     return vm.newScriptFunction(std::move(script));
 }
 
-// Pushes every value of a Push record. A record that cannot be decoded (a value type the format
-// does not have, or data running past the record) pushes nothing and answers false: the action
-// list stops there, as for any action that cannot be decoded. Push is the most frequent action,
-// so it is checked while it is read rather than by a separate pass.
-bool pushValues(Machine& vm, Frame& frame, Stack& stack, Payload p) {
-    const std::size_t before = stack.size();
-    while (!p.atEnd()) {
-        std::uint8_t type = p.u8();
-        switch (type) {
-        case 0:
-            stack.push(Value(vm.intern(p.string())));
+// Pushes the values of a decoded Push record; registers and pool constants are read now.
+void pushValues(Frame& frame, Stack& stack, std::span<const PushItem> items) {
+    for (const PushItem& item : items) {
+        switch (item.kind) {
+        case PushItem::Kind::Value:
+            stack.push(item.value);
             break;
-        case 1: {
-            std::uint32_t bits = p.u32();
-            float f;
-            std::memcpy(&f, &bits, 4);
-            stack.push(Value(double(f)));
+        case PushItem::Kind::Register:
+            stack.push(item.index < frame.registers.size() ? frame.registers[item.index] : Value());
             break;
-        }
-        case 2:
-            stack.push(Value::null());
-            break;
-        case 3:
-            stack.push(Value());
-            break;
-        case 4: {
-            std::uint8_t reg = p.u8();
-            stack.push(reg < frame.registers.size() ? frame.registers[reg] : Value());
-            break;
-        }
-        case 5:
-            stack.push(Value(p.u8() != 0));
-            break;
-        case 6: {
-            std::uint64_t high = p.u32();
-            std::uint64_t low = p.u32();
-            std::uint64_t bits = (high << 32) | low;
-            double d;
-            std::memcpy(&d, &bits, 8);
-            stack.push(Value(d));
-            break;
-        }
-        case 7:
-            stack.push(Value(double(std::int32_t(p.u32()))));
-            break;
-        case 8:
-        case 9: {
-            std::uint16_t index = type == 8 ? p.u8() : p.u16();
+        case PushItem::Kind::Constant:
             // A constant outside the pool, or before any pool, is undefined.
-            if (frame.pool && index < frame.pool->strings.size())
-                stack.push(Value(frame.pool->strings[index]));
+            if (frame.pool && item.index < frame.pool->strings.size())
+                stack.push(Value(frame.pool->strings[item.index]));
             else
                 stack.push(Value());
             break;
         }
-        default:
-            stack.truncate(before);
-            return false;
-        }
     }
-    if (p.overran()) {
-        stack.truncate(before);
-        return false;
-    }
-    return true;
 }
 
 // A member read by a script. An object that defines `__resolve` answers for the members it lacks:
 // the function gets the name and its result stands for the member (libraries build proxies on it).
-Value getScriptMember(Machine& vm, const Value& object, StringCell* name) {
-    Value found = vm.getMember(object, name);
-    Object* o = object.asObject();
-    if (!found.isUndefined() || !o || vm.unwinding()) return found;
+// What `__resolve` answers for a member the object lacks (undefined without one).
+Value resolveMissingMember(Machine& vm, Object* o, StringCell* name) {
     StringCell* resolveName = vm.names().resolve;
-    if (vm.key(name) == vm.key(resolveName) || vm.hasMember(o, name)) return found;
+    if (vm.key(name) == vm.key(resolveName)) return Value();
     Value resolver = vm.getMember(o, resolveName);
-    if (vm.unwinding() || !dynamic_cast<FunctionObject*>(resolver.asObject())) return found;
+    if (vm.unwinding() || !asFunction(resolver)) return Value();
     Value args[1] = {Value(name)};
-    return vm.call(resolver, object, args);
+    return vm.call(resolver, Value(o), args);
+}
+
+Value getScriptMember(Machine& vm, const Value& object, StringCell* name) {
+    Object* o = object.asObject();
+    if (!o) return vm.getMember(object, name);
+    Value found;
+    if (vm.findMember(o, name, found) || vm.unwinding()) return found;
+    return resolveMissingMember(vm, o, name);
+}
+
+// The array behind `object` and the element index `name` stands for, when the name is a number
+// that prints as an index: such an element is reached without making the name's text.
+ArrayObject* arrayElement(const Value& object, const Value& name, std::uint32_t& index) {
+    Object* o = object.asObject();
+    if (!o || o->kind() != ObjectKind::Array || !name.isNumber()) return nullptr;
+    double n = name.asNumber();
+    if (!(n >= 0 && n < double(ArrayObject::maxLength)) || n != std::floor(n)) return nullptr;
+    index = std::uint32_t(n);
+    return static_cast<ArrayObject*>(o);
+}
+
+// GetMember: an element of an array is its own property before anything else.
+Value getMemberAction(Machine& vm, const Value& object, const Value& name) {
+    std::uint32_t index;
+    if (ArrayObject* array = arrayElement(object, name, index); array && array->has(index))
+        return array->at(index);
+    return getScriptMember(vm, object, stringOf(vm, name));
+}
+
+// SetMember: an unwatched array stores an element directly.
+void setMemberAction(Machine& vm, const Value& object, const Value& name, const Value& value) {
+    std::uint32_t index;
+    if (ArrayObject* array = arrayElement(object, name, index); array && !array->hasWatches()) {
+        array->put(vm, index, value);
+        return;
+    }
+    StringCell* key = stringOf(vm, name);
+    if (Object* o = object.asObject()) vm.setMember(o, key, value);
 }
 
 // Calls `object[name](args)`, or `object(args)` when the name is empty.
@@ -483,13 +262,13 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
     bool noName =
         nameValue.isUndefined() || (nameValue.isString() && nameValue.asString()->view().empty());
     Object* object = objectValue.asObject();
-    if (auto* super = dynamic_cast<SuperObject*>(object)) {
+    if (auto* super = SuperObject::from(object)) {
         if (noName) {
             // super(...): the constructor of the class above.
             Value ctor = vm.getMember(super->home, vm.names().constructorSlot);
             return vm.constructSuper(ctor, super->thisValue, args);
         }
-        StringCell* name = vm.toString(nameValue);
+        StringCell* name = stringOf(vm, nameValue);
         StringCell* key = vm.key(name);
         // The method's home is the prototype it is found on above the current one.
         Object* home = object->proto();
@@ -500,13 +279,22 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
         return vm.call(method, super->thisValue, args);
     }
     if (noName) return vm.call(objectValue, Value(), args);
-    StringCell* name = vm.toString(nameValue);
+    StringCell* name = stringOf(vm, nameValue);
     if (vm.unwinding()) return Value();
-    Value method = getScriptMember(vm, objectValue, name);
+    if (!object) {
+        Value method = getScriptMember(vm, objectValue, name);
+        if (vm.unwinding()) return Value();
+        return vm.call(method, Value(vm.toObject(objectValue)), args);
+    }
+    // One walk finds the method and, for a data member, the level it is on (the method's home).
+    Value method;
+    Object* home = nullptr;
+    bool found = vm.findMember(object, name, method, &home);
     if (vm.unwinding()) return Value();
-    if (Object* o = objectValue.asObject()) vm.setNextHome(vm.holderOf(o, name));
-    return vm.call(method, objectValue.isObject() ? objectValue : Value(vm.toObject(objectValue)),
-                   args);
+    if (!found) method = resolveMissingMember(vm, object, name);
+    if (vm.unwinding()) return Value();
+    vm.setNextHome(home ? home : vm.holderOf(object, name));
+    return vm.call(method, objectValue, args);
 }
 
 // A frame number from a script's number: NaN is no frame (0), the rest clamped to what an int
@@ -631,8 +419,7 @@ Raised raiseException(Machine& vm, Frame& frame, std::size_t base, const Value& 
                 if (h.catchRegister < frame.registers.size())
                     frame.registers[h.catchRegister] = value;
             } else {
-                Object* holder = frame.activation ? frame.activation : frame.target;
-                vm.setMember(holder ? holder : vm.global(), h.catchName, value);
+                vm.setMember(localsOf(vm, frame), h.catchName, value);
             }
             pc = h.catchBegin;
             return {true, {}};
@@ -731,9 +518,11 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         vm.abort("Error: a script nested its blocks too deeply and was stopped.");
         return {Completion::Abort, begin};
     }
-    const std::uint8_t* bytes = frame.code->bytes.data();
-    const std::uint32_t size = std::uint32_t(frame.code->bytes.size());
-    const int version = frame.code->swfVersion;
+    const Code& code = *frame.code;
+    const std::uint8_t* bytes = code.bytes.data();
+    const std::uint32_t size = std::uint32_t(code.bytes.size());
+    const int version = code.swfVersion;
+    DecodedBlock& block = decodedBlock(vm, code);
     const Names& names = vm.names();
     Stack stack(vm.stack(), frame.stackBase);
     std::uint64_t& instructions = vm.instructionCount();
@@ -753,20 +542,16 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             vm.checkBudget();
             if (vm.aborted()) return {Completion::Abort, pc};
         }
-        const std::uint8_t op = bytes[pc];
-        std::uint32_t payload = pc + 1, length = 0;
-        if (op >= 0x80) {
-            if (pc + 3 > size) return {Completion::End, pc};
-            length = std::uint32_t(bytes[pc + 1] | (bytes[pc + 2] << 8));
-            payload = pc + 3;
-        }
-        std::uint32_t next = payload + length;
-        if (next > size) return {Completion::End, pc};
-        Payload p(bytes, payload, next);
-        if (op >= 0x80 && op != std::uint8_t(Op::Push) && !decodes(op, p))
-            return {Completion::End, pc};
+        // Valid until the action runs script (a call, a with-block): running it may decode more
+        // of the block. Every case reads what it needs from it first.
+        const Instruction& instruction = block.at(vm, pc);
+        if (instruction.stop) return {Completion::End, pc};
+        const Op op = static_cast<Op>(instruction.op);
+        std::uint32_t next = instruction.next;
+        // The operands of the rarer actions are read from the bytes where they are used.
+        const std::uint32_t payload = instruction.payload;
 
-        switch (static_cast<Op>(op)) {
+        switch (op) {
         case Op::End:
             return {Completion::End, pc};
 
@@ -775,13 +560,14 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::PreviousFrame:
             if (vm.timelines() && isDisplay(vm, frame.target)) {
                 int current = vm.timelines()->currentFrame(frame.target);
-                vm.timelines()->gotoFrame(frame.target, current + (op == 0x04 ? 1 : -1), false);
+                vm.timelines()->gotoFrame(frame.target, current + (op == Op::NextFrame ? 1 : -1),
+                                          false);
             }
             break;
         case Op::Play:
         case Op::Stop:
             if (vm.timelines() && isDisplay(vm, frame.target))
-                vm.timelines()->play(frame.target, op == 0x06);
+                vm.timelines()->play(frame.target, op == Op::Play);
             break;
         case Op::ToggleQuality:
             if (vm.timelines()) vm.timelines()->toggleQuality();
@@ -789,15 +575,20 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::StopSounds:
             if (vm.timelines()) vm.timelines()->stopSounds();
             break;
-        case Op::GotoFrame:
+        case Op::GotoFrame: {
+            Payload p(bytes, payload, next);
             if (vm.timelines() && isDisplay(vm, frame.target))
                 vm.timelines()->gotoFrame(frame.target, p.u16() + 1, false);
             break;
-        case Op::GoToLabel:
+        }
+        case Op::GoToLabel: {
+            Payload p(bytes, payload, next);
             if (vm.timelines() && isDisplay(vm, frame.target))
                 vm.timelines()->gotoLabel(frame.target, p.string(), false);
             break;
+        }
         case Op::GotoFrame2: {
+            Payload p(bytes, payload, next);
             std::uint8_t flags = p.u8();
             int bias = (flags & 0x02) ? p.u16() : 0;
             gotoFrameValue(vm, frame, stack.pop(), flags & 0x01, bias);
@@ -805,9 +596,10 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
         case Op::WaitForFrame:
         case Op::WaitForFrame2: {
+            Payload p(bytes, payload, next);
             Value frameValue;
             std::uint8_t skip;
-            if (op == 0x8A) {
+            if (op == Op::WaitForFrame) {
                 frameValue = Value(double(p.u16() + 1));
                 skip = p.u8();
             } else {
@@ -830,6 +622,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
         }
         case Op::SetTarget: {
+            Payload p(bytes, payload, next);
             std::string_view path = p.string();
             if (path.empty()) {
                 frame.target = frame.originalTarget;
@@ -850,12 +643,14 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
         }
         case Op::GetURL: {
+            Payload p(bytes, payload, next);
             std::string_view url = p.string();
             std::string_view target = p.string();
             if (vm.timelines()) vm.timelines()->getURL(url, target);
             break;
         }
         case Op::GetURL2: {
+            Payload p(bytes, payload, next);
             p.u8(); // method and load flags: loading is not supported, plain navigation is
             Value target = stack.pop();
             Value url = stack.pop();
@@ -917,14 +712,14 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
         case Op::StartDrag: {
             Object* clip = resolveTarget(vm, frame, stack.pop());
-            bool lockCenter = vm.toBoolean(stack.pop());
-            bool constrain = vm.toBoolean(stack.pop());
+            bool lockCenter = booleanOf(vm, stack.pop());
+            bool constrain = booleanOf(vm, stack.pop());
             double rect[4];
             if (constrain) {
-                rect[3] = vm.toNumber(stack.pop());
-                rect[2] = vm.toNumber(stack.pop());
-                rect[1] = vm.toNumber(stack.pop());
-                rect[0] = vm.toNumber(stack.pop());
+                rect[3] = numberOf(vm, stack.pop());
+                rect[2] = numberOf(vm, stack.pop());
+                rect[1] = numberOf(vm, stack.pop());
+                rect[0] = numberOf(vm, stack.pop());
             }
             if (clip) vm.timelines()->startDrag(clip, lockCenter, constrain ? rect : nullptr);
             break;
@@ -935,7 +730,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
 
         // --- stack and arithmetic
         case Op::Push:
-            if (!pushValues(vm, frame, stack, p)) return {Completion::End, pc};
+            pushValues(frame, stack, block.pushItems(instruction));
             break;
         case Op::Pop:
             stack.pop();
@@ -956,45 +751,48 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::Subtract:
         case Op::Multiply:
         case Op::Divide: {
-            double a = vm.toNumber(stack.pop());
-            double b = vm.toNumber(stack.pop());
-            double r = op == 0x0A ? b + a : op == 0x0B ? b - a : op == 0x0C ? b * a : b / a;
-            if (op == 0x0D && a == 0 && version < 5)
+            double a = numberOf(vm, stack.pop());
+            double b = numberOf(vm, stack.pop());
+            double r = op == Op::Add        ? b + a
+                       : op == Op::Subtract ? b - a
+                       : op == Op::Multiply ? b * a
+                                            : b / a;
+            if (op == Op::Divide && a == 0 && version < 5)
                 stack.push(Value(vm.intern("#ERROR#")));
             else
                 stack.push(Value(r));
             break;
         }
         case Op::Modulo: {
-            double a = vm.toNumber(stack.pop());
-            double b = vm.toNumber(stack.pop());
+            double a = numberOf(vm, stack.pop());
+            double b = numberOf(vm, stack.pop());
             stack.push(Value(std::fmod(b, a)));
             break;
         }
         case Op::Equals:
         case Op::Less: {
-            double a = vm.toNumber(stack.pop());
-            double b = vm.toNumber(stack.pop());
-            stack.push(resultOf(op == 0x0E ? b == a : b < a, version));
+            double a = numberOf(vm, stack.pop());
+            double b = numberOf(vm, stack.pop());
+            stack.push(resultOf(op == Op::Equals ? b == a : b < a, version));
             break;
         }
         case Op::And:
         case Op::Or: {
-            bool a = vm.toBoolean(stack.pop());
-            bool b = vm.toBoolean(stack.pop());
-            stack.push(resultOf(op == 0x10 ? (a && b) : (a || b), version));
+            bool a = booleanOf(vm, stack.pop());
+            bool b = booleanOf(vm, stack.pop());
+            stack.push(resultOf(op == Op::And ? (a && b) : (a || b), version));
             break;
         }
         case Op::Not:
-            stack.push(resultOf(!vm.toBoolean(stack.pop()), version));
+            stack.push(resultOf(!booleanOf(vm, stack.pop()), version));
             break;
         case Op::StringEquals:
         case Op::StringLess:
         case Op::StringGreater: {
-            StringCell* a = vm.toString(stack.pop());
-            StringCell* b = vm.toString(stack.pop());
+            StringCell* a = stringOf(vm, stack.pop());
+            StringCell* b = stringOf(vm, stack.pop());
             int c = b->view().compare(a->view());
-            bool r = op == 0x13 ? c == 0 : op == 0x29 ? c < 0 : c > 0;
+            bool r = op == Op::StringEquals ? c == 0 : op == Op::StringLess ? c < 0 : c > 0;
             stack.push(resultOf(r, version));
             break;
         }
@@ -1008,7 +806,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::MBStringLength: {
             StringCell* s = vm.toString(stack.pop());
             std::size_t n = s->size();
-            if (op == 0x31) {
+            if (op == Op::MBStringLength) {
                 n = 0;
                 for (unsigned char c : s->view())
                     if ((c & 0xC0) != 0x80) ++n;
@@ -1018,8 +816,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
         case Op::StringExtract:
         case Op::MBStringExtract: {
-            double count = vm.toNumber(stack.pop());
-            double index = vm.toNumber(stack.pop());
+            double count = numberOf(vm, stack.pop());
+            double index = numberOf(vm, stack.pop());
             std::string text = vm.toStdString(stack.pop());
             if (std::isnan(count) || std::isnan(index)) {
                 stack.push(Value(names.empty));
@@ -1027,7 +825,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             }
             // Work in code points for the multibyte form.
             std::vector<std::size_t> starts;
-            if (op == 0x35) {
+            if (op == Op::MBStringExtract) {
                 for (std::size_t i = 0; i < text.size(); ++i)
                     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
             } else {
@@ -1049,7 +847,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
         }
         case Op::ToInteger:
-            stack.push(Value(toInteger(vm.toNumber(stack.pop()))));
+            stack.push(Value(toInteger(numberOf(vm, stack.pop()))));
             break;
         case Op::CharToAscii:
         case Op::MBCharToAscii: {
@@ -1058,7 +856,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             if (!text.empty()) {
                 unsigned char c0 = static_cast<unsigned char>(text[0]);
                 code = c0;
-                if (op == 0x36 && c0 >= 0x80) {
+                if (op == Op::MBCharToAscii && c0 >= 0x80) {
                     std::uint32_t cp = 0;
                     int extra = c0 >= 0xF0 ? 3 : c0 >= 0xE0 ? 2 : 1;
                     cp = c0 & (0x3F >> extra);
@@ -1072,9 +870,9 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
         case Op::AsciiToChar:
         case Op::MBAsciiToChar: {
-            std::uint32_t code = toUint32(vm.toNumber(stack.pop()));
+            std::uint32_t code = toUint32(numberOf(vm, stack.pop()));
             std::string text;
-            if (op == 0x33 || code < 0x80) {
+            if (op == Op::AsciiToChar || code < 0x80) {
                 text.push_back(char(code & 0xFF));
             } else if (code < 0x800) {
                 text += char(0xC0 | (code >> 6));
@@ -1090,7 +888,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
         case Op::RandomNumber: {
             static thread_local std::mt19937 generator{std::random_device{}()};
-            double max = toInteger(vm.toNumber(stack.pop()));
+            double max = toInteger(numberOf(vm, stack.pop()));
             double r =
                 max > 0 ? std::floor(std::uniform_real_distribution<double>(0, max)(generator)) : 0;
             stack.push(Value(r));
@@ -1106,57 +904,52 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
 
         // --- control flow
-        case Op::Jump: {
-            std::int16_t offset = std::int16_t(p.u16());
-            next = std::uint32_t(std::int64_t(next) + offset);
+        case Op::Jump:
+            next = instruction.target;
             break;
-        }
-        case Op::If: {
-            std::int16_t offset = std::int16_t(p.u16());
-            if (vm.toBoolean(stack.pop())) next = std::uint32_t(std::int64_t(next) + offset);
+        case Op::If:
+            if (booleanOf(vm, stack.pop())) next = instruction.target;
             break;
-        }
 
         // --- variables
         case Op::GetVariable: {
-            StringCell* name = vm.toString(stack.pop());
+            StringCell* name = stringOf(vm, stack.pop());
             stack.push(getVariable(vm, frame, name));
             break;
         }
         case Op::SetVariable: {
             Value value = stack.pop();
-            StringCell* name = vm.toString(stack.pop());
+            StringCell* name = stringOf(vm, stack.pop());
             setVariable(vm, frame, name, value);
             break;
         }
         case Op::DefineLocal:
         case Op::DefineLocal2: {
-            Value value = op == 0x3C ? stack.pop() : Value();
-            StringCell* name = vm.toString(stack.pop());
-            Object* holder = frame.activation ? frame.activation : frame.target;
-            if (!holder) holder = vm.global();
-            if (op == 0x41 && vm.hasOwnMember(holder, vm.key(name))) break;
+            Value value = op == Op::DefineLocal ? stack.pop() : Value();
+            StringCell* name = stringOf(vm, stack.pop());
+            Object* holder = localsOf(vm, frame);
+            if (op == Op::DefineLocal2 && vm.hasOwnMember(holder, vm.key(name))) break;
             vm.setMember(holder, name, value);
             break;
         }
         case Op::Delete: {
-            StringCell* name = vm.toString(stack.pop());
+            StringCell* name = stringOf(vm, stack.pop());
             Object* object = vm.toObject(stack.pop());
             stack.push(Value(object ? vm.deleteMember(object, name) : false));
             break;
         }
         case Op::Delete2: {
-            StringCell* name = vm.toString(stack.pop());
+            StringCell* name = stringOf(vm, stack.pop());
             Object* holder = findVariableHolder(vm, frame, vm.key(name));
             stack.push(Value(holder ? vm.deleteMember(holder, name) : false));
             break;
         }
-        case Op::StoreRegister: {
-            std::uint8_t reg = p.u8();
-            if (reg < frame.registers.size()) frame.registers[reg] = stack.top();
+        case Op::StoreRegister:
+            if (instruction.reg < frame.registers.size())
+                frame.registers[instruction.reg] = stack.top();
             break;
-        }
         case Op::ConstantPool: {
+            Payload p(bytes, payload, next);
             auto* pool = vm.heap().make<ConstantPool>();
             std::uint16_t count = p.u16();
             for (std::uint16_t i = 0; i < count && !p.atEnd(); ++i)
@@ -1171,16 +964,14 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::GetMember: {
             Value name = stack.pop();
             Value object = stack.pop();
-            StringCell* key = vm.toString(name);
-            stack.push(getScriptMember(vm, object, key));
+            stack.push(getMemberAction(vm, object, name));
             break;
         }
         case Op::SetMember: {
             Value value = stack.pop();
             Value name = stack.pop();
             Value object = stack.pop();
-            StringCell* key = vm.toString(name);
-            if (Object* o = object.asObject()) vm.setMember(o, key, value);
+            setMemberAction(vm, object, name, value);
             break;
         }
         case Op::InitArray: {
@@ -1218,7 +1009,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::Enumerate2: {
             Value v = stack.pop();
             Object* object = nullptr;
-            if (op == 0x46)
+            if (op == Op::Enumerate)
                 object = getVariable(vm, frame, vm.toString(v)).asObject();
             else
                 object = v.asObject();
@@ -1234,7 +1025,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::Equals2: {
             Value a = stack.pop();
             Value b = stack.pop();
-            stack.push(Value(vm.looseEquals(b, a)));
+            stack.push(Value(a.isNumber() && b.isNumber() ? b.asNumber() == a.asNumber()
+                                                          : vm.looseEquals(b, a)));
             break;
         }
         case Op::StrictEquals: {
@@ -1246,14 +1038,14 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::Less2: {
             Value a = stack.pop();
             Value b = stack.pop();
-            Value r = vm.lessThan(b, a);
+            Value r = lessThan(vm, b, a);
             stack.push(r.isUndefined() ? Value() : r);
             break;
         }
         case Op::Greater: {
             Value a = stack.pop();
             Value b = stack.pop();
-            Value r = vm.lessThan(a, b);
+            Value r = lessThan(vm, a, b);
             stack.push(r.isUndefined() ? Value() : r);
             break;
         }
@@ -1264,35 +1056,35 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
         }
         case Op::ToNumber:
-            stack.push(Value(vm.toNumber(stack.pop())));
+            stack.push(Value(numberOf(vm, stack.pop())));
             break;
         case Op::ToString:
-            stack.push(Value(vm.toString(stack.pop())));
+            stack.push(Value(stringOf(vm, stack.pop())));
             break;
         case Op::Increment:
-            stack.push(Value(vm.toNumber(stack.pop()) + 1));
+            stack.push(Value(numberOf(vm, stack.pop()) + 1));
             break;
         case Op::Decrement:
-            stack.push(Value(vm.toNumber(stack.pop()) - 1));
+            stack.push(Value(numberOf(vm, stack.pop()) - 1));
             break;
         case Op::BitAnd:
         case Op::BitOr:
         case Op::BitXor: {
-            std::int32_t a = toInt32(vm.toNumber(stack.pop()));
-            std::int32_t b = toInt32(vm.toNumber(stack.pop()));
-            std::int32_t r = op == 0x60 ? (a & b) : op == 0x61 ? (a | b) : (a ^ b);
+            std::int32_t a = toInt32(numberOf(vm, stack.pop()));
+            std::int32_t b = toInt32(numberOf(vm, stack.pop()));
+            std::int32_t r = op == Op::BitAnd ? (a & b) : op == Op::BitOr ? (a | b) : (a ^ b);
             stack.push(Value(double(r)));
             break;
         }
         case Op::BitLShift:
         case Op::BitRShift:
         case Op::BitURShift: {
-            std::uint32_t count = toUint32(vm.toNumber(stack.pop())) & 31;
-            double value = vm.toNumber(stack.pop());
+            std::uint32_t count = toUint32(numberOf(vm, stack.pop())) & 31;
+            double value = numberOf(vm, stack.pop());
             double r;
-            if (op == 0x63)
+            if (op == Op::BitLShift)
                 r = double(std::int32_t(toUint32(value) << count));
-            else if (op == 0x64)
+            else if (op == Op::BitRShift)
                 r = double(toInt32(value) >> count);
             else
                 r = double(toUint32(value) >> count);
@@ -1342,35 +1134,40 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::NewMethod: {
             Value name = stack.pop();
             Value ctor;
-            if (op == 0x53) {
+            if (op == Op::NewMethod) {
                 Value object = stack.pop();
                 bool noName =
                     name.isUndefined() || (name.isString() && name.asString()->view().empty());
-                ctor = noName ? object : vm.getMember(object, vm.toString(name));
+                ctor = noName ? object : vm.getMember(object, stringOf(vm, name));
             } else {
-                ctor = getVariable(vm, frame, vm.toString(name));
+                ctor = getVariable(vm, frame, stringOf(vm, name));
             }
-            std::vector<Value> args = popArgs(vm, stack);
+            PoppedArgs args(vm, stack);
             if (vm.unwinding()) break;
             stack.push(vm.construct(ctor, args));
             break;
         }
         case Op::CallFunction: {
             Value name = stack.pop();
-            std::vector<Value> args = popArgs(vm, stack);
-            StringCell* nameText = vm.toString(name);
-            Value function = getVariable(vm, frame, nameText);
+            PoppedArgs args(vm, stack);
+            StringCell* nameText = stringOf(vm, name);
+            // A plain name is looked up once for the function and the object holding it.
+            Object* holder = nullptr;
+            std::string_view path, var;
+            const bool plain = !splitVariablePath(nameText->view(), path, var);
+            Value function = plain ? lookupVariable(vm, frame, nameText, &holder)
+                                   : getVariable(vm, frame, nameText);
             Value result;
             if (nameText == names.superName ||
                 (!vm.caseSensitive() && vm.key(nameText) == vm.key(names.superName))) {
-                if (dynamic_cast<SuperObject*>(function.asObject()))
+                if (SuperObject::from(function.asObject()))
                     result = callMethod(vm, frame, function, Value(), args);
             } else {
                 // A function found on a timeline or a with-object runs with that object as
                 // `this`; one found among locals or globals has none.
                 Value thisValue;
-                if (Object* holder = findVariableHolder(vm, frame, vm.key(nameText));
-                    holder && holder != vm.global() && holder->kind() != ObjectKind::Activation)
+                if (!plain) holder = findVariableHolder(vm, frame, vm.key(nameText));
+                if (holder && holder != vm.global() && holder->kind() != ObjectKind::Activation)
                     thisValue = Value(holder);
                 result = vm.call(function, thisValue, args);
             }
@@ -1380,7 +1177,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::CallMethod: {
             Value name = stack.pop();
             Value object = stack.pop();
-            std::vector<Value> args = popArgs(vm, stack);
+            PoppedArgs args(vm, stack);
             stack.push(callMethod(vm, frame, object, name, args));
             break;
         }
@@ -1393,19 +1190,21 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
         case Op::DefineFunction:
         case Op::DefineFunction2: {
+            Payload p(bytes, payload, next);
             std::uint32_t bodyEnd = next;
-            FunctionObject* function = defineFunction(vm, frame, p, op == 0x8E, next, bodyEnd);
+            FunctionObject* function =
+                defineFunction(vm, frame, p, op == Op::DefineFunction2, next, bodyEnd);
             StringCell* name = function->script().name;
             if (name->view().empty()) {
                 stack.push(Value(function));
             } else {
-                Object* holder = frame.activation ? frame.activation : frame.target;
-                vm.setMember(holder ? holder : vm.global(), name, Value(function));
+                vm.setMember(localsOf(vm, frame), name, Value(function));
             }
             next = bodyEnd;
             break;
         }
         case Op::With: {
+            Payload p(bytes, payload, next);
             std::uint16_t size16 = p.u16();
             std::uint32_t bodyEnd = std::min<std::uint32_t>(next + size16, size);
             Object* object = vm.toObject(stack.pop());
@@ -1438,9 +1237,11 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             next = c.exitPc;
             break;
         }
-        case Op::Try:
+        case Op::Try: {
+            Payload p(bytes, payload, next);
             frame.handlers.push_back(readTry(vm, p, next, size));
             break;
+        }
         case Op::Throw: {
             Value thrown = stack.pop();
             Raised r = raiseException(vm, frame, base, thrown, ExceptionSource::ThrowAction, next);
@@ -1460,47 +1261,6 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
         pc = next;
     }
-}
-
-} // namespace avm1
-
-namespace avm1 {
-
-namespace {
-
-// A top-level frame for a host call, on the machine's frame list so the collector sees it.
-template <class Body> auto withHostFrame(Machine& vm, Object* target, Body&& body) {
-    static const auto emptyCode = std::make_shared<const Code>();
-    Frame frame;
-    frame.code = emptyCode;
-    frame.target = frame.originalTarget = target ? target : vm.global();
-    frame.thisValue = Value(frame.target);
-    frame.stackBase = vm.stack().size();
-    vm.beginScript();
-    vm.frames().push_back(&frame);
-    auto result = body(frame);
-    vm.frames().pop_back();
-    vm.stack().resize(frame.stackBase);
-    vm.endScript();
-    return result;
-}
-
-} // namespace
-
-Value getVariableFrom(Machine& vm, Object* target, std::string_view path) {
-    return withHostFrame(vm, target,
-                         [&](Frame& frame) { return getVariable(vm, frame, vm.intern(path)); });
-}
-
-void setVariableFrom(Machine& vm, Object* target, std::string_view path, const Value& value) {
-    withHostFrame(vm, target, [&](Frame& frame) {
-        setVariable(vm, frame, vm.intern(path), value);
-        return 0;
-    });
-}
-
-Value resolvePathFrom(Machine& vm, Object* target, std::string_view path) {
-    return withHostFrame(vm, target, [&](Frame& frame) { return resolvePath(vm, frame, path); });
 }
 
 } // namespace avm1

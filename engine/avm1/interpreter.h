@@ -25,14 +25,6 @@ struct Completion {
 // [begin, end).
 Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t end);
 
-// Looks a path of either syntax up from the frame's target: "/a/b", "../x", "_level0.a.b",
-// "_parent", "this". Undefined when it names nothing.
-Value resolvePath(Machine& vm, Frame& frame, std::string_view path);
-// The display object a target path names, or null.
-Object* resolveTarget(Machine& vm, Frame& frame, const Value& target);
-Value getVariable(Machine& vm, Frame& frame, StringCell* name);
-void setVariable(Machine& vm, Frame& frame, StringCell* name, const Value& value);
-
 } // namespace avm1
 
 namespace avm1 {

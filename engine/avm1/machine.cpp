@@ -1,6 +1,7 @@
 #include "engine/avm1/machine.h"
 
 #include "engine/avm1/builtins/builtins.h"
+#include "engine/avm1/decoded_block.h"
 #include "engine/avm1/frame.h"
 #include "engine/avm1/interpreter.h"
 #include "engine/avm1/timelines.h"
@@ -38,7 +39,9 @@ struct NativeScope {
 };
 
 Machine::Machine(Options options)
-    : m_options(std::move(options)) {
+    : m_options(std::move(options))
+    , m_registers(std::make_unique<RegisterStack>())
+    , m_identity(std::make_shared<char>()) {
     if (!m_options.clock) m_options.clock = wallClock();
 #define AVM1_INTERN_NAME(field, text) m_names.field = m_heap.intern(text);
     AVM1_NAMES(AVM1_INTERN_NAME)
@@ -49,6 +52,15 @@ Machine::Machine(Options options)
 }
 
 Machine::~Machine() = default;
+
+void Machine::keepTraced(const std::shared_ptr<DecodedBlock>& block) {
+    // Blocks die with their code; the list drops them as it doubles.
+    if (m_blocks.size() >= 2 * m_blocksPruned + 16) {
+        std::erase_if(m_blocks, [](const auto& b) { return b.expired(); });
+        m_blocksPruned = m_blocks.size();
+    }
+    m_blocks.push_back(block);
+}
 
 void Machine::installBuiltins() {
     m_builtins.objectProto = m_heap.make<Object>(nullptr);
@@ -90,7 +102,7 @@ StringCell* Machine::toString(const Value& v) {
     case Value::Type::Boolean:
         return v.asBoolean() ? m_names.trueText : m_names.falseText;
     case Value::Type::Number:
-        return m_heap.string(numberToString(v.asNumber()));
+        return numberText(v.asNumber());
     case Value::Type::String:
         return v.asString();
     case Value::Type::Object: {
@@ -108,6 +120,20 @@ StringCell* Machine::toString(const Value& v) {
     }
     }
     return m_names.empty;
+}
+
+StringCell* Machine::numberText(double n) {
+    // Small whole numbers name array elements and loop counters over and over: their texts are
+    // made once between collections (and interned, as names are).
+    if (n >= 0 && n < double(smallNumberTexts) && n == std::floor(n)) {
+        // -0 prints as "0" like 0.
+        std::size_t index = std::size_t(n);
+        if (m_smallNumberTexts.empty()) m_smallNumberTexts.resize(smallNumberTexts, nullptr);
+        StringCell*& text = m_smallNumberTexts[index];
+        if (!text) text = intern(std::to_string(index));
+        return text;
+    }
+    return m_heap.string(numberToString(n));
 }
 
 bool Machine::toBoolean(const Value& v) {
@@ -148,7 +174,7 @@ Value Machine::toPrimitive(const Value& v, Hint hint) {
         if (display && name == m_names.toString &&
             method.asObject() == getMember(m_builtins.objectProto, name).asObject())
             return Value(newString(m_timelines->targetPath(object, false)));
-        if (auto* f = dynamic_cast<FunctionObject*>(method.asObject())) {
+        if (auto* f = asFunction(method)) {
             Value result = call(Value(f), v, {});
             if (unwinding()) return Value();
             if (result.isPrimitive()) return result;
@@ -268,12 +294,14 @@ Value Machine::getMember(const Value& object, StringCell* name) {
     if (object.isNullish()) return Value();
     if (object.isString() && key(name) == key(m_names.length))
         return Value(double(object.asString()->characters()));
-    Object* box = toObject(object);
-    Object* proto = box->proto();
-    // Getters on the prototype see the primitive, boxed.
+    Object* proto = object.isString()   ? m_builtins.stringProto
+                    : object.isNumber() ? m_builtins.numberProto
+                                        : m_builtins.booleanProto;
+    // Getters on the prototype see the primitive, boxed; nothing else needs the box.
+    StringCell* k = key(name);
     for (int depth = 0; proto && depth < maxProtoDepth; ++depth, proto = proto->proto()) {
-        if (Property* p = proto->findOwn(key(name))) {
-            if (p->isAccessor()) return call(Value(p->getter), Value(box), {});
+        if (Property* p = proto->findOwn(k)) {
+            if (p->isAccessor()) return call(Value(p->getter), Value(toObject(object)), {});
             return p->value;
         }
     }
@@ -298,6 +326,29 @@ Value Machine::getMember(Object* object, StringCell* name) {
     return Value();
 }
 
+bool Machine::findMember(Object* object, StringCell* name, Value& out, Object** holder) {
+    if (holder) *holder = nullptr;
+    StringCell* k = key(name);
+    if (k == m_names.proto) {
+        out = Value(object->proto());
+        return true;
+    }
+    Object* o = object;
+    for (int depth = 0; o && depth < maxProtoDepth; ++depth, o = o->proto()) {
+        if (o->getSpecial(*this, k, out)) return true;
+        if (Property* p = o->findOwn(k)) {
+            if (p->isAccessor()) {
+                out = call(Value(p->getter), Value(object), {});
+                return true;
+            }
+            out = p->value;
+            if (holder) *holder = o;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Machine::hasMember(Object* object, StringCell* k) {
     k = key(k);
     if (k == m_names.proto) return true;
@@ -316,14 +367,14 @@ bool Machine::hasOwnMember(Object* object, StringCell* k) {
 }
 
 void Machine::setMember(Object* object, StringCell* name, const Value& value) {
-    StringCell* interned = intern(name->view());
+    StringCell* interned = m_heap.intern(name);
     StringCell* k = key(interned);
     if (k == m_names.proto) {
         object->setProto(value.asObject());
         return;
     }
     Value stored = value;
-    if (!object->watches().empty()) {
+    if (object->hasWatches()) {
         auto it = object->watches().find(k);
         if (it != object->watches().end()) {
             Object::Watch watch = it->second;
@@ -367,7 +418,11 @@ bool Machine::deleteMember(Object* object, StringCell* name) {
 }
 
 void Machine::defineOwn(Object* object, std::string_view name, Value value, std::uint8_t flags) {
-    StringCell* interned = intern(name);
+    defineOwn(object, intern(name), value, flags);
+}
+
+void Machine::defineOwn(Object* object, StringCell* name, Value value, std::uint8_t flags) {
+    StringCell* interned = m_heap.intern(name);
     std::size_t before = object->properties().size();
     object->define(interned, key(interned), value, flags);
     if (object->properties().size() > before) m_heap.charge(Object::propertyBytes);
@@ -400,7 +455,7 @@ bool Machine::instanceOf(Object* object, Object* constructor) {
     for (int depth = 0; o && depth < maxProtoDepth; ++depth, o = o->proto()) {
         if (o == proto) return true;
         // Interfaces declared by ImplementsOp count from version 7.
-        if (swfVersion() >= 7)
+        if (swfVersion() >= 7 && o->hasInterfaces())
             for (Object* iface : o->interfaces()) {
                 Object* ifaceProto = getMember(iface, m_names.prototype).asObject();
                 if (iface == constructor || (ifaceProto && ifaceProto == proto)) return true;
@@ -428,8 +483,8 @@ FunctionObject* Machine::newNative(NativeFunction function, NativeFunction const
 FunctionObject* Machine::newScriptFunction(FunctionObject::Script script) {
     auto* function = m_heap.make<FunctionObject>(m_builtins.functionProto, std::move(script));
     Object* proto = newObject();
-    defineOwn(proto, "constructor", Value(function), DontEnum);
-    defineOwn(function, "prototype", Value(proto), DontEnum);
+    defineOwn(proto, m_names.constructor, Value(function), DontEnum);
+    defineOwn(function, m_names.prototype, Value(proto), DontEnum);
     return function;
 }
 
@@ -449,7 +504,7 @@ Object* Machine::newError(std::string_view message) {
 // --- calls -------------------------------------------------------------------------------
 
 Value Machine::call(const Value& function, const Value& thisValue, std::span<const Value> args) {
-    auto* f = dynamic_cast<FunctionObject*>(function.asObject());
+    auto* f = asFunction(function);
     if (!f || unwinding()) {
         m_nextHome = nullptr;
         return Value();
@@ -482,13 +537,13 @@ Object* Machine::holderOf(Object* object, StringCell* name) {
 }
 
 Value Machine::construct(const Value& constructor, std::span<const Value> args) {
-    auto* f = dynamic_cast<FunctionObject*>(constructor.asObject());
+    auto* f = asFunction(constructor);
     if (!f || unwinding()) return Value();
     NativeScope pinned(*this);
     Object* proto = getMember(f, m_names.prototype).asObject();
     Object* object = m_heap.make<Object>(proto);
-    defineOwn(object, "__constructor__", Value(f), DontEnum);
-    if (swfVersion() < 7) defineOwn(object, "constructor", Value(f), DontEnum);
+    defineOwn(object, m_names.constructorSlot, Value(f), DontEnum);
+    if (swfVersion() < 7) defineOwn(object, m_names.constructor, Value(f), DontEnum);
     if (f->nativeConstructor()) {
         Value made = f->nativeConstructor()(*this, CallInfo{Value(object), args, f});
         if (Object* o = made.asObject(); o && o != object) {
@@ -512,7 +567,7 @@ Value Machine::construct(const Value& constructor, std::span<const Value> args) 
 
 Value Machine::constructSuper(const Value& constructor, const Value& thisValue,
                               std::span<const Value> args) {
-    auto* f = dynamic_cast<FunctionObject*>(constructor.asObject());
+    auto* f = asFunction(constructor);
     if (!f || unwinding()) return Value();
     if (f->nativeConstructor()) {
         NativeScope pinned(*this);
@@ -534,7 +589,8 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
         return Value();
     }
     Frame frame;
-    frame.code = script.code;
+    frame.codeOwner = &script.code;
+    frame.code = script.code.get();
     frame.pool = script.pool;
     frame.target = script.target;
     frame.originalTarget = script.target;
@@ -543,21 +599,30 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
     frame.home =
         m_nextHome ? m_nextHome : (thisValue.isObject() ? thisValue.asObject()->proto() : nullptr);
     m_nextHome = nullptr;
-    frame.activation = m_heap.make<Object>(nullptr, ObjectKind::Activation);
-    frame.scope = m_heap.make<Scope>(frame.activation, script.scope);
+    frame.function = true;
+    if (script.needsActivation) {
+        frame.activation = m_heap.make<Object>(nullptr, ObjectKind::Activation);
+        frame.scope = m_heap.make<Scope>(frame.activation, script.scope);
+    } else {
+        // Nothing the body does can tell the empty activation is missing; the interpreter
+        // makes it if a lookup ever would (localsOf).
+        frame.activationDeferred = true;
+        frame.scope = script.scope;
+    }
     frame.stackBase = m_stack.size();
 
     std::size_t registerCount =
         script.isFunction2 ? std::max<std::size_t>(script.registerCount + 1u, 4) : 4;
-    frame.registers.resize(registerCount);
+    const RegisterStack::Mark registerMark = m_registers->mark();
+    frame.registers = m_registers->take(registerCount);
 
     m_frames.push_back(&frame);
 
     auto lazyArguments = [&]() {
         ArrayObject* arguments = newArray(std::vector<Value>(args.begin(), args.end()));
-        defineOwn(arguments, "callee", Value(callee), DontEnum);
+        defineOwn(arguments, m_names.callee, Value(callee), DontEnum);
         Frame* caller = m_frames.size() >= 2 ? m_frames[m_frames.size() - 2] : nullptr;
-        defineOwn(arguments, "caller",
+        defineOwn(arguments, m_names.caller,
                   caller && caller->callee ? Value(caller->callee) : Value::null(), DontEnum);
         return arguments;
     };
@@ -569,9 +634,9 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
 
     Object* activation = frame.activation;
     if (!script.isFunction2) {
-        defineOwn(activation, "this", thisValue);
-        defineOwn(activation, "arguments", Value(lazyArguments()));
-        if (swfVersion() >= 6) defineOwn(activation, "super", superObject());
+        defineOwn(activation, m_names.thisName, thisValue);
+        defineOwn(activation, m_names.arguments, Value(lazyArguments()));
+        if (swfVersion() >= 6) defineOwn(activation, m_names.superName, superObject());
     } else {
         std::uint16_t flags = script.flags;
         std::size_t reg = 1;
@@ -582,15 +647,15 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
         if (flags & 0x0001)
             preload(thisValue);
         else if (!(flags & 0x0002))
-            defineOwn(activation, "this", thisValue);
+            defineOwn(activation, m_names.thisName, thisValue);
         if (flags & 0x0004)
             preload(Value(lazyArguments()));
         else if (!(flags & 0x0008))
-            defineOwn(activation, "arguments", Value(lazyArguments()));
+            defineOwn(activation, m_names.arguments, Value(lazyArguments()));
         if (flags & 0x0010)
             preload(superObject());
         else if (!(flags & 0x0020))
-            defineOwn(activation, "super", superObject());
+            defineOwn(activation, m_names.superName, superObject());
         if (flags & 0x0040) preload(Value(rootOf(script.target)));
         if (flags & 0x0080) {
             Object* parent =
@@ -607,12 +672,13 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
         if (script.isFunction2 && parameter.reg != 0) {
             if (parameter.reg < frame.registers.size()) frame.registers[parameter.reg] = arg;
         } else {
-            defineOwn(activation, parameter.name->view(), arg);
+            defineOwn(activation, parameter.name, arg);
         }
     }
 
     Completion c = execute(*this, frame, script.begin, script.end);
     m_frames.pop_back();
+    m_registers->release(registerMark);
     m_stack.resize(frame.stackBase);
     if (c.kind == Completion::Return) return frame.returnValue;
     return Value();
@@ -657,15 +723,18 @@ Machine::Outcome Machine::run(std::span<const std::uint8_t> bytes, Object* targe
 Machine::Outcome Machine::run(std::shared_ptr<const Code> code, Object* target) {
     beginScript();
     Frame frame;
-    frame.code = std::move(code);
+    frame.codeOwner = &code;
+    frame.code = code.get();
     frame.target = target ? target : m_global;
     frame.originalTarget = frame.target;
     frame.thisValue = Value(frame.target);
-    frame.registers.resize(4);
+    const RegisterStack::Mark registerMark = m_registers->mark();
+    frame.registers = m_registers->take(4);
     frame.stackBase = m_stack.size();
     m_frames.push_back(&frame);
     Completion c = execute(*this, frame, 0, std::uint32_t(frame.code->bytes.size()));
     m_frames.pop_back();
+    m_registers->release(registerMark);
     m_stack.resize(frame.stackBase);
     Outcome outcome = aborted()                     ? Outcome::Aborted
                       : c.kind == Completion::Throw ? Outcome::Thrown
@@ -869,12 +938,20 @@ void Machine::traceRoots(Tracer& tracer) {
             markValue(tracer, h.heldValue);
         }
     }
+    std::erase_if(m_blocks, [&](const std::weak_ptr<DecodedBlock>& weak) {
+        std::shared_ptr<DecodedBlock> block = weak.lock();
+        if (block) block->trace(tracer);
+        return !block;
+    });
+    m_blocksPruned = m_blocks.size();
     m_timers.trace(tracer);
     if (m_extraRoots) m_extraRoots(tracer);
 }
 
 void Machine::collectGarbage() {
     m_heap.collect([this](Tracer& tracer) { traceRoots(tracer); });
+    // The cached number texts are not roots: those that went are forgotten with the rest.
+    std::fill(m_smallNumberTexts.begin(), m_smallNumberTexts.end(), nullptr);
 }
 
 } // namespace avm1

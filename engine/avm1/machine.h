@@ -22,6 +22,8 @@ namespace avm1 {
 
 class Timelines;
 struct Frame;
+class RegisterStack;
+class DecodedBlock;
 
 // What one script run may take before it is stopped (the movie goes on). Recursion and time
 // come from the movie's ScriptLimits tag; the memory caps are the player's own, far above what a
@@ -123,6 +125,7 @@ public:
     // Interned strings; `key` also folds case for movies that ignore it.
     StringCell* intern(std::string_view text) { return m_heap.intern(text); }
     StringCell* key(StringCell* name) {
+        if (name->interned() && caseSensitive()) return name;
         StringCell* interned = m_heap.intern(name);
         return caseSensitive() ? interned : m_heap.folded(interned);
     }
@@ -140,6 +143,8 @@ public:
     // script (objects' valueOf and toString) may leave an exception pending.
     double toNumber(const Value& v);
     StringCell* toString(const Value& v);
+    // The text of a number, as toString gives it.
+    StringCell* numberText(double n);
     std::string toStdString(const Value& v) { return std::string(toString(v)->view()); }
     bool toBoolean(const Value& v);
     enum class Hint { None, Number, String };
@@ -161,6 +166,12 @@ public:
     bool deleteMember(Object* object, StringCell* name);
     // Sets an own property directly (no setters, no watchers).
     void defineOwn(Object* object, std::string_view name, Value value, std::uint8_t flags = 0);
+    void defineOwn(Object* object, StringCell* name, Value value, std::uint8_t flags = 0);
+    // getMember for a member that exists: false (and `out` untouched) when neither the object
+    // nor its prototypes have it; one walk where hasMember and getMember would take two.
+    // `holder`, when asked for, gets the prototype level whose own table held a data member (what
+    // holderOf answers); null when the member came another way.
+    bool findMember(Object* object, StringCell* name, Value& out, Object** holder = nullptr);
     // Enumerable names of the object and its prototypes, newest first.
     std::vector<StringCell*> enumerate(Object* object);
     bool instanceOf(Object* object, Object* constructor);
@@ -222,6 +233,12 @@ public:
     Value callScript(FunctionObject* function, const Value& thisValue, std::span<const Value> args,
                      FunctionObject* callee);
     std::vector<Frame*>& frames() { return m_frames; }
+    RegisterStack& registerStack() { return *m_registers; }
+    // Identifies this machine to the blocks decoded for it; expires with it.
+    const std::shared_ptr<const void>& identity() const { return m_identity; }
+    // A block decoded for this machine: the collector keeps what it holds alive while the block
+    // lives.
+    void keepTraced(const std::shared_ptr<DecodedBlock>& block);
     std::vector<Value>& stack() { return m_stack; }
     void checkBudget();
     // Collects if enough was allocated and only interpreter frames are running; stops the
@@ -285,6 +302,10 @@ private:
     State m_state = State::Running;
     Value m_exception;
     std::vector<Frame*> m_frames;
+    std::unique_ptr<RegisterStack> m_registers;
+    std::shared_ptr<const void> m_identity;
+    std::vector<std::weak_ptr<DecodedBlock>> m_blocks;
+    std::size_t m_blocksPruned = 0; // how many were left at the last pruning
     std::vector<Value> m_stack;
     std::vector<Object*> m_hostRoots;
     Object* m_nextHome = nullptr;
@@ -296,6 +317,8 @@ private:
     std::uint64_t m_checkMark = instructionsPerCheck;
     std::size_t m_work = 0;
     std::vector<Object*> m_convertingToText;
+    static constexpr std::size_t smallNumberTexts = 1024;
+    std::vector<StringCell*> m_smallNumberTexts; // texts of 0 .. 1023, made on first use
     const char* m_stackFloor = nullptr; // set on the first script run, on the running thread
     bool m_stackMeasured = false;
     std::chrono::steady_clock::time_point m_started;

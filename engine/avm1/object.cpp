@@ -12,9 +12,9 @@ constexpr std::size_t indexThreshold = 12;
 }
 
 Property* Object::findOwn(StringCell* key) {
-    if (!m_index.empty()) {
-        auto it = m_index.find(key);
-        return it == m_index.end() ? nullptr : &m_properties[it->second];
+    if (indexed()) {
+        auto it = m_extras->index.find(key);
+        return it == m_extras->index.end() ? nullptr : &m_properties[it->second];
     }
     for (Property& p : m_properties)
         if (p.key == key) return &p;
@@ -28,9 +28,12 @@ void Object::define(StringCell* name, StringCell* key, Value value, std::uint8_t
         p->getter = p->setter = nullptr;
         return;
     }
+    // Most objects get a few properties one after another (a constructor's fields): room for
+    // three at once saves two reallocations.
+    if (m_properties.empty()) m_properties.reserve(3);
     m_properties.push_back(Property{name, key, value, flags, nullptr, nullptr});
-    if (!m_index.empty())
-        m_index.emplace(key, std::uint32_t(m_properties.size() - 1));
+    if (indexed())
+        m_extras->index.emplace(key, std::uint32_t(m_properties.size() - 1));
     else if (m_properties.size() > indexThreshold)
         rebuildIndex();
 }
@@ -39,17 +42,18 @@ bool Object::removeOwn(StringCell* key) {
     for (std::size_t i = 0; i < m_properties.size(); ++i) {
         if (m_properties[i].key != key) continue;
         m_properties.erase(m_properties.begin() + std::ptrdiff_t(i));
-        if (!m_index.empty()) rebuildIndex();
+        if (indexed()) rebuildIndex();
         return true;
     }
     return false;
 }
 
 void Object::rebuildIndex() {
-    m_index.clear();
+    if (m_extras) m_extras->index.clear();
     if (m_properties.size() <= indexThreshold) return;
+    auto& index = extras().index;
     for (std::size_t i = 0; i < m_properties.size(); ++i)
-        m_index.emplace(m_properties[i].key, std::uint32_t(i));
+        index.emplace(m_properties[i].key, std::uint32_t(i));
 }
 
 static void markValue(Tracer& tracer, const Value& v) {
@@ -68,18 +72,22 @@ void Object::trace(Tracer& tracer) {
         tracer.mark(p.getter);
         tracer.mark(p.setter);
     }
-    for (auto& [key, watch] : m_watches) {
+    if (!m_extras) return;
+    for (auto& [key, watch] : m_extras->watches) {
         tracer.mark(key);
         tracer.mark(watch.callback);
         markValue(tracer, watch.userData);
     }
-    for (Object* o : m_interfaces)
+    for (Object* o : m_extras->interfaces)
         tracer.mark(o);
 }
 
 std::size_t Object::tableFootprint() const {
-    return m_properties.capacity() * sizeof(Property) + m_index.size() * 32 +
-           m_watches.size() * 64 + m_interfaces.capacity() * sizeof(Object*);
+    std::size_t bytes = m_properties.capacity() * sizeof(Property);
+    if (m_extras)
+        bytes += sizeof(Extras) + m_extras->index.size() * 32 + m_extras->watches.size() * 64 +
+                 m_extras->interfaces.capacity() * sizeof(Object*);
+    return bytes;
 }
 
 std::size_t Object::footprint() const {

@@ -17,6 +17,7 @@ namespace avm1 {
 
 class Machine;
 class FunctionObject;
+class DecodedBlock;
 
 // ASSetPropFlags bits.
 enum PropertyFlag : std::uint8_t {
@@ -48,6 +49,7 @@ enum class ObjectKind : std::uint8_t {
     TextField,
     Button,
     Activation, // the locals of a function call
+    Super,      // the super object of a method call
 };
 
 class Object : public GcCell {
@@ -77,10 +79,13 @@ public:
         Object* callback;
         Value userData;
     };
-    std::unordered_map<StringCell*, Watch>& watches() { return m_watches; }
+    std::unordered_map<StringCell*, Watch>& watches() { return extras().watches; }
+    // A check for stores that costs nothing on objects nobody watches.
+    bool hasWatches() const { return m_extras && !m_extras->watches.empty(); }
 
     // Interfaces a constructor declares through ImplementsOp.
-    std::vector<Object*>& interfaces() { return m_interfaces; }
+    std::vector<Object*>& interfaces() { return extras().interfaces; }
+    bool hasInterfaces() const { return m_extras && !m_extras->interfaces.empty(); }
 
     void trace(Tracer& tracer) override;
     std::size_t footprint() const override;
@@ -91,15 +96,24 @@ protected:
     std::size_t tableFootprint() const;
 
 private:
+    // What few objects need, kept apart so that the many small ones stay small.
+    struct Extras {
+        // Built only once the table is large enough for a hash lookup to beat a scan.
+        std::unordered_map<StringCell*, std::uint32_t> index;
+        std::unordered_map<StringCell*, Watch> watches;
+        std::vector<Object*> interfaces;
+    };
+    Extras& extras() {
+        if (!m_extras) m_extras = std::make_unique<Extras>();
+        return *m_extras;
+    }
+    bool indexed() const { return m_extras && !m_extras->index.empty(); }
     void rebuildIndex();
 
     Object* m_proto;
     ObjectKind m_kind;
     std::vector<Property> m_properties;
-    // Built only once the table is large enough for a hash lookup to beat a scan.
-    std::unordered_map<StringCell*, std::uint32_t> m_index;
-    std::unordered_map<StringCell*, Watch> m_watches;
-    std::vector<Object*> m_interfaces;
+    std::unique_ptr<Extras> m_extras;
 };
 
 // Boxed String, Number and Boolean, and the primitive behind a Date.
@@ -197,6 +211,9 @@ public:
 struct Code {
     std::vector<std::uint8_t> bytes;
     int swfVersion = 7;
+    // The bytes decoded for the machine that runs them, made on the first run and dropped with
+    // the block.
+    mutable std::shared_ptr<DecodedBlock> decoded;
 };
 
 struct CallInfo {
@@ -222,6 +239,8 @@ public:
         bool isFunction2 = false;
         std::uint16_t flags = 0; // DefineFunction2 preload and suppress flags
         std::uint16_t registerCount = 0;
+        // Whether a call needs its activation object from the start (see callScript).
+        bool needsActivation = true;
         Scope* scope = nullptr;
         ConstantPool* pool = nullptr;
         Object* target = nullptr; // the timeline it was defined on
@@ -251,6 +270,14 @@ private:
     NativeFunction m_nativeConstructor = nullptr;
     Script m_script;
 };
+
+// The function an object is, or null; cheaper than a dynamic_cast on every call.
+inline FunctionObject* asFunction(Object* o) {
+    return o && o->kind() == ObjectKind::Function ? static_cast<FunctionObject*>(o) : nullptr;
+}
+inline FunctionObject* asFunction(const Value& v) {
+    return asFunction(v.asObject());
+}
 
 // Parses a canonical array index ("0", "17"); false for anything else.
 bool parseArrayIndex(std::string_view text, std::uint32_t& index);

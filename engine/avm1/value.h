@@ -64,6 +64,10 @@ private:
     };
 };
 
+// Values live on the operand stack, in registers and in property slots by the million: a tag and
+// eight bytes, with nothing on the heap for a primitive.
+static_assert(sizeof(Value) <= 16);
+
 // The player's number printing: 15 significant digits, fixed notation from 1e-5 up to below
 // 1e15 and exponent form ("1.5e-7", "1e+15") outside that.
 std::string numberToString(double n);

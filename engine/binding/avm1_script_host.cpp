@@ -107,7 +107,7 @@ public:
                     display::ActionOrigin) override {
         Machine& machine = vm();
         runDueTimers();
-        machine.run(codeFor(actions), objectOf(target));
+        machine.run(codeFor(actions, target.level()), objectOf(target));
     }
 
     void objectCreated(display::DisplayObject& object) override { objectOf(object); }
@@ -427,7 +427,7 @@ public:
         if (!sprite || frame < 1 || frame > int(sprite->frames.size())) return;
         ++m_callDepth;
         for (display::ActionBytes actions : sprite->frames[std::size_t(frame - 1)].actions)
-            vm().run(codeFor(actions), object);
+            vm().run(codeFor(actions, clip->level()), object);
         --m_callDepth;
     }
     void cloneClip(Object* source, std::string_view name, int depth) override {
@@ -489,16 +489,24 @@ private:
         });
     }
 
-    std::shared_ptr<const Code> codeFor(display::ActionBytes actions) {
+    // The block for action bytes of the movie on `level`, kept (with what the machine decodes
+    // from it) while that movie is loaded: a block whose movie has gone is dropped.
+    std::shared_ptr<const Code> codeFor(display::ActionBytes actions, int level) {
+        const std::shared_ptr<const swf::Movie>& movie = m_player.library(level).movie;
         auto key = std::make_pair(actions.data(), actions.size());
         auto it = m_code.find(key);
-        if (it != m_code.end() &&
-            std::equal(actions.begin(), actions.end(), it->second->bytes.begin()))
-            return it->second;
+        if (it != m_code.end() && !it->second.movie.expired() && it->second.movie.lock() == movie &&
+            std::equal(actions.begin(), actions.end(), it->second.code->bytes.begin()))
+            return it->second.code;
         auto code = std::make_shared<Code>();
         code->bytes.assign(actions.begin(), actions.end());
         code->swfVersion = vm().swfVersion();
-        m_code[key] = code;
+        if (!movie) return code;
+        if (m_code.size() >= 2 * m_codeKept + 64) {
+            std::erase_if(m_code, [](const auto& entry) { return entry.second.movie.expired(); });
+            m_codeKept = m_code.size();
+        }
+        m_code[key] = CachedCode{movie, code};
         return code;
     }
 
@@ -542,7 +550,12 @@ private:
     std::unique_ptr<Machine> m_vm;
     std::unordered_map<display::DisplayObject*, ClipObject*> m_objects;
     std::unordered_map<Object*, display::DisplayObject*> m_displays;
-    std::map<std::pair<const std::uint8_t*, std::size_t>, std::shared_ptr<const Code>> m_code;
+    struct CachedCode {
+        std::weak_ptr<const swf::Movie> movie; // whose bytes the code was copied from
+        std::shared_ptr<const Code> code;
+    };
+    std::map<std::pair<const std::uint8_t*, std::size_t>, CachedCode> m_code;
+    std::size_t m_codeKept = 0; // entries left at the last pruning
     std::set<int> m_keysDown;
     int m_lastKey = 0;
     int m_callDepth = 0;

@@ -353,7 +353,14 @@ Value clear(Machine& vm, const CallInfo& info) {
 // enabled, useHandCursor, focusEnabled, tabEnabled, tabIndex, hitArea, trackAsMenu.
 class ClipAccessors final : public ClipObject::Accessors {
 public:
+    // Every member of a clip asks here first: other names leave before the display is looked up.
+    static bool isAccessorName(std::string_view name) {
+        return name == "enabled" || name == "useHandCursor" || name == "focusEnabled" ||
+               name == "trackAsMenu" || name == "tabEnabled" || name == "tabIndex" ||
+               name == "hitArea";
+    }
     bool get(Machine& vm, ClipObject& object, std::string_view name, Value& out) override {
+        if (!isAccessorName(name)) return false;
         DisplayBinding* binding = bindingOf(vm);
         display::MovieClip* clip = binding ? binding->clipOf(&object) : nullptr;
         if (!clip) return false;
@@ -376,6 +383,7 @@ public:
         return true;
     }
     bool set(Machine& vm, ClipObject& object, std::string_view name, const Value& value) override {
+        if (!isAccessorName(name)) return false;
         DisplayBinding* binding = bindingOf(vm);
         display::MovieClip* clip = binding ? binding->clipOf(&object) : nullptr;
         if (!clip) return false;

@@ -141,6 +141,20 @@ TEST(Avm1Bytecode, UndecodableActionsStopTheList) {
     EXPECT_EQ(runActionBlock(unknown).trace, (Lines{"a", "a"}));
 }
 
+// Actions are decoded where control arrives: a jump into the payload of an action already run
+// decodes the bytes there as actions of their own.
+TEST(Avm1Bytecode, JumpIntoAnActionDecodesFromThere) {
+    using B = std::vector<std::uint8_t>;
+    const B block = {
+        0x96, 0x09, 0x00, 0x06,                         // push a double whose bytes are
+        0x96, 0x02, 0x00, 0x05, 0x01, 0x26, 0x00, 0x00, //   push true, trace, end
+        0x17,                                           // pop
+        0x96, 0x03, 0x00, 0x00, 'a',  0x00, 0x26,       // trace "a"
+        0x99, 0x02, 0x00, 0xEB, 0xFF,                   // jump back to offset 4
+    };
+    EXPECT_EQ(runActionBlock(block).trace, (Lines{"a", "true"}));
+}
+
 TEST(Avm1Bytecode, ConstantsOutsideThePoolAreUndefined) {
     using B = std::vector<std::uint8_t>;
     // No pool yet, then index 1 of a one-string pool, then index 0 of it.

@@ -156,6 +156,13 @@ TEST(Avm1Language, FunctionsClosuresAndScope) {
          "inner|outer"},
         {"undeclared goes to the timeline", "function f() { y = 5; } f(); trace(y);", "5"},
         {"with", "var o = {a: 1}; with (o) { a = 2; } trace(o.a);", "2"},
+        // A call's locals object answers `__proto__` like any object, even when the function
+        // keeps everything else in registers.
+        {"__proto__ of a call's locals",
+         "function f() { var o = {secret: 42}; __proto__ = o; return secret; }"
+         "function g() { return __proto__; } var secret = 'outer';"
+         "trace(f()); trace(g()); trace(secret);",
+         "42|null|outer"},
     });
 }
 

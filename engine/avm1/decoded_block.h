@@ -1,0 +1,122 @@
+#pragma once
+// An action block decoded once: each action's layout checked, its length and operands read, the
+// values of its Push records made. The interpreter asks for the action at a byte position and
+// gets it decoded on the first visit only, so a jump into the middle of an action decodes from
+// there exactly as the bytes say. Private to the machine.
+
+#include "engine/avm1/object.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace avm1 {
+
+class Machine;
+
+// Reads an action's payload; every read is bounded by the payload's end and yields zero past it,
+// noting that the payload was too short.
+class Payload {
+public:
+    Payload(const std::uint8_t* data, std::uint32_t begin, std::uint32_t end)
+        : m_data(data)
+        , m_pos(begin)
+        , m_end(end) {}
+    bool atEnd() const { return m_pos >= m_end; }
+    bool overran() const { return m_overran; }
+    std::uint32_t position() const { return m_pos; }
+    std::uint8_t u8() {
+        if (m_pos < m_end) return m_data[m_pos++];
+        m_overran = true;
+        return 0;
+    }
+    std::uint16_t u16() {
+        std::uint16_t lo = u8();
+        return std::uint16_t(lo | (u8() << 8));
+    }
+    std::uint32_t u32() {
+        std::uint32_t v = u16();
+        return v | (std::uint32_t(u16()) << 16);
+    }
+    std::string_view string() {
+        std::uint32_t start = m_pos;
+        while (m_pos < m_end && m_data[m_pos] != 0)
+            ++m_pos;
+        std::string_view text(reinterpret_cast<const char*>(m_data) + start, m_pos - start);
+        if (m_pos < m_end)
+            ++m_pos;
+        else
+            m_overran = true; // no terminator inside the payload
+        return text;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::uint32_t m_pos;
+    std::uint32_t m_end;
+    bool m_overran = false;
+};
+
+// One value of a Push record. Registers and pool constants are read when the Push runs, since
+// they change between runs; everything else is made once.
+struct PushItem {
+    enum class Kind : std::uint8_t { Value, Register, Constant };
+    Kind kind = Kind::Value;
+    std::uint16_t index = 0; // register number or constant index
+    Value value;
+};
+
+struct Instruction {
+    std::uint8_t op = 0;
+    // The action cannot be decoded (too short for its layout, or past the block): the list ends
+    // at it, before it runs.
+    bool stop = false;
+    std::uint8_t reg = 0;                     // StoreRegister
+    std::uint32_t payload = 0;                // first byte after the code (and length)
+    std::uint32_t next = 0;                   // the action laid out after this one
+    std::uint32_t target = 0;                 // Jump and If: where the branch goes
+    std::uint32_t pushBegin = 0, pushEnd = 0; // Push: its values in the block's item list
+};
+
+class DecodedBlock {
+public:
+    DecodedBlock(const Code& code, const std::shared_ptr<const void>& owner);
+
+    // The action at `pc` (inside the block), decoded on first use. The reference lasts until the
+    // next call.
+    const Instruction& at(Machine& vm, std::uint32_t pc) {
+        std::uint32_t slot = m_indexAt[pc];
+        if (slot == 0) slot = decode(vm, pc);
+        return m_instructions[slot - 1];
+    }
+    std::span<const PushItem> pushItems(const Instruction& instruction) const {
+        return {m_pushItems.data() + instruction.pushBegin,
+                instruction.pushEnd - instruction.pushBegin};
+    }
+    // Whether the block was decoded for the machine `owner` identifies: the values it made
+    // belong to that machine's heap.
+    bool ownedBy(const std::shared_ptr<const void>& owner) const {
+        return !m_owner.expired() && m_ownerAddress == owner.get();
+    }
+    // The strings the block's values hold.
+    void trace(Tracer& tracer) const;
+
+private:
+    std::uint32_t decode(Machine& vm, std::uint32_t pc);
+    bool decodePush(Machine& vm, Payload payload, Instruction& instruction);
+
+    const std::uint8_t* m_bytes;
+    std::uint32_t m_size;
+    std::weak_ptr<const void> m_owner;
+    const void* m_ownerAddress;
+    std::vector<std::uint32_t> m_indexAt; // per byte: 1 + instruction index, 0 not yet decoded
+    std::vector<Instruction> m_instructions;
+    std::vector<PushItem> m_pushItems;
+};
+
+// The decoded form of `code` for `vm`, made on first use and kept with the code.
+DecodedBlock& decodedBlock(Machine& vm, const Code& code);
+
+} // namespace avm1

@@ -1,0 +1,265 @@
+#include "engine/avm1/variables.h"
+
+#include "base/text.h"
+#include "engine/avm1/interpreter.h"
+#include "engine/avm1/timelines.h"
+
+#include <algorithm>
+
+namespace avm1 {
+
+bool isDisplay(Machine& vm, Object* o) {
+    return o && vm.timelines() && vm.timelines()->isDisplayObject(o);
+}
+
+Object* parentOf(Machine& vm, Object* clip) {
+    return isDisplay(vm, clip) ? vm.timelines()->parentOf(clip) : nullptr;
+}
+
+namespace {
+
+// A call without its activation object puts one on its chain before anything could tell: the
+// empty object answers only `__proto__` (every object does), and only while no with-object of
+// the frame stands before it. A deferred frame's body holds no With action, so none does.
+void needActivation(Machine& vm, Frame& frame) {
+    frame.activationDeferred = false;
+    frame.activation = vm.heap().make<Object>(nullptr, ObjectKind::Activation);
+    frame.scope = vm.heap().make<Scope>(frame.activation, frame.scope);
+}
+
+void needActivationFor(Machine& vm, Frame& frame, StringCell* key) {
+    if (frame.activationDeferred && key == vm.names().proto && frame.withDepth == 0)
+        needActivation(vm, frame);
+}
+
+} // namespace
+
+Object* localsOf(Machine& vm, Frame& frame) {
+    if (frame.activationDeferred) needActivation(vm, frame);
+    if (frame.activation) return frame.activation;
+    return frame.target ? frame.target : vm.global();
+}
+
+Object* findVariableHolder(Machine& vm, Frame& frame, StringCell* name) {
+    needActivationFor(vm, frame, name);
+    for (Scope* s = frame.scope; s; s = s->parent)
+        if (vm.hasMember(s->object, name)) return s->object;
+    if (!frame.isFunction() && frame.target && vm.hasMember(frame.target, name))
+        return frame.target;
+    if (vm.hasMember(vm.global(), name)) return vm.global();
+    return nullptr;
+}
+
+namespace {
+
+// Names that resolve without a property behind them.
+bool specialVariable(Machine& vm, Frame& frame, std::string_view name, Value& out) {
+    // Every special name starts with "_" or "this".
+    if (name.empty() || (name[0] != '_' && name[0] != 't' && name[0] != 'T')) return false;
+    auto is = [&](std::string_view keyword) {
+        return vm.caseSensitive() ? name == keyword : base::equalsIgnoringCase(name, keyword);
+    };
+    if (is("this")) {
+        out = frame.isFunction() ? frame.thisValue : Value(frame.target);
+        return true;
+    }
+    if (is("_global") && vm.swfVersion() >= 6) {
+        out = Value(vm.global());
+        return true;
+    }
+    if (is("_root")) {
+        out = Value(vm.rootOf(frame.target));
+        return true;
+    }
+    if (is("_parent")) {
+        Object* parent = parentOf(vm, frame.target);
+        out = parent ? Value(parent) : Value();
+        return true;
+    }
+    if (name.size() > 6 && (vm.caseSensitive() ? name.starts_with("_level")
+                                               : base::startsWithIgnoringCase(name, "_level"))) {
+        int level = 0;
+        for (char c : name.substr(6)) {
+            if (c < '0' || c > '9') return false;
+            level = level * 10 + (c - '0');
+            if (level > 0xFFFF) return false;
+        }
+        Object* clip = vm.timelines() ? vm.timelines()->level(level) : nullptr;
+        out = clip ? Value(clip) : Value();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holder) {
+    StringCell* key = vm.key(name);
+    needActivationFor(vm, frame, key);
+    Value found;
+    auto foundOn = [&](Object* object) {
+        if (holder) *holder = object;
+        return found;
+    };
+    for (Scope* s = frame.scope; s; s = s->parent)
+        if (vm.findMember(s->object, key, found)) return foundOn(s->object);
+    if (!frame.isFunction() && frame.target && vm.findMember(frame.target, key, found))
+        return foundOn(frame.target);
+    if (specialVariable(vm, frame, name->view(), found)) {
+        if (holder) *holder = vm.hasMember(vm.global(), key) ? vm.global() : nullptr;
+        return found;
+    }
+    if (vm.findMember(vm.global(), key, found)) return foundOn(vm.global());
+    return foundOn(nullptr);
+}
+
+bool splitVariablePath(std::string_view text, std::string_view& path, std::string_view& var) {
+    // Most names are plain: one pass tells, before the searches from either end.
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return c == ':' || c == '.' || c == '/'; }))
+        return false;
+    std::size_t colon = text.rfind(':');
+    if (colon != std::string_view::npos) {
+        path = text.substr(0, colon);
+        var = text.substr(colon + 1);
+        return true;
+    }
+    std::size_t dot = text.rfind('.');
+    std::size_t slash = text.find('/');
+    if (dot != std::string_view::npos && dot > 0 && dot + 1 < text.size()) {
+        path = text.substr(0, dot);
+        var = text.substr(dot + 1);
+        return true;
+    }
+    if (slash != std::string_view::npos) {
+        path = text;
+        var = {};
+        return true;
+    }
+    return false;
+}
+
+Value resolvePath(Machine& vm, Frame& frame, std::string_view path) {
+    if (path.empty()) return Value(frame.target);
+    Value current;
+    bool started = false;
+    char separator = path.find('/') != std::string_view::npos ? '/' : '.';
+    if (path[0] == '/') {
+        current = Value(vm.rootOf(frame.target));
+        started = true;
+        path.remove_prefix(1);
+    }
+    while (!path.empty()) {
+        std::size_t cut = path.find(separator);
+        std::string_view segment = path.substr(0, cut);
+        path = cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
+        if (segment.empty()) continue;
+        if (!started) {
+            started = true;
+            if (segment == "..") {
+                Object* parent = parentOf(vm, frame.target);
+                current = parent ? Value(parent) : Value();
+            } else if (!specialVariable(vm, frame, segment, current)) {
+                StringCell* name = vm.intern(segment);
+                Object* child = isDisplay(vm, frame.target)
+                                    ? vm.timelines()->childNamed(frame.target, segment)
+                                    : nullptr;
+                current = child ? Value(child) : lookupVariable(vm, frame, name);
+            }
+        } else {
+            Object* object = current.asObject();
+            if (!object) return Value();
+            if (segment == ".." || segment == "_parent") {
+                Object* parent = parentOf(vm, object);
+                current = parent ? Value(parent) : Value();
+            } else {
+                current = vm.getMember(object, vm.intern(segment));
+            }
+        }
+        if (vm.unwinding()) return Value();
+        if (current.isNullish()) return Value();
+    }
+    return current;
+}
+
+Object* resolveTarget(Machine& vm, Frame& frame, const Value& target) {
+    if (target.isObject()) return isDisplay(vm, target.asObject()) ? target.asObject() : nullptr;
+    if (target.isNullish()) return nullptr;
+    Value found = resolvePath(vm, frame, vm.toString(target)->view());
+    Object* object = found.asObject();
+    return isDisplay(vm, object) ? object : nullptr;
+}
+
+Value getVariable(Machine& vm, Frame& frame, StringCell* name) {
+    std::string_view path, var;
+    if (splitVariablePath(name->view(), path, var)) {
+        Value holder = resolvePath(vm, frame, path);
+        if (var.empty()) return holder;
+        Object* object = holder.asObject();
+        return object ? vm.getMember(object, vm.intern(var)) : Value();
+    }
+    return lookupVariable(vm, frame, name);
+}
+
+void setVariable(Machine& vm, Frame& frame, StringCell* name, const Value& value) {
+    std::string_view path, var;
+    if (splitVariablePath(name->view(), path, var)) {
+        if (var.empty()) return;
+        Object* object = resolvePath(vm, frame, path).asObject();
+        if (object) vm.setMember(object, vm.intern(var), value);
+        return;
+    }
+    StringCell* key = vm.key(name);
+    needActivationFor(vm, frame, key);
+    Object* fallback = frame.target;
+    for (Scope* s = frame.scope; s; s = s->parent) {
+        if (vm.hasMember(s->object, key)) {
+            vm.setMember(s->object, name, value);
+            return;
+        }
+        fallback = s->object;
+    }
+    if (!frame.isFunction()) fallback = frame.target;
+    if (!fallback) fallback = vm.global();
+    vm.setMember(fallback, name, value);
+}
+
+namespace {
+
+// A top-level frame for a host call, on the machine's frame list so the collector sees it.
+template <class Body> auto withHostFrame(Machine& vm, Object* target, Body&& body) {
+    static const auto emptyCode = std::make_shared<const Code>();
+    Frame frame;
+    frame.codeOwner = &emptyCode;
+    frame.code = emptyCode.get();
+    frame.target = frame.originalTarget = target ? target : vm.global();
+    frame.thisValue = Value(frame.target);
+    frame.stackBase = vm.stack().size();
+    vm.beginScript();
+    vm.frames().push_back(&frame);
+    auto result = body(frame);
+    vm.frames().pop_back();
+    vm.stack().resize(frame.stackBase);
+    vm.endScript();
+    return result;
+}
+
+} // namespace
+
+Value getVariableFrom(Machine& vm, Object* target, std::string_view path) {
+    return withHostFrame(vm, target,
+                         [&](Frame& frame) { return getVariable(vm, frame, vm.intern(path)); });
+}
+
+void setVariableFrom(Machine& vm, Object* target, std::string_view path, const Value& value) {
+    withHostFrame(vm, target, [&](Frame& frame) {
+        setVariable(vm, frame, vm.intern(path), value);
+        return 0;
+    });
+}
+
+Value resolvePathFrom(Machine& vm, Object* target, std::string_view path) {
+    return withHostFrame(vm, target, [&](Frame& frame) { return resolvePath(vm, frame, path); });
+}
+
+} // namespace avm1
