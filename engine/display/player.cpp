@@ -408,8 +408,16 @@ void PlayerImpl::startLoads() {
     }
 }
 
+void Player::setLoadsAnswerByNextFrame(bool wait) {
+    m_impl->loadsAnswerByNextFrame = wait;
+}
+
 void PlayerImpl::deliverLoads() {
     std::vector<Load> finished;
+    // Reads beyond the ones in flight start as those finish, and answer on a later tick.
+    if (loadsAnswerByNextFrame)
+        for (Load& load : loads)
+            if (load.reading) load.reading->wait();
     for (auto it = loads.begin(); it != loads.end();) {
         const bool over =
             it->failed || (it->reading && it->reading->wait_for(std::chrono::seconds(0)) ==

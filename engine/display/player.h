@@ -131,6 +131,10 @@ public:
     void setResourceReader(ResourceReader reader);
     using ResourceDone = std::function<void(std::optional<std::vector<std::uint8_t>>)>;
     void requestResource(std::string url, ResourceDone done);
+    // For runs that must come out the same every time (a headless run on a virtual clock): each
+    // frame tick waits for the reads in flight, so every load answers on the first tick after
+    // it was asked.
+    void setLoadsAnswerByNextFrame(bool wait);
 
     Quality quality() const;
     void setQuality(Quality quality);

@@ -98,6 +98,7 @@ public:
     static constexpr std::size_t kLoadsReading = 8;
     static constexpr std::size_t kLoadsWaiting = 1024;
     ResourceReader resourceReader;
+    bool loadsAnswerByNextFrame = false;
     std::deque<Load> loads;
     void startLoads();
     // Hands the finished loads to their callers; at the start of each frame tick.

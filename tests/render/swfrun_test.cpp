@@ -202,7 +202,7 @@ TEST(Swfrun, MoviesLoadFilesBesideThem) {
         data.write("<greeting>hi &amp; welcome</greeting>");
     }
     swf::MovieBuilder movie = scriptMovie(
-        "var x = new XML(); var y = new XML();"
+        "stop(); var x = new XML(); var y = new XML();"
         "x.onLoad = function(ok) { trace('here ' + ok + ' ' + this.firstChild.firstChild.nodeValue"
         "  + ' ' + this.getBytesTotal()); trace(y.load('data/missing.xml')); };"
         "y.onLoad = function(ok) { trace('missing ' + ok + ' ' + this.firstChild);"

@@ -5,7 +5,7 @@
 //
 // The picture is the player's view: its size (the stage's unless given) is what a movie that
 // asks not to be scaled sees as Stage.width and Stage.height; files the movie loads are read
-// relative to its folder.
+// relative to its folder and, on the virtual clock, answer on the next frame.
 //
 //     swfrun [--frames N] [--size WxH] [--scale showall|exactfit|noborder|noscale]
 //            [--png FILE] [--trace] [--realtime] MOVIE
@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
     // movie's own data files are read beside it.
     player.setStageLayout({options->scale, {}});
     if (options->size) player.setViewSize(options->size->width(), options->size->height());
+    player.setLoadsAnswerByNextFrame(!options->realtime);
     std::error_code noFolder; // an empty folder then: relative loads fail, absolute ones work
     player.setResourceReader(display::localFileReader(
         options->movie == "-" ? std::filesystem::current_path(noFolder)
