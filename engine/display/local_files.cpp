@@ -11,26 +11,6 @@ namespace display {
 
 namespace {
 
-// "%20" and the like in a file URL's path; a broken escape stays as written.
-std::string percentDecoded(std::string_view text) {
-    std::string out;
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        c = base::lowerAscii(c);
-        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 &&
-            hex(text[i + 2]) >= 0) {
-            out += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // The local path a URL names, or nothing for a URL of another scheme.
 std::optional<std::filesystem::path> localPath(std::string_view url) {
     if (base::startsWithIgnoringCase(url, "file:")) {
@@ -44,7 +24,7 @@ std::optional<std::filesystem::path> localPath(std::string_view url) {
             if (!host.empty() && !base::equalsIgnoringCase(host, "localhost")) return std::nullopt;
             rest.remove_prefix(slash);
         }
-        return std::filesystem::path(percentDecoded(rest));
+        return std::filesystem::path(base::percentDecoded(rest));
     }
     // "scheme:" of two letters or more is a URL of another kind.
     const std::size_t colon = url.find(':');

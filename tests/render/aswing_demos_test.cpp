@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     Demos, AswingDemo,
     testing::Values(Demo{"FrameTest", "done FrameTest", 20, 0, 0, 450},
                     Demo{"AccordionTest", "done AccordionTest", 20, 0, 0, 450},
+                    // The tab bar's tabs, the first with a green icon of 30 by 20 pixels.
+                    Demo{"TabbedPaneTest", "done TabbedPaneTest", 20, qRgb(0, 255, 0), 550, 450},
                     Demo{"ComboBoxTest", "done ComboBoxTest"},
                     Demo{"LabelTest", "done LabelTest"},
                     Demo{"TextFieldTest", "done TextFieldTest"},

@@ -65,8 +65,6 @@ void deliver(Machine& vm, Object* target, std::optional<std::vector<std::uint8_t
     vm.removeRoot(target);
 }
 
-} // namespace
-
 bool startDataLoad(Machine& vm, Object* target, const Value& url) {
     Timelines* timelines = vm.timelines();
     if (!target || !timelines || url.isNullish()) return false;
@@ -94,8 +92,21 @@ Value bytesTotal(Machine& vm, const CallInfo& info) {
     return self ? vm.getMember(self, vm.intern(kBytesTotal)) : Value();
 }
 
-Value defaultOnData(Machine& vm, const CallInfo& info,
-                    void (*take)(Machine&, Object*, const Value&)) {
+Value load(Machine& vm, const CallInfo& info) {
+    return Value(startDataLoad(vm, thisObject(info), info.arg(0)));
+}
+
+Value refuseToSend(Machine&, const CallInfo&) {
+    return Value(false);
+}
+
+Value nothing(Machine&, const CallInfo&) {
+    return Value();
+}
+
+} // namespace
+
+Value defaultOnData(Machine& vm, const CallInfo& info, TakeData take) {
     Object* self = thisObject(info);
     if (!self) return Value();
     const Value data = info.arg(0);
@@ -110,8 +121,17 @@ Value defaultOnData(Machine& vm, const CallInfo& info,
     return Value();
 }
 
-Value refuseToSend(Machine&, const CallInfo&) {
-    return Value(false);
+void installLoading(Machine& vm, Object* proto, NativeFunction onData) {
+    vm.defineMethod(proto, "load", load);
+    vm.defineMethod(proto, "send", refuseToSend);
+    vm.defineMethod(proto, "sendAndLoad", refuseToSend);
+    vm.defineMethod(proto, "getBytesLoaded", bytesLoaded);
+    vm.defineMethod(proto, "getBytesTotal", bytesTotal);
+    vm.defineMethod(proto, "addRequestHeader", nothing);
+    vm.defineMethod(proto, "onData", onData);
+    vm.defineMethod(proto, "onLoad", nothing);
+    vm.defineOwn(proto, "contentType", Value(vm.intern("application/x-www-form-urlencoded")),
+                 DontEnum);
 }
 
 } // namespace avm1::builtins

@@ -7,19 +7,19 @@
 
 namespace avm1::builtins {
 
-// Starts loading `url` into `target`: `loaded` becomes false and the byte counts start over.
-// False, with nothing started, when there is no URL or nothing can load.
-bool startDataLoad(Machine& vm, Object* target, const Value& url);
+// The loading members of a prototype (XML's, LoadVars'): load(url), which starts a load and is
+// false when there is no URL or nothing can load; getBytesLoaded and getBytesTotal, undefined
+// until a load starts; send, sendAndLoad (refused: the player sends nothing anywhere) and
+// addRequestHeader; contentType; an empty onLoad; and onData, which unless a script replaces it
+// calls onLoad(false) for undefined data and otherwise has `take` read the text into the object,
+// sets `loaded` and calls onLoad(true).
+using TakeData = void (*)(Machine& vm, Object* target, const Value& text);
+void installLoading(Machine& vm, Object* proto, NativeFunction onData);
 
-// getBytesLoaded and getBytesTotal: undefined until a load starts.
-Value bytesLoaded(Machine& vm, const CallInfo& info);
-Value bytesTotal(Machine& vm, const CallInfo& info);
-
-// What onData does unless a script replaces it: undefined data means onLoad(false); otherwise
-// `take` reads the text into the object, `loaded` becomes true and onLoad(true) runs.
-Value defaultOnData(Machine& vm, const CallInfo& info, void (*take)(Machine&, Object*, const Value&));
-
-// send and sendAndLoad: the player sends nothing anywhere, and says so.
-Value refuseToSend(Machine& vm, const CallInfo& info);
+// The default onData of a class whose text `take` reads.
+Value defaultOnData(Machine& vm, const CallInfo& info, TakeData take);
+template <TakeData take> Value onDataTaking(Machine& vm, const CallInfo& info) {
+    return defaultOnData(vm, info, take);
+}
 
 } // namespace avm1::builtins

@@ -1,4 +1,5 @@
 // Global functions: number parsing, escaping, timers; Error and AsBroadcaster.
+#include "base/text.h"
 #include "engine/avm1/builtins/builtins.h"
 
 #include <cctype>
@@ -24,23 +25,7 @@ std::string escapeText(std::string_view text) {
 }
 
 std::string unescapeText(std::string_view text) {
-    std::string out;
-    auto hexValue = [](char c) {
-        return c >= '0' && c <= '9'   ? c - '0'
-               : c >= 'a' && c <= 'f' ? c - 'a' + 10
-               : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                      : -1;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return base::percentDecoded(text);
 }
 
 namespace {

@@ -60,35 +60,14 @@ Value construct(Machine&, const CallInfo&) {
     return Value();
 }
 
-Value load(Machine& vm, const CallInfo& info) {
-    return Value(startDataLoad(vm, thisObject(info), info.arg(0)));
-}
-
-Value onData(Machine& vm, const CallInfo& info) {
-    return defaultOnData(vm, info, decodeInto);
-}
-
-Value nothing(Machine&, const CallInfo&) {
-    return Value();
-}
-
 } // namespace
 
 void installLoadVars(Machine& vm) {
     Object* proto = vm.newObject();
     defineClass(vm, "LoadVars", proto, construct);
-    vm.defineMethod(proto, "load", load);
-    vm.defineMethod(proto, "send", refuseToSend);
-    vm.defineMethod(proto, "sendAndLoad", refuseToSend);
+    installLoading(vm, proto, onDataTaking<decodeInto>);
     vm.defineMethod(proto, "decode", decode);
     vm.defineMethod(proto, "toString", toString);
-    vm.defineMethod(proto, "getBytesLoaded", bytesLoaded);
-    vm.defineMethod(proto, "getBytesTotal", bytesTotal);
-    vm.defineMethod(proto, "addRequestHeader", nothing);
-    vm.defineMethod(proto, "onData", onData);
-    vm.defineMethod(proto, "onLoad", nothing);
-    vm.defineOwn(proto, "contentType", Value(vm.intern("application/x-www-form-urlencoded")),
-                 DontEnum);
 }
 
 } // namespace avm1::builtins

@@ -413,18 +413,6 @@ Value createTextNode(Machine& vm, const CallInfo& info) {
     return Value(newNode(vm, nodePrototype(vm), kText, textOrNull(vm, info.arg(0))));
 }
 
-Value load(Machine& vm, const CallInfo& info) {
-    return Value(startDataLoad(vm, thisObject(info), info.arg(0)));
-}
-
-Value onData(Machine& vm, const CallInfo& info) {
-    return defaultOnData(vm, info, parseInto);
-}
-
-Value nothing(Machine&, const CallInfo&) {
-    return Value();
-}
-
 } // namespace
 
 void installXml(Machine& vm) {
@@ -453,17 +441,8 @@ void installXml(Machine& vm) {
     vm.defineMethod(xmlProto, "parseXML", parseXML);
     vm.defineMethod(xmlProto, "createElement", createElement);
     vm.defineMethod(xmlProto, "createTextNode", createTextNode);
-    vm.defineMethod(xmlProto, "load", load);
-    vm.defineMethod(xmlProto, "send", refuseToSend);
-    vm.defineMethod(xmlProto, "sendAndLoad", refuseToSend);
-    vm.defineMethod(xmlProto, "getBytesLoaded", bytesLoaded);
-    vm.defineMethod(xmlProto, "getBytesTotal", bytesTotal);
-    vm.defineMethod(xmlProto, "addRequestHeader", nothing);
-    vm.defineMethod(xmlProto, "onData", onData);
-    vm.defineMethod(xmlProto, "onLoad", nothing);
+    installLoading(vm, xmlProto, onDataTaking<parseInto>);
     vm.defineOwn(xmlProto, "ignoreWhite", Value(false), DontEnum);
-    vm.defineOwn(xmlProto, "contentType", Value(vm.intern("application/x-www-form-urlencoded")),
-                 DontEnum);
 }
 
 } // namespace avm1::builtins
