@@ -25,6 +25,12 @@ template <CharacterUnit Char> constexpr Char upperAscii(Char c) {
 
 std::string lowerAscii(std::string_view text);
 
+// "%XX" escapes replaced by their bytes; a '%' without two hexadecimal digits stays as written.
+std::string percentDecoded(std::string_view text);
+
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void appendUtf8(std::string& out, char32_t code);
+
 constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)

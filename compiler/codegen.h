@@ -127,6 +127,13 @@ private:
     void emitUpdate(const UpdateExpr& expr, bool want);
     void emitCall(const CallExpr& expr, bool want);
     bool isCast(const CallExpr& call) const;
+    // The class a dotted name (C, a.b.C) names, when it names one of ours or the player's and no
+    // variable or member of the same name hides it; "" otherwise.
+    std::string classNamedBy(const Expr& expr) const;
+    // Pushes the object of `C.name`. Statics are not inherited at run time: when C names a class
+    // and a class above it declares the static `name`, the object is that class.
+    void emitMemberObject(const MemberExpr& member);
+    std::string inheritedStaticOwner(const MemberExpr& member) const;
     void emitNew(const NewExpr& expr);
     void emitArguments(const std::vector<ExprPtr>& arguments);
 

@@ -101,7 +101,7 @@ void CodeGenerator::emitExpr(const Expr& expr, bool want) {
         break;
     case ExprKind::Member: {
         const auto& member = as<MemberExpr>(expr);
-        emitExpr(*member.object);
+        emitMemberObject(member);
         m_assembler.pushString(member.name);
         m_assembler.op(ActionCode::GetMember);
         break;
@@ -254,7 +254,7 @@ void CodeGenerator::emitUnary(const UnaryExpr& expr, bool want) {
                 m_assembler.op(ActionCode::Delete2);
             }
         } else if (operand.kind == ExprKind::Member) {
-            emitExpr(*as<MemberExpr>(operand).object);
+            emitMemberObject(as<MemberExpr>(operand));
             m_assembler.pushString(as<MemberExpr>(operand).name);
             m_assembler.op(ActionCode::Delete);
         } else if (operand.kind == ExprKind::Index) {
@@ -333,8 +333,10 @@ CodeGenerator::Reference CodeGenerator::resolveReference(const Expr& target) {
     }
     reference.kind = Reference::Kind::Member;
     if (target.kind == ExprKind::Member) {
-        reference.object = as<MemberExpr>(target).object.get();
-        reference.name = as<MemberExpr>(target).name;
+        const auto& member = as<MemberExpr>(target);
+        reference.object = member.object.get();
+        reference.name = member.name;
+        reference.objectPath = inheritedStaticOwner(member);
     } else {
         reference.object = as<IndexExpr>(target).object.get();
         reference.key = as<IndexExpr>(target).index.get();
@@ -533,26 +535,44 @@ bool isConversionFunction(const std::string& className) {
 }
 } // namespace
 
-// `T(value)` where T names a class or interface (ours or the player's) is a cast.
-bool CodeGenerator::isCast(const CallExpr& call) const {
-    if (call.arguments.size() != 1) return false;
-    // The callee as a dotted name, when it is one: C, or a.b.C.
+std::string CodeGenerator::classNamedBy(const Expr& expr) const {
     std::vector<const std::string*> parts;
-    const Expr* node = call.callee.get();
+    const Expr* node = &expr;
     while (node->kind == ExprKind::Member) {
         parts.push_back(&as<MemberExpr>(*node).name);
         node = as<MemberExpr>(*node).object.get();
     }
-    if (node->kind != ExprKind::Identifier) return false;
+    if (node->kind != ExprKind::Identifier) return {};
     const std::string& root = as<IdentifierExpr>(*node).name;
     if (isDeclaredLocal(root) || !instanceMemberOwner(root).empty() ||
         !staticMemberOwner(root).empty())
-        return false;
+        return {};
     std::string name = root;
     for (auto it = parts.rbegin(); it != parts.rend(); ++it)
         name += "." + **it;
     std::string className = resolveClass(name);
-    return !className.empty() && m_classes.contains(className) && !isConversionFunction(className);
+    return m_classes.contains(className) ? className : std::string();
+}
+
+// `T(value)` where T names a class or interface (ours or the player's) is a cast.
+bool CodeGenerator::isCast(const CallExpr& call) const {
+    if (call.arguments.size() != 1) return false;
+    const std::string className = classNamedBy(*call.callee);
+    return !className.empty() && !isConversionFunction(className);
+}
+
+std::string CodeGenerator::inheritedStaticOwner(const MemberExpr& member) const {
+    const std::string className = classNamedBy(*member.object);
+    if (className.empty()) return {};
+    std::string owner = m_classes.ownerOf(className, member.name, true);
+    return owner == className ? std::string() : owner;
+}
+
+void CodeGenerator::emitMemberObject(const MemberExpr& member) {
+    if (std::string owner = inheritedStaticOwner(member); !owner.empty())
+        emitGlobalPath(owner);
+    else
+        emitExpr(*member.object);
 }
 
 void CodeGenerator::emitArguments(const std::vector<ExprPtr>& arguments) {
@@ -594,7 +614,7 @@ void CodeGenerator::emitCall(const CallExpr& expr, bool want) {
     } else if (callee.kind == ExprKind::Member) {
         const auto& member = as<MemberExpr>(callee);
         emitArguments(expr.arguments);
-        emitExpr(*member.object);
+        emitMemberObject(member);
         m_assembler.pushString(member.name);
         m_assembler.op(ActionCode::CallMethod);
     } else if (callee.kind == ExprKind::Index) {
@@ -643,7 +663,7 @@ void CodeGenerator::emitNew(const NewExpr& expr) {
         return;
     }
     if (callee.kind == ExprKind::Member) {
-        emitExpr(*as<MemberExpr>(callee).object);
+        emitMemberObject(as<MemberExpr>(callee));
         m_assembler.pushString(as<MemberExpr>(callee).name);
         m_assembler.op(ActionCode::NewMethod);
         return;

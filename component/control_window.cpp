@@ -50,6 +50,7 @@ ControlWindow::~ControlWindow() {
 
 void ControlWindow::setSession(MovieSession* session) {
     m_session = session;
+    if (session && IsWindow(m_handle)) session->setViewSize(viewSize());
     setFrameRate(session ? session->frameRate() : 0);
     if (m_accessibility) m_accessibility->setSession(session);
     invalidate();
@@ -113,6 +114,7 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         paint();
         return 0;
     case WM_SIZE:
+        toMovie([&](MovieSession& movie) { movie.setViewSize(viewSize()); });
         invalidate();
         return 0;
     case WM_MOUSEMOVE:

@@ -68,6 +68,8 @@ public:
     void holdMovie(bool held) { m_held = held; }
     // The menu last opened, while it is open.
     QMenu* openMenu() const;
+    // The client area's size in pixels: the movie's view.
+    QSizeF viewSize() const;
 
 private:
     static platform::LRESULT procedure(platform::HWND window, platform::UINT message,
@@ -83,7 +85,6 @@ private:
     void onCharacter(char16_t unit);
     void showMenu(platform::POINT screen);
     void updateCursor();
-    QSizeF viewSize() const;
 
     platform::HWND m_handle = nullptr;
     MovieSession* m_session = nullptr;

@@ -6,6 +6,7 @@
 #include "component/movie_session.h"
 #include "engine/binding/create_script_host.h"
 #include "engine/display/input_model.h"
+#include "engine/display/local_files.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 #include "engine/display/script_host.h"
@@ -41,6 +42,14 @@ public:
             };
         m_player.attachScriptHost(avm1::createScriptHost(m_player, std::move(scripts)));
         setView(view);
+        if (!callbacks.movieFolder.empty())
+            m_player.setResourceReader(display::localFileReader(callbacks.movieFolder));
+        if (auto told = std::move(callbacks.onStageSettings))
+            m_player.setStageSettingsHandler([this, told = std::move(told)] {
+                const display::StageLayout layout = m_player.stageLayout();
+                told({std::string(display::hostScaleModeName(layout.scaleMode)),
+                      display::stageAlignName(layout.align), m_player.showMenu()});
+            });
     }
 
     engine::Result<void> load(std::span<const std::uint8_t> file) {
@@ -73,8 +82,8 @@ public:
     display::HostCalls& hostCalls() override { return m_player; }
 
     void setView(const ViewSettings& settings) override {
-        m_view.scaleMode = render::parseScaleMode(settings.scale);
-        m_view.alignment = render::parseAlignment(settings.align);
+        m_player.setStageLayout(
+            {render::parseScaleMode(settings.scale), display::stageAlignNamed(settings.align)});
         m_view.windowMode = render::parseWindowMode(settings.windowMode);
         m_view.background.reset();
         if (settings.background) {
@@ -87,8 +96,11 @@ public:
         m_view.panX = settings.panX;
         m_view.panY = settings.panY;
         m_player.setQuality(qualityFrom(settings.quality));
+        m_player.setShowMenu(settings.menu);
+        if (!settings.size.isEmpty()) setViewSize(settings.size);
         m_player.markDirty();
     }
+    void setViewSize(QSizeF size) override { m_player.setViewSize(size.width(), size.height()); }
     void draw(QPainter& painter, QSizeF viewSize) override {
         render::drawPlayer(painter, m_player, m_view, viewSize);
         m_player.markRedrawn();

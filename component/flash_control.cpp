@@ -183,6 +183,9 @@ void FlashControl::finishPendingLoad() {
         onUrlRequest(url, target);
     };
     callbacks.onSlowScript = [this] { return askAboutSlowScript(); };
+    callbacks.onStageSettings = [this](const StageSettings& stage) { followStage(stage); };
+    if (auto* path = std::get_if<std::u16string>(&source))
+        callbacks.movieFolder = movieFolder(*path, m_settings.base);
     auto opened = m_openSession(bytes, viewSettings(), std::move(callbacks));
     m_opening = false;
     auto early = std::exchange(m_requestsWhileOpening, {});
@@ -276,14 +279,32 @@ ViewSettings FlashControl::viewSettings() const {
     view.windowMode = utf8(m_settings.wmode);
     view.quality = utf8(m_settings.quality2);
     view.background = parseColour(m_settings.bgColor);
+    view.menu = m_settings.menu;
+    if (m_window)
+        view.size = m_window->viewSize();
+    else // the extent is in hundredths of a millimetre; the view has 96 pixels an inch
+        view.size = QSizeF(m_extent.cx * 96.0 / 2540, m_extent.cy * 96.0 / 2540);
     view.zoom = m_zoom;
     view.panX = m_panX;
     view.panY = m_panY;
     return view;
 }
 
+// The scripts' change of a setting becomes the setting: the host reads it back and saves it.
+// Changes the view itself passes on from the settings are not the scripts'.
+void FlashControl::followStage(const StageSettings& stage) {
+    if (m_applyingView) return;
+    m_settings.scale = utf16FromUtf8(stage.scale);
+    m_settings.salign = utf16FromUtf8(stage.align);
+    m_settings.menu = stage.menu;
+    m_dirty = true;
+    if (m_window) m_window->invalidate();
+}
+
 void FlashControl::applyView() {
+    m_applyingView = true;
     if (m_session) m_session->setView(viewSettings());
+    m_applyingView = false;
     if (m_window) m_window->invalidate();
 }
 

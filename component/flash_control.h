@@ -139,6 +139,7 @@ private:
     void closeMovie();
     ViewSettings viewSettings() const;
     void applyView();
+    void followStage(const StageSettings& stage);
     // A setting the host changed: kept for saving, and applied to the view when it shows there.
     enum class Redraw { No, Yes };
     template <class Field, class Value>
@@ -163,6 +164,7 @@ private:
     // Requests the movie's first frame makes while the session opens are reported once it is
     // in place, so that a sink calling back from its handler finds the movie.
     bool m_opening = false;
+    bool m_applyingView = false; // the settings are passed on to the movie
     std::vector<std::pair<std::string, std::string>> m_requestsWhileOpening;
     PlayerSettings m_settings;
     platform::ComPtr<platform::EventConnectionPoint> m_events;

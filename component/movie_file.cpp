@@ -22,7 +22,26 @@ std::optional<QString> localPath(const QString& text) {
     return text;
 }
 
+// Where `path` names a file: relative paths against the Base setting when there is one.
+std::optional<QFileInfo> resolve(const std::u16string& path, const std::u16string& base) {
+    auto file = localPath(qtString(path));
+    if (!file || file->isEmpty()) return std::nullopt;
+    QFileInfo info(*file);
+    if (info.isRelative() && !base.empty()) {
+        if (auto baseFolder = localPath(qtString(base)); baseFolder && !baseFolder->isEmpty())
+            info = QFileInfo(QFileInfo(*baseFolder).absoluteFilePath() + QLatin1Char('/') + *file);
+    }
+    return info;
+}
+
 } // namespace
+
+std::string movieFolder(const std::u16string& path, const std::u16string& base) {
+    if (invalidMovieLocation(path)) return {};
+    auto info = resolve(path, base);
+    if (!info) return {};
+    return QFile::encodeName(info->absolutePath()).toStdString();
+}
 
 std::optional<std::string> invalidMovieLocation(std::u16string_view path) {
     for (std::size_t i = 0; i < path.size(); ++i) {
@@ -42,14 +61,9 @@ engine::Result<std::vector<std::uint8_t>> readMovieFile(const std::u16string& pa
                                                         const std::u16string& base) {
     if (path.empty()) return engine::makeError("no movie path");
     if (auto invalid = invalidMovieLocation(path)) return engine::makeError(*invalid);
-    auto file = localPath(qtString(path));
-    if (!file || file->isEmpty()) return engine::makeError("only local movie files are read");
-
-    QFileInfo info(*file);
-    if (info.isRelative() && !base.empty()) {
-        if (auto baseFolder = localPath(qtString(base)); baseFolder && !baseFolder->isEmpty())
-            info = QFileInfo(QFileInfo(*baseFolder).absoluteFilePath() + QLatin1Char('/') + *file);
-    }
+    auto resolved = resolve(path, base);
+    if (!resolved) return engine::makeError("only local movie files are read");
+    const QFileInfo& info = *resolved;
     if (!info.isFile())
         return engine::makeError("no movie file at " + info.filePath().toStdString());
     if (static_cast<std::uintmax_t>(info.size()) > kMaxMovieFileSize)

@@ -19,6 +19,10 @@ inline constexpr std::uintmax_t kMaxMovieFileSize = 64u * 1024 * 1024;
 // name holds one) or a broken UTF-16 sequence (no file name converts from it); nullopt when it can.
 [[nodiscard]] std::optional<std::string> invalidMovieLocation(std::u16string_view path);
 
+// The folder of the movie file `path` names (resolved as readMovieFile does), as a local path in
+// UTF-8; empty when it names no local file.
+[[nodiscard]] std::string movieFolder(const std::u16string& path, const std::u16string& base);
+
 // "file://" URLs and plain paths; other URL schemes are refused.
 [[nodiscard]] engine::Result<std::vector<std::uint8_t>> readMovieFile(const std::u16string& path,
                                                                       const std::u16string& base);

@@ -36,8 +36,20 @@ struct ViewSettings {
     std::string windowMode = "Window";
     std::string quality = "High";
     std::optional<std::uint32_t> background; // BGColor as 0xRRGGBB; none keeps the movie's
+    bool menu = true;                        // the context menu's playback commands
     double zoom = 1;                         // 1 shows all
     double panX = 0, panY = 0;               // stage pixels
+    // The view's size in pixels, which the movie's scripts see when the stage is not scaled;
+    // empty when not known yet (the stage's own size stands in).
+    QSizeF size;
+};
+
+// What the movie's scripts may change of the settings (Stage.scaleMode, Stage.align,
+// Stage.showMenu), spelled as the settings spell them.
+struct StageSettings {
+    std::string scale;
+    std::string align;
+    bool menu = true;
 };
 
 class MovieSession {
@@ -62,6 +74,8 @@ public:
     virtual display::HostCalls& hostCalls() = 0;
 
     virtual void setView(const ViewSettings& view) = 0;
+    // The view was resized (pixels).
+    virtual void setViewSize(QSizeF size) = 0;
     virtual void draw(QPainter& painter, QSizeF viewSize) = 0;
     virtual bool needsRedraw() const = 0;
     // A point of the view (pixels) on the stage (stage pixels), where the window's input goes.
@@ -91,6 +105,12 @@ struct SessionCallbacks {
     // Asked, in the middle of the script, each time a script passes the time limit; none stops
     // the script. Nothing may call into the session until it returns.
     std::function<SlowScriptAnswer()> onSlowScript;
+    // The scripts changed the stage settings. Called as the change is made, perhaps in the middle
+    // of a script: the component only takes note.
+    std::function<void(const StageSettings&)> onStageSettings;
+    // The movie's location, against which the scripts' relative loads (XML.load, LoadVars.load)
+    // are read; empty when the movie came from no file.
+    std::string movieFolder;
 };
 
 // Opens a whole SWF file as a session shown through `view`. Fails when the bytes are not a movie.

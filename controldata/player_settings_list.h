@@ -27,7 +27,7 @@
     FLAG(Loop, 106, loop, true, Custom, 0xFFFF)                                                    \
     TEXT(Quality2, 141, quality2, u"High", View)                                                   \
     TEXT(SAlign, 134, salign, u"", View)                                                           \
-    FLAG(Menu, 135, menu, true, Stored, 0xFFFF)                                                    \
+    FLAG(Menu, 135, menu, true, View, 0xFFFF)                                                      \
     TEXT(Base, 136, base, u"", Stored)                                                             \
     TEXT(AllowScriptAccess, 171, allowScriptAccess, u"sameDomain", Stored)                         \
     TEXT(Scale, 137, scale, u"ShowAll", View)                                                      \

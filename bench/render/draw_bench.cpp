@@ -63,7 +63,6 @@ std::shared_ptr<const swf::Movie> busyStage() {
 
 render::StageView productView() {
     render::StageView view;
-    view.scaleMode = render::ScaleMode::ShowAll;
     view.windowMode = render::WindowMode::Transparent;
     view.background = display::Rgba{255, 255, 255, 255};
     return view;

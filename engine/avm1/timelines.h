@@ -4,6 +4,9 @@
 
 #include "engine/avm1/value.h"
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +53,12 @@ public:
     virtual void getURL(std::string_view url, std::string_view target) = 0;
     virtual void toggleQuality() = 0;
     virtual void stopSounds() = 0;
+
+    // A script's data load (XML.load, LoadVars.load): `done` runs on a later frame with the
+    // bytes, or nothing when they cannot be had. False, with `done` never called, when this
+    // timeline hierarchy loads nothing at all.
+    using LoadDone = std::function<void(std::optional<std::vector<std::uint8_t>>)>;
+    virtual bool loadData(std::string_view /*url*/, LoadDone /*done*/) { return false; }
 };
 
 } // namespace avm1

@@ -453,6 +453,10 @@ public:
                                                                         : display::Quality::Low);
     }
     void stopSounds() override {}
+    bool loadData(std::string_view url, LoadDone done) override {
+        m_player.requestResource(std::string(url), std::move(done));
+        return true;
+    }
 
 private:
     // Intervals and timeouts fire at the first script entry after they are due: every frame

@@ -2,6 +2,7 @@
 // The display binding's side of the machine: what the MovieClip, TextField and stage classes
 // need to reach display objects. Private to the library.
 
+#include "engine/avm1/builtins/builtins.h"
 #include "engine/avm1/clip_object.h"
 #include "engine/avm1/machine.h"
 #include "engine/avm1/timelines.h"
@@ -43,9 +44,6 @@ DisplayBinding* bindingOf(Machine& vm);
 ClipObject::Accessors* movieClipAccessors();
 ClipObject::Accessors* textFieldAccessors();
 
-// An accessor property made of native getter and setter (setter may be null: read-only).
-void defineNativeAccessor(Machine& vm, Object* object, std::string_view name, NativeFunction getter,
-                          NativeFunction setter);
 // A point argument {x, y} in pixels.
 bool readPoint(Machine& vm, const Value& v, double& x, double& y);
 

@@ -424,16 +424,6 @@ bool readPoint(Machine& vm, const Value& v, double& x, double& y) {
     return std::isfinite(x) && std::isfinite(y);
 }
 
-void defineNativeAccessor(Machine& vm, Object* object, std::string_view name, NativeFunction getter,
-                          NativeFunction setter) {
-    StringCell* interned = vm.intern(name);
-    StringCell* key = vm.key(interned);
-    object->define(interned, key, Value(), DontEnum | DontDelete);
-    Property* p = object->findOwn(key);
-    p->getter = vm.newNative(getter);
-    p->setter = setter ? vm.newNative(setter) : nullptr;
-}
-
 void installMovieClipClass(Machine& vm) {
     Builtins& b = vm.builtins();
     b.movieClipProto = vm.newObject();

@@ -43,16 +43,62 @@ Value mouseHide(Machine&, const CallInfo&) {
     return Value(1);
 }
 
+// Stage: the view's layout lives in the player, which the host's settings share.
 Value stageWidth(Machine& vm, const CallInfo&) {
     DisplayBinding* binding = bindingOf(vm);
-    return binding ? Value(binding->player().stageRect().width() / display::kTwipsPerPixel)
-                   : Value(0);
+    return Value(binding ? binding->player().scriptStageWidth() : 0.0);
 }
 
 Value stageHeight(Machine& vm, const CallInfo&) {
     DisplayBinding* binding = bindingOf(vm);
-    return binding ? Value(binding->player().stageRect().height() / display::kTwipsPerPixel)
-                   : Value(0);
+    return Value(binding ? binding->player().scriptStageHeight() : 0.0);
+}
+
+Value getScaleMode(Machine& vm, const CallInfo&) {
+    DisplayBinding* binding = bindingOf(vm);
+    const auto mode = binding ? binding->player().stageLayout().scaleMode : display::ScaleMode{};
+    return Value(vm.intern(display::scaleModeName(mode)));
+}
+
+// Names other than the four modes leave the stage shown whole, the default.
+Value setScaleMode(Machine& vm, const CallInfo& info) {
+    if (DisplayBinding* binding = bindingOf(vm)) {
+        display::StageLayout layout = binding->player().stageLayout();
+        layout.scaleMode =
+            display::scaleModeNamed(vm.toStdString(info.arg(0))).value_or(display::ScaleMode{});
+        if (vm.unwinding()) return Value();
+        binding->player().setStageLayout(layout);
+    }
+    return Value();
+}
+
+Value getAlign(Machine& vm, const CallInfo&) {
+    DisplayBinding* binding = bindingOf(vm);
+    if (!binding) return Value(vm.names().empty);
+    return Value(vm.intern(display::stageAlignName(binding->player().stageLayout().align)));
+}
+
+Value setAlign(Machine& vm, const CallInfo& info) {
+    if (DisplayBinding* binding = bindingOf(vm)) {
+        display::StageLayout layout = binding->player().stageLayout();
+        layout.align = display::stageAlignNamed(vm.toStdString(info.arg(0)));
+        if (vm.unwinding()) return Value();
+        binding->player().setStageLayout(layout);
+    }
+    return Value();
+}
+
+Value getShowMenu(Machine& vm, const CallInfo&) {
+    DisplayBinding* binding = bindingOf(vm);
+    return Value(!binding || binding->player().showMenu());
+}
+
+Value setShowMenu(Machine& vm, const CallInfo& info) {
+    if (DisplayBinding* binding = bindingOf(vm)) {
+        const bool show = vm.toBoolean(info.arg(0));
+        binding->player().setShowMenu(show);
+    }
+    return Value();
 }
 
 // Selection: the focused object's path text, or null.
@@ -166,9 +212,9 @@ void installStageClasses(Machine& vm) {
     makeBroadcaster(vm, stage);
     defineNativeAccessor(vm, stage, "width", stageWidth, nullptr);
     defineNativeAccessor(vm, stage, "height", stageHeight, nullptr);
-    vm.defineOwn(stage, "scaleMode", Value(vm.intern("showAll")), DontEnum);
-    vm.defineOwn(stage, "align", Value(vm.names().empty), DontEnum);
-    vm.defineOwn(stage, "showMenu", Value(true), DontEnum);
+    defineNativeAccessor(vm, stage, "scaleMode", getScaleMode, setScaleMode);
+    defineNativeAccessor(vm, stage, "align", getAlign, setAlign);
+    defineNativeAccessor(vm, stage, "showMenu", getShowMenu, setShowMenu);
 
     Object* selection = vm.newObject();
     vm.defineOwn(g, "Selection", Value(selection), DontEnum);

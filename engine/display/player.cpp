@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace display {
 
@@ -276,6 +277,8 @@ bool Player::loaded() const {
 }
 
 void Player::attachScriptHost(std::unique_ptr<ScriptHost> host) {
+    // Loads answer the scripts of the host that asked: they go with it.
+    m_impl->loads.clear();
     m_impl->scriptHost = host ? std::move(host) : std::make_unique<NoScripts>();
 }
 
@@ -299,6 +302,54 @@ const Library& Player::library(int level) const {
 
 Rect Player::stageRect() const {
     return library().stage;
+}
+
+StageLayout Player::stageLayout() const {
+    return m_impl->stageLayout;
+}
+
+void Player::setStageLayout(const StageLayout& layout) {
+    if (layout == m_impl->stageLayout) return;
+    m_impl->stageLayout = layout;
+    m_impl->dirty = true;
+    if (m_impl->stageSettingsHandler) m_impl->stageSettingsHandler();
+}
+
+bool Player::showMenu() const {
+    return m_impl->showMenu;
+}
+
+void Player::setShowMenu(bool show) {
+    if (show == m_impl->showMenu) return;
+    m_impl->showMenu = show;
+    if (m_impl->stageSettingsHandler) m_impl->stageSettingsHandler();
+}
+
+void Player::setStageSettingsHandler(std::function<void()> handler) {
+    m_impl->stageSettingsHandler = std::move(handler);
+}
+
+void Player::setViewSize(double width, double height) {
+    if (!std::isfinite(width) || !std::isfinite(height)) return;
+    const std::pair size(std::max(0.0, width), std::max(0.0, height));
+    if (m_impl->viewSize == size) return;
+    m_impl->viewSize = size;
+    m_impl->dirty = true;
+    if (m_impl->stageLayout.scaleMode != ScaleMode::NoScale || !loaded()) return;
+    m_impl->callScripts([](ScriptHost& host) { host.broadcast(BroadcastEvent::Resize, 0); });
+    m_impl->settle();
+}
+
+double Player::scriptStageWidth() const {
+    if (m_impl->stageLayout.scaleMode == ScaleMode::NoScale && m_impl->viewSize)
+        return m_impl->viewSize->first;
+    return stageRect().width() / kTwipsPerPixel;
+}
+
+double Player::scriptStageHeight() const {
+    if (m_impl->stageLayout.scaleMode == ScaleMode::NoScale && m_impl->viewSize)
+        return m_impl->viewSize->second;
+    return stageRect().height() / kTwipsPerPixel;
 }
 
 double Player::frameRate() const {
@@ -334,7 +385,65 @@ std::vector<MovieClip*> Player::levels() const {
     return out;
 }
 
+void Player::setResourceReader(ResourceReader reader) {
+    m_impl->resourceReader = std::move(reader);
+}
+
+void Player::requestResource(std::string url, ResourceDone done) {
+    PlayerImpl::Load load{std::move(url), std::move(done), std::nullopt, false};
+    load.failed = !m_impl->resourceReader || m_impl->loads.size() >= PlayerImpl::kLoadsWaiting;
+    m_impl->loads.push_back(std::move(load));
+    m_impl->startLoads();
+}
+
+void PlayerImpl::startLoads() {
+    std::size_t reading = 0;
+    for (Load& load : loads) {
+        if (load.failed) continue;
+        if (!load.reading) {
+            if (reading >= kLoadsReading) break;
+            load.reading = std::async(std::launch::async, resourceReader, load.url);
+        }
+        ++reading;
+    }
+}
+
+void Player::setLoadsAnswerByNextFrame(bool wait) {
+    m_impl->loadsAnswerByNextFrame = wait;
+}
+
+void PlayerImpl::deliverLoads() {
+    std::vector<Load> finished;
+    // Reads beyond the ones in flight start as those finish, and answer on a later tick.
+    if (loadsAnswerByNextFrame)
+        for (Load& load : loads)
+            if (load.reading) load.reading->wait();
+    for (auto it = loads.begin(); it != loads.end();) {
+        const bool over =
+            it->failed || (it->reading && it->reading->wait_for(std::chrono::seconds(0)) ==
+                                              std::future_status::ready);
+        if (over) {
+            finished.push_back(std::move(*it));
+            it = loads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (finished.empty()) return;
+    startLoads();
+    for (Load& load : finished) {
+        std::optional<std::vector<std::uint8_t>> bytes;
+        if (load.reading) {
+            auto read = load.reading->get();
+            if (read) bytes = std::move(read.value());
+        }
+        callScripts([&](ScriptHost&) { load.done(std::move(bytes)); });
+    }
+    settle();
+}
+
 void Player::advanceFrame() {
+    m_impl->deliverLoads();
     std::vector<MovieClip*> clips;
     for (MovieClip* root : levels())
         forEachObject(*root, [&](DisplayObject& o) {

@@ -7,6 +7,8 @@
 #include "base/result.h"
 #include "engine/display/geometry.h"
 #include "engine/display/host_calls.h"
+#include "engine/display/local_files.h"
+#include "engine/display/stage_layout.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,6 +58,24 @@ public:
 
     // The movie of level 0.
     Rect stageRect() const; // twips
+
+    // How the stage sits in the view. The scripts (Stage.scaleMode, Stage.align) and the owner's
+    // settings (Scale, SAlign) set this one state; a change marks the view for drawing.
+    StageLayout stageLayout() const;
+    void setStageLayout(const StageLayout& layout);
+    // Whether the context menu offers the playback commands (Stage.showMenu; the Menu setting).
+    bool showMenu() const;
+    void setShowMenu(bool show);
+    // Called after every change of the layout or the menu setting, whoever made it, so an owner
+    // keeping settings of its own can follow the scripts' changes.
+    void setStageSettingsHandler(std::function<void()> handler);
+    // The view's size in pixels; until the owner gives one it is the stage's own. A new size
+    // while the stage is not scaled runs the scripts' Stage.onResize listeners.
+    void setViewSize(double width, double height);
+    // Stage.width and Stage.height: the stage's size in pixels, or the view's when the stage
+    // is not scaled (noScale), since the movie then lays itself out over the whole view.
+    double scriptStageWidth() const;
+    double scriptStageHeight() const;
     double frameRate() const;
     std::uint8_t swfVersion() const;
     std::optional<Rgba> backgroundColor() const; // SetBackgroundColor, if the movie has one
@@ -103,6 +123,18 @@ public:
         std::function<void(const std::string& url, const std::string& target)>;
     void setUrlRequestHandler(UrlRequestHandler handler);
     void requestUrl(const std::string& url, const std::string& target);
+
+    // The scripts' data loads (XML.load, LoadVars.load). The owner says where the data comes
+    // from; without a reader every load fails. A request never waits: the reader runs on a worker
+    // thread, and `done` runs on the player's thread at the first frame tick after the read is
+    // over, with the bytes or, when they cannot be had, nothing.
+    void setResourceReader(ResourceReader reader);
+    using ResourceDone = std::function<void(std::optional<std::vector<std::uint8_t>>)>;
+    void requestResource(std::string url, ResourceDone done);
+    // For runs that must come out the same every time (a headless run on a virtual clock): each
+    // frame tick waits for the reads in flight, so every load answers on the first tick after
+    // it was asked.
+    void setLoadsAnswerByNextFrame(bool wait);
 
     Quality quality() const;
     void setQuality(Quality quality);

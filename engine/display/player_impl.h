@@ -10,6 +10,10 @@
 #include "engine/display/script_host.h"
 
 #include <deque>
+#include <functional>
+#include <future>
+#include <optional>
+#include <utility>
 #include <map>
 #include <memory>
 #include <vector>
@@ -79,6 +83,26 @@ public:
     Quality quality = Quality::High;
     bool loop = true;
     Player::UrlRequestHandler urlHandler;
+    StageLayout stageLayout;
+    bool showMenu = true;
+    std::function<void()> stageSettingsHandler;
+    std::optional<std::pair<double, double>> viewSize; // pixels; none: the stage's
+
+    // Data loads: at most kLoadsReading read at once, the rest wait their turn.
+    struct Load {
+        std::string url;
+        Player::ResourceDone done;
+        std::optional<std::future<engine::Result<std::vector<std::uint8_t>>>> reading;
+        bool failed = false; // nothing to read with, or too many waiting
+    };
+    static constexpr std::size_t kLoadsReading = 8;
+    static constexpr std::size_t kLoadsWaiting = 1024;
+    ResourceReader resourceReader;
+    bool loadsAnswerByNextFrame = false;
+    std::deque<Load> loads;
+    void startLoads();
+    // Hands the finished loads to their callers; at the start of each frame tick.
+    void deliverLoads();
 
     struct QueuedWork {
         DisplayObject* object = nullptr;

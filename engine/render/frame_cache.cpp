@@ -9,9 +9,7 @@ namespace render {
 
 namespace {
 bool sameView(const StageView& a, const StageView& b) {
-    return a.scaleMode == b.scaleMode && a.alignment.left == b.alignment.left &&
-           a.alignment.right == b.alignment.right && a.alignment.top == b.alignment.top &&
-           a.alignment.bottom == b.alignment.bottom && a.windowMode == b.windowMode &&
+    return a.windowMode == b.windowMode &&
            a.background == b.background && a.zoom == b.zoom && a.panX == b.panX && a.panY == b.panY;
 }
 } // namespace

@@ -10,26 +10,7 @@
 namespace render {
 
 ScaleMode parseScaleMode(std::string_view name) {
-    const std::string n = base::lowerAscii(name);
-    if (n == "exactfit") return ScaleMode::ExactFit;
-    if (n == "noborder") return ScaleMode::NoBorder;
-    if (n == "noscale") return ScaleMode::NoScale;
-    return ScaleMode::ShowAll;
-}
-
-Alignment parseAlignment(std::string_view name) {
-    Alignment a;
-    for (char c : base::lowerAscii(name)) {
-        if (c == 'l')
-            a.left = true;
-        else if (c == 'r')
-            a.right = true;
-        else if (c == 't')
-            a.top = true;
-        else if (c == 'b')
-            a.bottom = true;
-    }
-    return a;
+    return display::scaleModeNamed(name).value_or(ScaleMode::ShowAll);
 }
 
 WindowMode parseWindowMode(std::string_view name) {
@@ -39,13 +20,14 @@ WindowMode parseWindowMode(std::string_view name) {
     return WindowMode::Window;
 }
 
-QTransform stageToView(const display::Rect& stageTwips, const StageView& view, QSizeF viewSize) {
+QTransform stageToView(const display::Rect& stageTwips, const StageLayout& layout,
+                       const StageView& view, QSizeF viewSize) {
     const double stageWidth = std::max(1.0, stageTwips.width() / display::kTwipsPerPixel);
     const double stageHeight = std::max(1.0, stageTwips.height() / display::kTwipsPerPixel);
     const double viewWidth = std::max(0.0, viewSize.width());
     const double viewHeight = std::max(0.0, viewSize.height());
     double sx = 1, sy = 1;
-    switch (view.scaleMode) {
+    switch (layout.scaleMode) {
     case ScaleMode::ExactFit:
         sx = viewWidth / stageWidth;
         sy = viewHeight / stageHeight;
@@ -66,9 +48,9 @@ QTransform stageToView(const display::Rect& stageTwips, const StageView& view, Q
         return room / 2;
     };
     const double ox =
-        offset(viewWidth - stageWidth * sx, view.alignment.left, view.alignment.right);
+        offset(viewWidth - stageWidth * sx, layout.align.left, layout.align.right);
     const double oy =
-        offset(viewHeight - stageHeight * sy, view.alignment.top, view.alignment.bottom);
+        offset(viewHeight - stageHeight * sy, layout.align.top, layout.align.bottom);
 
     QTransform t;
     t.translate(ox, oy);
@@ -87,7 +69,7 @@ QTransform stageToView(const display::Rect& stageTwips, const StageView& view, Q
 }
 
 QTransform stageToView(const display::Player& player, const StageView& view, QSizeF viewSize) {
-    return stageToView(player.stageRect(), view, viewSize);
+    return stageToView(player.stageRect(), player.stageLayout(), view, viewSize);
 }
 
 } // namespace render

@@ -3,6 +3,7 @@
 // colour setting. The same transform serves drawing and mapping input back to the stage.
 
 #include "engine/display/geometry.h"
+#include "engine/display/stage_layout.h"
 
 #include <QSizeF>
 #include <QTransform>
@@ -15,18 +16,14 @@ class Player;
 
 namespace render {
 
-enum class ScaleMode { ShowAll, ExactFit, NoBorder, NoScale };
-
-// SAlign: which edges the stage keeps to when the area's aspect differs ("" centres it).
-struct Alignment {
-    bool left = false, right = false, top = false, bottom = false;
-};
+using display::ScaleMode;
+using display::StageLayout;
 
 enum class WindowMode { Window, Opaque, Transparent };
 
+// What the owner adds to the player's stage layout (which the player keeps, since the movie's
+// scripts change it too).
 struct StageView {
-    ScaleMode scaleMode = ScaleMode::ShowAll;
-    Alignment alignment;
     WindowMode windowMode = WindowMode::Window;
     // BGColor: overrides the movie's SetBackgroundColor when set.
     std::optional<display::Rgba> background;
@@ -35,14 +32,15 @@ struct StageView {
     double panX = 0, panY = 0;
 };
 
-// Names as the player's settings spell them, any case ("ShowAll", "exactfit", "TL", "Opaque").
+// Names as the player's settings spell them, any case ("ShowAll", "exactfit", "Opaque").
 // Unknown names give the defaults.
 ScaleMode parseScaleMode(std::string_view name);
-Alignment parseAlignment(std::string_view name);
 WindowMode parseWindowMode(std::string_view name);
 
 // Movie pixels (twips / 20, the coordinates input entry points take) to view pixels.
-QTransform stageToView(const display::Rect& stageTwips, const StageView& view, QSizeF viewSize);
+QTransform stageToView(const display::Rect& stageTwips, const StageLayout& layout,
+                       const StageView& view, QSizeF viewSize);
+// With the player's stage and layout.
 QTransform stageToView(const display::Player& player, const StageView& view, QSizeF viewSize);
 
 } // namespace render

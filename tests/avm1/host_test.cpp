@@ -2,12 +2,17 @@
 #include "compiler/compiler.h"
 #include "engine/binding/create_script_host.h"
 #include "engine/display/edit_text.h"
+#include "engine/display/local_files.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
 #include "engine/display/script_host.h"
 #include "swf/builder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -284,6 +289,82 @@ TEST_F(Avm1Host, TimeoutsFireOnALaterFrame) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     player.advanceFrame();
     std::vector<std::string> expected = {"timeout", "interval"};
+    EXPECT_EQ(trace, expected);
+}
+
+
+// Stage.scaleMode and Stage.align take any case and letter order and read back in one spelling;
+// they are the player's layout, which the host's settings share.
+TEST_F(Avm1Host, StageLayoutReadsCanonicalAndIsThePlayers) {
+    load("Stage.scaleMode = 'NOSCALE'; Stage.align = 'rt'; trace(Stage.scaleMode + ' ' + Stage.align);"
+         "Stage.align = 'bl'; trace(Stage.align); Stage.align = 'LTR'; trace(Stage.align);"
+         "Stage.align = 'lr'; trace('[' + Stage.align + ']'); Stage.align = 'BR';"
+         "Stage.scaleMode = 'bogus'; trace(Stage.scaleMode); Stage.scaleMode = 'exactfit';"
+         "trace(Stage.scaleMode + ' ' + Stage.showMenu); Stage.showMenu = false;");
+    std::vector<std::string> expected = {"noScale TR", "BL", "T", "[]", "showAll", "exactFit true"};
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(player.stageLayout().scaleMode, display::ScaleMode::ExactFit);
+    EXPECT_EQ(display::stageAlignName(player.stageLayout().align), "BR");
+    EXPECT_FALSE(player.showMenu());
+    trace.clear();
+    player.setStageLayout({display::ScaleMode::NoBorder, display::stageAlignNamed("L")});
+    load("trace(Stage.scaleMode + ' ' + Stage.align);");
+    EXPECT_EQ(trace, std::vector<std::string>{"noBorder L"});
+}
+
+// Stage.width and height are the movie's size, except unscaled, where they are the view's; a
+// new view size then tells Stage's listeners, and only then.
+TEST_F(Avm1Host, StageSizeFollowsTheViewWhenNotScaled) {
+    load("var l = {onResize: function() { trace('resize ' + Stage.width + 'x' + Stage.height); }};"
+         "Stage.addListener(l); trace(Stage.width + 'x' + Stage.height);"
+         "Stage.scaleMode = 'noScale'; trace(Stage.width + 'x' + Stage.height);");
+    player.setViewSize(800, 600);
+    player.setViewSize(800, 600); // no change, no event
+    player.setStageLayout({display::ScaleMode::ShowAll, {}});
+    player.setViewSize(300, 200); // scaled: the movie keeps its size and hears nothing
+    EXPECT_DOUBLE_EQ(player.scriptStageWidth(), 550);
+    player.setStageLayout({display::ScaleMode::NoScale, {}});
+    EXPECT_DOUBLE_EQ(player.scriptStageWidth(), 300);
+    EXPECT_DOUBLE_EQ(player.scriptStageHeight(), 200);
+    std::vector<std::string> expected = {"550x400", "550x400", "resize 800x600"};
+    EXPECT_EQ(trace, expected);
+}
+
+// XML.load and LoadVars.load read files beside the movie on a worker and answer on a later
+// frame; a file that is not there gives onLoad(false).
+TEST_F(Avm1Host, DataLoadsAnswerOnALaterFrame) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QDir(folder.path()).mkpath("sub");
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("sub/data.xml", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<r v=\"7\">\n  <i>x</i>\n</r>\n");
+    write("vars.txt", "a=1&b=two+words");
+    player.setResourceReader(display::localFileReader(folder.path().toStdString()));
+    load("var x = new XML(); x.ignoreWhite = true;"
+         "x.onLoad = function(ok) { trace('xml ' + ok + ' ' + this.firstChild.attributes.v + ' ' +"
+         "  this.firstChild.childNodes.length + ' ' + this.loaded + ' ' + this.getBytesLoaded() +"
+         "  ' ' + this.xmlDecl); };"
+         "trace(x.load('sub/data.xml') + ' ' + x.loaded + ' ' + x.getBytesLoaded());"
+         "var y = new XML(); y.onLoad = function(ok) { trace('missing ' + ok + ' ' + this.loaded); };"
+         "y.load('sub/nothing.xml');"
+         "var w = new XML(); w.onLoad = function(ok) { trace('web ' + ok); };"
+         "w.load('http://example.com/x.xml');"
+         "var v = new LoadVars(); v.onData = function(text) { trace('vars ' + text); };"
+         "v.load('vars.txt'); x = y = v = w = null;",
+         "stop();");
+    EXPECT_EQ(trace, std::vector<std::string>{"true false 0"}) << "nothing arrives at once";
+    for (int frame = 0; frame < 500 && trace.size() < 5; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        player.advanceFrame();
+    }
+    std::sort(trace.begin(), trace.end());
+    std::vector<std::string> expected = {"missing false false", "true false 0",
+                                         "vars a=1&b=two+words", "web false",
+                                         "xml true 7 1 true 51 <?xml version=\"1.0\"?>"};
     EXPECT_EQ(trace, expected);
 }
 

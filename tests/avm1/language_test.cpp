@@ -304,6 +304,31 @@ trace(new lib.TestError().message);
               "went wrong|went wrong|true|TestError: thrown|Error");
 }
 
+// Statics are not inherited at run time: a static named through a subclass is the declaring
+// class's, for reading, writing, calling, ++ and delete alike.
+TEST(Avm1Language, StaticsNamedThroughASubclassAreTheDeclaringClasss) {
+    EXPECT_EQ(joinedTraceOfSources({{"lib/Base.as", R"as(
+class lib.Base {
+    static var TOP:Number = 1;
+    static var count:Number = 0;
+    static function make():String { return "made by Base"; }
+}
+)as"},
+                                    {"lib/Sub.as", R"as(
+class lib.Sub extends lib.Base {
+    static var own:String = "own";
+}
+)as"},
+                                    {"main.as", R"as(
+import lib.Sub;
+trace(Sub.TOP + " " + lib.Sub.TOP + " " + Sub.own + " " + Sub.make());
+Sub.count = 5; Sub.count++;
+trace(lib.Base.count + " " + Sub.count);
+trace(Sub.registerClass == Object.registerClass);
+)as"}}),
+              "1 1 own made by Base|6 6|true");
+}
+
 TEST(Avm1Language, ResolveAnswersForMissingMembers) {
     runTable({
         {"reads and calls",

@@ -3,6 +3,7 @@
 
 #include "component/flash_control.h"
 #include "controldata/build_settings.h"
+#include "controldata/reader.h"
 #include "controldata/writer.h"
 #include "fake_session.h"
 
@@ -247,6 +248,37 @@ TEST_F(ControlComponent, SaveThenLoadKeepsTheSettings) {
     EXPECT_EQ(align, u"TL");
     copy->finishPendingLoad();
     EXPECT_EQ(otherMovie.loadedBytes, fakeMovie());
+}
+
+// The movie's Stage settings and the host's Scale, SAlign and Menu are one state: what the
+// scripts set, the host reads and saves; what the host sets reaches the movie without coming
+// back as the scripts' change.
+TEST_F(ControlComponent, TheScriptsStageSettingsAreTheHostsSettings) {
+    ASSERT_EQ(
+        loadBlock(controldata::buildSettings(controldata::BuildVariant::Embedded, fakeMovie())),
+        S_OK);
+    m_control->finishPendingLoad();
+    ASSERT_TRUE(m_movie.stageSettingsChanged);
+    EXPECT_GT(m_movie.view.size.width(), 0) << "the movie knows its view's size from the start";
+    m_movie.stageSettingsChanged({"NoScale", "TL", false});
+    EXPECT_EQ(text(&FlashControl::get_Scale), u"NoScale");
+    EXPECT_EQ(text(&FlashControl::get_SAlign), u"TL");
+    bool menu = true;
+    EXPECT_EQ(m_control->get_Menu(&menu), S_OK);
+    EXPECT_FALSE(menu);
+    EXPECT_EQ(m_control->isDirty(), S_OK);
+    auto saved = createMemoryStream();
+    ASSERT_EQ(m_control->save(saved.get(), true), S_OK);
+    const std::vector<std::uint8_t> bytes = memoryStreamBytes(saved.get());
+    const auto block = controldata::readBlock(bytes.data(), bytes.size());
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->value(controldata::Setting::Scale).text, u"NoScale");
+    EXPECT_EQ(block->value(controldata::Setting::SAlign).text, u"TL");
+
+    ASSERT_EQ(m_control->put_Scale(u"exactfit"), S_OK);
+    EXPECT_EQ(m_movie.view.scale, "exactfit");
+    EXPECT_TRUE(m_movie.view.menu == false);
+    EXPECT_EQ(text(&FlashControl::get_Scale), u"exactfit");
 }
 
 // Each text of the block is its setting's name and each flag the opposite of the player's

@@ -42,6 +42,10 @@ struct FakeMovieState {
     std::function<control::SlowScriptAnswer()> askAboutSlowScript;
     bool slowFrames = false;
     std::vector<control::SlowScriptAnswer> answers;
+    // What the movie's scripts would call when they change the stage settings, and the view's
+    // size the component last gave.
+    std::function<void(const control::StageSettings&)> stageSettingsChanged;
+    QSizeF viewSize;
 };
 
 class FakeSession final : public control::MovieSession,
@@ -59,12 +63,14 @@ public:
         m.view = view;
         m.urlHandler = std::move(callbacks.onUrlRequest);
         m.askAboutSlowScript = std::move(callbacks.onSlowScript);
+        m.stageSettingsChanged = std::move(callbacks.onStageSettings);
         if (!m.firstFrameRequest.empty()) m.urlHandler(m.firstFrameRequest, "");
     }
     ~FakeSession() override {
         --m.openSessions;
         m.urlHandler = nullptr;
         m.askAboutSlowScript = nullptr;
+        m.stageSettingsChanged = nullptr;
     }
 
     // Opens sessions over `state`.
@@ -94,6 +100,7 @@ public:
     }
     display::HostCalls& hostCalls() override { return *this; }
     void setView(const control::ViewSettings& view) override { m.view = view; }
+    void setViewSize(QSizeF size) override { m.viewSize = size; }
     void draw(QPainter& painter, QSizeF) override {
         ++m.draws;
         painter.fillRect(0, 0, 2, 2, Qt::blue);

@@ -39,6 +39,9 @@ struct StageMapping {
 const StageMapping showAll{1 + (860 - 550 * 531.0 / 400) / 2, 1, 531.0 / 400, 531.0 / 400};
 // 840 by 447 player at 1, 1: "ExactFit" stretches the stage both ways.
 const StageMapping exactFit{1, 1, 840.0 / 550, 447.0 / 400};
+// The same player showing a movie that asks not to be scaled and sets no alignment: the stage
+// sits unscaled in the middle.
+const StageMapping noScale{1 + (860 - 550) / 2.0, 1 + (531 - 400) / 2.0, 1, 1};
 
 struct Area {
     double x, y, width, height; // stage pixels
@@ -429,7 +432,7 @@ TEST_F(EndToEnd, FileRunsAnAswingDemoThatAnswersClicksAndTyping)
 
     auto running = start("file");
     EXPECT_TRUE(dismissMessageBox(*running, "moviehost-file").contains("860"));
-    const Window window = mainWindow(*running, showAll);
+    const Window window = mainWindow(*running, noScale); // the demo sets Stage.scaleMode
     e2e::settle(1500); // the demo lays out and paints on its first frames
 
     // The demo's window (at 50, 50 on the stage) shows its face grey under the combo boxes.

@@ -37,6 +37,9 @@ struct Demo {
     // table, the cell icons that its cell class draws.
     QRgb mark = 0;
     int minMarkPixels = 0;
+    // For demos that ask not to be scaled and place a window of known size: the window's bottom
+    // edge (its top plus its height) in a 640 by 480 view, where it fits whole and unscaled.
+    int windowBottom = 0;
 };
 
 void PrintTo(const Demo& demo, std::ostream* out) {
@@ -61,7 +64,9 @@ TEST_P(AswingDemo, StartsWithoutErrorsAndDrawsItsWindow) {
                                                kAswing + "/tst", "-o", movie, starter});
     ASSERT_EQ(compiled.exitCode, 0) << compiled.out.toStdString();
 
-    const ToolRun ran = run("swfrun", {"--frames", "24", "--trace", "--png", picture, movie});
+    QStringList arguments = {"--frames", "24", "--trace", "--png", picture, movie};
+    if (demo.windowBottom) arguments << "--size" << "640x480";
+    const ToolRun ran = run("swfrun", arguments);
     ASSERT_EQ(ran.exitCode, 0) << ran.out.toStdString();
     EXPECT_TRUE(ran.out.contains(demo.doneLine)) << ran.out.toStdString();
     // AsWing's own complaints ("Logic Error, ...", "cannot put ...", "... Failed!!"), the demos'
@@ -78,10 +83,12 @@ TEST_P(AswingDemo, StartsWithoutErrorsAndDrawsItsWindow) {
                std::abs(c.blue() - b) <= 3;
     };
     qint64 face = 0, marks = 0;
+    int lowestWindowRow = -1; // the last row where at least 300 pixels are not the stage colour
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0, drawn = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (near(c, 204, 204, 204)) ++face;
+            if (c != image.pixelColor(0, y) && ++drawn == 300) lowestWindowRow = y;
             if (demo.minMarkPixels > 0 &&
                 near(c, qRed(demo.mark), qGreen(demo.mark), qBlue(demo.mark)))
                 ++marks;
@@ -89,18 +96,28 @@ TEST_P(AswingDemo, StartsWithoutErrorsAndDrawsItsWindow) {
     EXPECT_GT(face * 100 / (qint64(image.width()) * image.height()), demo.minFacePercent)
         << "window face pixels: " << face;
     EXPECT_GE(marks, demo.minMarkPixels) << "content mark pixels";
+    // Unscaled, the window ends at its bottom edge, give or take its shadow; scaled to the view
+    // it would run past the picture's foot and be cut there.
+    if (demo.windowBottom) {
+        EXPECT_LE(lowestWindowRow, demo.windowBottom + 3);
+        EXPECT_GE(lowestWindowRow, demo.windowBottom - 3);
+    }
 }
 
-// A subset that keeps the run short: frames with scroll panes, combo boxes, labels with fonts,
+// A subset that keeps the run short: frames with scroll panes (two in a view larger than the
+// stage, where they lay themselves out unscaled), combo boxes, labels with fonts,
 // text fields, an accordion, and a table whose cells (made from a class held in a field) cover
 // the window face and paint blue squares, and a text area styled by a parsed style sheet (one
 // class paints its headline green).
 INSTANTIATE_TEST_SUITE_P(
     Demos, AswingDemo,
-    testing::Values(Demo{"FrameTest", "done FrameTest"}, Demo{"ComboBoxTest", "done ComboBoxTest"},
+    testing::Values(Demo{"FrameTest", "done FrameTest", 20, 0, 0, 450},
+                    Demo{"AccordionTest", "done AccordionTest", 20, 0, 0, 450},
+                    // The tab bar's tabs, the first with a green icon of 30 by 20 pixels.
+                    Demo{"TabbedPaneTest", "done TabbedPaneTest", 20, qRgb(0, 255, 0), 550, 450},
+                    Demo{"ComboBoxTest", "done ComboBoxTest"},
                     Demo{"LabelTest", "done LabelTest"},
                     Demo{"TextFieldTest", "done TextFieldTest"},
-                    Demo{"AccordionTest", "done AccordionTest"},
                     Demo{"TableTest", "done TableTest", 1, qRgb(0, 0, 255), 600},
                     // Its main traces the name of the demo it was copied from.
                     Demo{"TextTest", "done LabelTest", 10, qRgb(0, 255, 0), 120}),

@@ -339,19 +339,19 @@ swf::Movie fullStageRed() {
 }
 
 TEST(RenderSnapshot, ShowAllLetterboxesWhereExactFitStretches) {
-    render::StageView showAll;
-    render::StageView exactFit;
-    exactFit.scaleMode = render::ScaleMode::ExactFit;
-    const auto boxed = snapshot(fullStageRed(), showAll, {200, 200});
-    const auto stretched = snapshot(fullStageRed(), exactFit, {200, 200});
+    const auto layout = [](display::StageLayout layout) {
+        return [layout](Player& player) { player.setStageLayout(layout); };
+    };
+    const auto boxed = snapshot(fullStageRed(), {}, {200, 200});
+    const auto stretched = snapshot(fullStageRed(), {}, {200, 200}, Qt::white,
+                                    layout({display::ScaleMode::ExactFit, {}}));
     expectPixels(boxed.image, {{100, 20, kWhite, "letterbox above"},
                                {100, 100, kRed, "stage"},
                                {100, 180, kWhite, "letterbox below"}});
     expectPixels(stretched.image,
                  {{100, 20, kRed, "stretched top"}, {100, 180, kRed, "stretched bottom"}});
-    render::StageView topAligned;
-    topAligned.alignment = render::parseAlignment("T");
-    const auto top = snapshot(fullStageRed(), topAligned, {200, 200});
+    const auto top = snapshot(fullStageRed(), {}, {200, 200}, Qt::white,
+                              layout({display::ScaleMode::ShowAll, display::stageAlignNamed("T")}));
     expectPixels(top.image,
                  {{100, 20, kRed, "aligned to the top"}, {100, 180, kWhite, "room below"}});
 }
@@ -581,27 +581,31 @@ TEST(RenderStageView, ScaleModesMapTheStageIntoTheView) {
     const display::Rect stage{0, 0, 11000, 8000}; // 550 by 400
     // ShowAll into 860 by 531: height limits, scale 531/400, centred across.
     const double s = 531.0 / 400;
-    QTransform t = render::stageToView(stage, {}, QSizeF(860, 531));
+    QTransform t = render::stageToView(stage, {}, {}, QSizeF(860, 531));
     EXPECT_NEAR(t.map(QPointF(0, 0)).x(), (860 - 550 * s) / 2, 1e-9);
     EXPECT_NEAR(t.map(QPointF(550, 400)).y(), 531, 1e-9);
-    render::StageView exact;
-    exact.scaleMode = render::ScaleMode::ExactFit;
-    t = render::stageToView(stage, exact, QSizeF(840, 447));
+    t = render::stageToView(stage, {display::ScaleMode::ExactFit, {}}, {}, QSizeF(840, 447));
     EXPECT_NEAR(t.map(QPointF(550, 400)).x(), 840, 1e-9);
     EXPECT_NEAR(t.map(QPointF(550, 400)).y(), 447, 1e-9);
-    render::StageView noScale;
-    noScale.scaleMode = render::ScaleMode::NoScale;
-    noScale.alignment = render::parseAlignment("BR");
-    t = render::stageToView(stage, noScale, QSizeF(860, 531));
+    t = render::stageToView(stage, {display::ScaleMode::NoScale, display::stageAlignNamed("BR")},
+                            {}, QSizeF(860, 531));
     EXPECT_NEAR(t.map(QPointF(550, 400)).x(), 860, 1e-9);
     EXPECT_NEAR(t.map(QPointF(550, 400)).y(), 531, 1e-9);
-    render::StageView noBorder;
-    noBorder.scaleMode = render::ScaleMode::NoBorder;
-    t = render::stageToView(stage, noBorder, QSizeF(860, 531));
+    // Unscaled and kept to the top left, a stage pixel is a view pixel from the corner on,
+    // whatever room the view has (a movie laying itself out over the view relies on this).
+    t = render::stageToView(stage, {display::ScaleMode::NoScale, display::stageAlignNamed("lt")},
+                            {}, QSizeF(300, 900));
+    EXPECT_EQ(t.map(QPointF(0, 0)), QPointF(0, 0));
+    EXPECT_EQ(t.map(QPointF(550, 400)), QPointF(550, 400));
+    // "T" alone centres across: the room left over (here missing) splits on both sides.
+    t = render::stageToView(stage, {display::ScaleMode::NoScale, display::stageAlignNamed("T")},
+                            {}, QSizeF(450, 900));
+    EXPECT_EQ(t.map(QPointF(0, 0)), QPointF(-50, 0));
+    t = render::stageToView(stage, {display::ScaleMode::NoBorder, {}}, {}, QSizeF(860, 531));
     EXPECT_NEAR(t.map(QPointF(0, 0)).x(), 0, 1e-9);
     EXPECT_LT(t.map(QPointF(0, 0)).y(), 0);
     // An empty view or stage maps without dividing by zero.
-    t = render::stageToView(display::Rect{}, {}, QSizeF(0, 0));
+    t = render::stageToView(display::Rect{}, {}, {}, QSizeF(0, 0));
     EXPECT_TRUE(std::isfinite(t.m11()));
 }
 

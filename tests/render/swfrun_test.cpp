@@ -1,5 +1,6 @@
 // The headless runner as a program: arguments, snapshots, stopping on "quit", trace output.
 
+#include "compiler/compiler.h"
 #include "swf/action_assembler.h"
 #include "swf/builder.h"
 
@@ -154,6 +155,63 @@ TEST(Swfrun, ScriptsSeeAVirtualFrameClock) {
     const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_EQ(paced.exitCode, 0) << paced.err;
     EXPECT_GE(took, std::chrono::milliseconds(500));
+}
+
+swf::MovieBuilder scriptMovie(const std::string& source) {
+    swf::MovieBuilder movie(7, {0, 4000, 0, 2000}, 12);
+    movie.setBackgroundColor({0, 0, 255});
+    auto bytes = ascompiler::compileScript({"frame.as", source});
+    EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().describe());
+    movie.doAction(bytes.ok() ? *bytes : std::vector<std::uint8_t>{}).showFrame();
+    movie.showFrame();
+    return movie;
+}
+
+// A movie that asks not to be scaled lays itself out over the picture: Stage.width and height
+// are the picture's size, and the stage is drawn unscaled from the top-left corner.
+TEST(Swfrun, AnUnscaledMovieFillsThePicture) {
+    QTemporaryDir dir;
+    const QString movie = writeMovie(
+        dir, scriptMovie("Stage.scaleMode = 'noScale'; Stage.align = 'TL';"
+                         "trace(Stage.width + 'x' + Stage.height);"
+                         "var c = _root.createEmptyMovieClip('c', 1); c.beginFill(0xFF0000);"
+                         "c.moveTo(0, 0); c.lineTo(Stage.width, 0);"
+                         "c.lineTo(Stage.width, Stage.height); c.lineTo(0, Stage.height);"
+                         "c.endFill();"));
+    const QString png = dir.filePath("out.png");
+    RunResult run = swfrun({"--size", "400x300", "--trace", "--png", png, movie});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "400x300\n");
+    QImage image(png);
+    ASSERT_EQ(image.size(), QSize(400, 300));
+    for (QPoint at : {QPoint(0, 0), QPoint(399, 0), QPoint(0, 299), QPoint(399, 299)})
+        EXPECT_EQ(image.pixelColor(at), QColor(255, 0, 0)) << at.x() << "," << at.y();
+    // Without a size the picture is the stage's, and so is the movie's view.
+    run = swfrun({"--trace", movie});
+    EXPECT_EQ(run.out, "200x100\n");
+}
+
+// XML.load reads files relative to the movie's folder, whatever the working folder, and answers
+// on a later frame; a missing file gives onLoad(false).
+TEST(Swfrun, MoviesLoadFilesBesideThem) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("movie/data"));
+    {
+        QFile data(dir.filePath("movie/data/here.xml"));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write("<greeting>hi &amp; welcome</greeting>");
+    }
+    swf::MovieBuilder movie = scriptMovie(
+        "stop(); var x = new XML(); var y = new XML();"
+        "x.onLoad = function(ok) { trace('here ' + ok + ' ' + this.firstChild.firstChild.nodeValue"
+        "  + ' ' + this.getBytesTotal()); trace(y.load('data/missing.xml')); };"
+        "y.onLoad = function(ok) { trace('missing ' + ok + ' ' + this.firstChild);"
+        "  fscommand('quit'); };"
+        "trace(x.load('data/here.xml'));");
+    const RunResult run =
+        swfrun({"--frames", "1000", "--trace", writeMovie(dir, movie, "movie/main.swf")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "true\nhere true hi & welcome 37\ntrue\nmissing false null\n");
 }
 
 // Recorded cases: trace output until the movie quits (10 frames at most), compared with the

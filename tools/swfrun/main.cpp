@@ -3,6 +3,10 @@
 // Scripts see a virtual clock that moves one frame interval per frame, so a run is exact and
 // repeatable; --realtime paces the frames by the wall clock and lets scripts see it.
 //
+// The picture is the player's view: its size (the stage's unless given) is what a movie that
+// asks not to be scaled sees as Stage.width and Stage.height; files the movie loads are read
+// relative to its folder and, on the virtual clock, answer on the next frame.
+//
 //     swfrun [--frames N] [--size WxH] [--scale showall|exactfit|noborder|noscale]
 //            [--png FILE] [--trace] [--realtime] MOVIE
 //
@@ -28,6 +32,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -67,12 +72,13 @@ void declareOptions(tools::CommandLine& command) {
         QStringLiteral("N"));
     command.addOption({QStringLiteral("size")},
                       QStringLiteral("Picture size in pixels, each side 1 to %1 (default: the "
-                                     "stage's size).")
+                                     "stage's size); an unscaled movie lays itself out over it.")
                           .arg(kMaxSide),
                       QStringLiteral("WxH"));
     command.addOption({QStringLiteral("scale")},
-                      QStringLiteral("How the stage fits the picture: showall (default), "
-                                     "exactfit, noborder or noscale."),
+                      QStringLiteral("How the stage fits the picture until the movie says "
+                                     "otherwise: showall (default), exactfit, noborder or "
+                                     "noscale."),
                       QStringLiteral("MODE"));
     command.addOption({QStringLiteral("png")},
                       QStringLiteral("Writes the last frame as a PNG picture; - writes it to "
@@ -172,6 +178,15 @@ int main(int argc, char** argv) {
         scriptOptions.trace = [](std::string_view line) { std::cout << line << "\n"; };
     if (!options->realtime) scriptOptions.clock = virtualClock.source();
     player.attachScriptHost(avm1::createScriptHost(player, std::move(scriptOptions)));
+    // The picture is the view: its size is what an unscaled movie lays itself out over, and the
+    // movie's own data files are read beside it.
+    player.setStageLayout({options->scale, {}});
+    if (options->size) player.setViewSize(options->size->width(), options->size->height());
+    player.setLoadsAnswerByNextFrame(!options->realtime);
+    std::error_code noFolder; // an empty folder then: relative loads fail, absolute ones work
+    player.setResourceReader(display::localFileReader(
+        options->movie == "-" ? std::filesystem::current_path(noFolder)
+                              : std::filesystem::absolute(options->movie, noFolder).parent_path()));
 
     if (auto loaded = player.load(movie); !loaded) {
         std::cerr << "swfrun: " << loaded.error().describe() << "\n";
@@ -201,7 +216,6 @@ int main(int argc, char** argv) {
         image.fill(Qt::white);
         QPainter painter(&image);
         render::StageView view;
-        view.scaleMode = options->scale;
         render::drawPlayer(painter, player, view, QSizeF(size));
         painter.end();
         QByteArray png;

@@ -3,6 +3,7 @@
 
 #include "engine/avm1/machine.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,9 @@ void installDate(Machine& vm);
 void installError(Machine& vm);
 void installGlobals(Machine& vm);
 void installBroadcaster(Machine& vm);
+// XMLNode, XML and LoadVars.
+void installXml(Machine& vm);
+void installLoadVars(Machine& vm);
 
 // A constructor bound to `proto` (prototype.constructor and constructor.prototype), installed
 // as a global under `name`.
@@ -31,8 +35,21 @@ FunctionObject* defineClass(Machine& vm, std::string_view name, Object* proto, N
 // sparse array's length can promise far more than its storage holds.
 [[nodiscard]] bool copyElements(Machine& vm, const ArrayObject* a, std::vector<Value>& out);
 
+// escape() and unescape(): %XX for every byte but letters and digits, and back.
+std::string escapeText(std::string_view text);
+std::string unescapeText(std::string_view text);
+
 // Argument helpers.
 double numberArg(Machine& vm, const CallInfo& info, std::size_t i, double fallback);
 Object* thisObject(const CallInfo& info);
 
 } // namespace avm1::builtins
+
+namespace avm1 {
+
+// An accessor property made of native getter and setter (setter may be null: read-only), hidden
+// from enumeration as built-ins are.
+void defineNativeAccessor(Machine& vm, Object* object, std::string_view name, NativeFunction getter,
+                          NativeFunction setter);
+
+} // namespace avm1

@@ -1,11 +1,32 @@
 // Global functions: number parsing, escaping, timers; Error and AsBroadcaster.
+#include "base/text.h"
 #include "engine/avm1/builtins/builtins.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 namespace avm1::builtins {
+
+std::string escapeText(std::string_view text) {
+    std::string out;
+    static const char hex[] = "0123456789ABCDEF";
+    for (unsigned char c : text) {
+        if (std::isalnum(c)) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string unescapeText(std::string_view text) {
+    return base::percentDecoded(text);
+}
 
 namespace {
 
@@ -94,40 +115,11 @@ Value isFiniteFn(Machine& vm, const CallInfo& info) {
 }
 
 Value escapeFn(Machine& vm, const CallInfo& info) {
-    std::string text = vm.toStdString(info.arg(0));
-    std::string out;
-    static const char hex[] = "0123456789ABCDEF";
-    for (unsigned char c : text) {
-        if (std::isalnum(c)) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return Value(vm.newString(std::move(out)));
+    return Value(vm.newString(escapeText(vm.toStdString(info.arg(0)))));
 }
 
 Value unescapeFn(Machine& vm, const CallInfo& info) {
-    std::string text = vm.toStdString(info.arg(0));
-    std::string out;
-    auto hexValue = [](char c) {
-        return c >= '0' && c <= '9'   ? c - '0'
-               : c >= 'a' && c <= 'f' ? c - 'a' + 10
-               : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                      : -1;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return Value(vm.newString(std::move(out)));
+    return Value(vm.newString(unescapeText(vm.toStdString(info.arg(0)))));
 }
 
 Value getTimerFn(Machine& vm, const CallInfo&) {

@@ -13,6 +13,8 @@ void installAll(Machine& vm) {
     installError(vm);
     installGlobals(vm);
     installBroadcaster(vm);
+    installXml(vm);
+    installLoadVars(vm);
 }
 
 FunctionObject* defineClass(Machine& vm, std::string_view name, Object* proto, NativeFunction call,
@@ -34,3 +36,17 @@ Object* thisObject(const CallInfo& info) {
 }
 
 } // namespace avm1::builtins
+
+namespace avm1 {
+
+void defineNativeAccessor(Machine& vm, Object* object, std::string_view name, NativeFunction getter,
+                          NativeFunction setter) {
+    StringCell* interned = vm.intern(name);
+    StringCell* key = vm.key(interned);
+    object->define(interned, key, Value(), DontEnum | DontDelete);
+    Property* p = object->findOwn(key);
+    p->getter = vm.newNative(getter);
+    p->setter = setter ? vm.newNative(setter) : nullptr;
+}
+
+} // namespace avm1
