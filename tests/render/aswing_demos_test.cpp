@@ -104,6 +104,61 @@ TEST_P(AswingDemo, StartsWithoutErrorsAndDrawsItsWindow) {
     }
 }
 
+// The markup demo builds its window from a document it loads from ../res/test.xml beside the
+// movie; the code folder has no such document. With one of our own there, the window it
+// describes is made, shown and moved; without it, the load fails on a later frame and nothing is
+// drawn, with no error.
+TEST(AswingMarkupDemo, BuildsTheWindowItsLoadedDocumentDescribes) {
+    ASSERT_TRUE(QDir(kAswing).exists()) << kAswing.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("bin") && QDir(dir.path()).mkpath("res"));
+    const auto write = [&](const QString& path, const QByteArray& text) {
+        QFile file(dir.filePath(path));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    ASSERT_TRUE(write("starter.as", "import test.AwmlTest;\ntest.AwmlTest.main();\n"));
+    const QString movie = dir.filePath("bin/demo.swf");
+    const ToolRun compiled =
+        run("ascompile", {"--movie", "-I", kAswing + "/src", "-I", kAswing + "/tst", "-o", movie,
+                          dir.filePath("starter.as")});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.out.toStdString();
+
+    const QString picture = dir.filePath("demo.png");
+    const QStringList arguments = {"--frames", "24", "--trace", "--size", "640x480",
+                                   "--png",    picture, movie};
+    const ToolRun missing = run("swfrun", arguments);
+    ASSERT_EQ(missing.exitCode, 0) << missing.out.toStdString();
+    EXPECT_TRUE(missing.out.contains("try AwmlTest")) << missing.out.toStdString();
+    EXPECT_FALSE(missing.out.contains("done AwmlTest")) << missing.out.toStdString();
+    EXPECT_FALSE(missing.out.contains("rror")) << missing.out.toStdString();
+
+    ASSERT_TRUE(write("res/test.xml",
+                      "<?xml version=\"1.0\"?>\n<aswing>\n  <frame id=\"mainFrame\" "
+                      "title=\"Markup\" x=\"0\" y=\"0\" width=\"300\" height=\"200\">\n"
+                      "  </frame>\n</aswing>\n"));
+    const ToolRun loaded = run("swfrun", arguments);
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.out.toStdString();
+    EXPECT_TRUE(loaded.out.contains("done AwmlTest")) << loaded.out.toStdString();
+    EXPECT_FALSE(loaded.out.contains("rror")) << loaded.out.toStdString();
+
+    // The 300 by 200 window, moved to (200, 200) of the stage: the face colour fills most of
+    // that square and nothing of the stage's top left corner.
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    const auto faceShare = [&](const QRect& area) {
+        qint64 face = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                face += std::abs(c.red() - 204) <= 3 && std::abs(c.green() - 204) <= 3 &&
+                        std::abs(c.blue() - 204) <= 3;
+            }
+        return face * 100 / (qint64(area.width()) * area.height());
+    };
+    EXPECT_EQ(faceShare(QRect(0, 0, 150, 150)), 0);
+    EXPECT_GT(faceShare(image.rect()), 10);
+}
+
 // A subset that keeps the run short: frames with scroll panes (two in a view larger than the
 // stage, where they lay themselves out unscaled), combo boxes, labels with fonts,
 // text fields, an accordion, and a table whose cells (made from a class held in a field) cover
