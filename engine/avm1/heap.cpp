@@ -18,6 +18,10 @@ std::size_t StringCell::countCharacters() const {
     return n;
 }
 
+bool StringCell::countsAsPlainName() const {
+    return view().find_first_of(":./") == std::string_view::npos;
+}
+
 Heap::~Heap() {
     for (GcCell* cell : m_cells)
         delete cell;

@@ -86,6 +86,12 @@ public:
     // A copy of the text; view() reads it in place.
     std::string text() const { return std::string(view()); }
     bool interned() const { return m_interned; }
+    // No ':', '.' or '/' in the text: a variable name, not a path. Told once per string, as
+    // names are looked up again and again.
+    bool plainName() const {
+        if (m_plain == Plain::Unknown) m_plain = countsAsPlainName() ? Plain::Yes : Plain::No;
+        return m_plain == Plain::Yes;
+    }
     void trace(Tracer& tracer) override;
     // A shared buffer counts as a cell of its own.
     std::size_t footprint() const override { return sizeof(StringCell) + m_text.capacity(); }
@@ -94,12 +100,15 @@ private:
     friend class Heap;
     static constexpr std::size_t kNotCounted = ~std::size_t(0);
     std::size_t countCharacters() const;
+    bool countsAsPlainName() const;
+    enum class Plain : std::uint8_t { Unknown, Yes, No };
 
     std::string m_text;
     StringBuffer* m_buffer = nullptr;
     std::size_t m_length = 0; // of the text in m_buffer
     mutable std::size_t m_characters = kNotCounted;
     bool m_interned = false;
+    mutable Plain m_plain = Plain::Unknown;
     bool m_appended = false;        // made by appending: the next append starts a buffer
     StringCell* m_folded = nullptr; // interned lower-case form, for case-insensitive movies
 };

@@ -1154,7 +1154,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             // A plain name is looked up once for the function and the object holding it.
             Object* holder = nullptr;
             std::string_view path, var;
-            const bool plain = !splitVariablePath(nameText->view(), path, var);
+            const bool plain =
+                nameText->plainName() || !splitVariablePath(nameText->view(), path, var);
             Value function = plain ? lookupVariable(vm, frame, nameText, &holder)
                                    : getVariable(vm, frame, nameText);
             Value result;

@@ -4,12 +4,12 @@
 #include "engine/avm1/decoded_block.h"
 #include "engine/avm1/frame.h"
 #include "engine/avm1/interpreter.h"
+#include "engine/avm1/stack_bounds.h"
 #include "engine/avm1/timelines.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <pthread.h>
 #include <unordered_set>
 
 namespace avm1 {
@@ -769,15 +769,11 @@ void Machine::checkBudget() {
 
 void Machine::measureStack() {
     m_stackMeasured = true;
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
-    void* lowest = nullptr;
-    std::size_t size = 0;
-    if (pthread_attr_getstack(&attributes, &lowest, &size) == 0 && lowest && size)
+    const StackBounds stack = currentThreadStack();
+    if (stack.lowest)
         // A quarter (at least a megabyte) stays free for what runs above the scripts: the
         // display, drawing, the host.
-        m_stackFloor = static_cast<const char*>(lowest) + std::max(size / 4, std::size_t(1) << 20);
-    pthread_attr_destroy(&attributes);
+        m_stackFloor = stack.lowest + std::max(stack.size / 4, std::size_t(1) << 20);
 }
 
 void Machine::checkTime() {

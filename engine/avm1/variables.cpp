@@ -192,7 +192,7 @@ Object* resolveTarget(Machine& vm, Frame& frame, const Value& target) {
 
 Value getVariable(Machine& vm, Frame& frame, StringCell* name) {
     std::string_view path, var;
-    if (splitVariablePath(name->view(), path, var)) {
+    if (!name->plainName() && splitVariablePath(name->view(), path, var)) {
         Value holder = resolvePath(vm, frame, path);
         if (var.empty()) return holder;
         Object* object = holder.asObject();
@@ -203,7 +203,7 @@ Value getVariable(Machine& vm, Frame& frame, StringCell* name) {
 
 void setVariable(Machine& vm, Frame& frame, StringCell* name, const Value& value) {
     std::string_view path, var;
-    if (splitVariablePath(name->view(), path, var)) {
+    if (!name->plainName() && splitVariablePath(name->view(), path, var)) {
         if (var.empty()) return;
         Object* object = resolvePath(vm, frame, path).asObject();
         if (object) vm.setMember(object, vm.intern(var), value);

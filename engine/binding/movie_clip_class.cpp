@@ -355,6 +355,11 @@ class ClipAccessors final : public ClipObject::Accessors {
 public:
     // Every member of a clip asks here first: other names leave before the display is looked up.
     static bool isAccessorName(std::string_view name) {
+        // Lengths 7 to 13, and these first letters: most names leave on a compare or two.
+        if (name.size() < 7 || name.size() > 13) return false;
+        const char first = name[0];
+        if (first != 'e' && first != 'u' && first != 'f' && first != 't' && first != 'h')
+            return false;
         return name == "enabled" || name == "useHandCursor" || name == "focusEnabled" ||
                name == "trackAsMenu" || name == "tabEnabled" || name == "tabIndex" ||
                name == "hitArea";
