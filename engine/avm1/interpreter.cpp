@@ -20,32 +20,43 @@ namespace {
 
 using Op = swf::ActionCode;
 
-// The operand stack of one frame: pops below the frame's base give undefined, as the player
-// does with a short stack.
+// The operand stack seen from one frame: pops below the frame's base give undefined, as the
+// player does with a short stack. A push onto a full stack is dropped and stops the scripts; the
+// loop sees that after the action.
 class Stack {
 public:
-    Stack(std::vector<Value>& values, std::size_t base)
-        : m_values(values)
-        , m_base(base) {}
-    // The loop is large; these are forced inline, growth included.
-    [[gnu::always_inline, gnu::flatten]] void push(const Value& v) { m_values.push_back(v); }
+    Stack(Machine& vm, std::size_t base)
+        : m_vm(vm)
+        , m_top(vm.stack().top())
+        , m_floor(vm.stack().begin() + base)
+        , m_end(vm.stack().end()) {}
+    [[gnu::always_inline]] void push(const Value& v) {
+        if (m_top == m_end) [[unlikely]] {
+            overflow();
+            return;
+        }
+        *m_top++ = v;
+    }
     [[gnu::always_inline]] Value pop() {
-        if (m_values.size() <= m_base) return Value();
-        Value v = m_values.back();
-        m_values.pop_back();
-        return v;
+        if (m_top <= m_floor) return Value();
+        return *--m_top;
     }
     Value& top() {
-        if (m_values.size() <= m_base) m_values.push_back(Value());
-        return m_values.back();
+        if (m_top <= m_floor) push(Value());
+        if (m_top <= m_floor) return m_scratch; // full: the scripts are stopping
+        return m_top[-1];
     }
-    std::size_t size() const { return m_values.size() - m_base; }
-    // Drops what was pushed above `size` (counted from this frame's base).
-    void truncate(std::size_t size) { m_values.resize(m_base + size); }
+    std::size_t size() const { return m_top > m_floor ? std::size_t(m_top - m_floor) : 0; }
 
 private:
-    std::vector<Value>& m_values;
-    std::size_t m_base;
+    [[gnu::noinline]] void overflow() {
+        m_vm.abort("Error: a script filled the operand stack and was stopped.");
+    }
+    Machine& m_vm;
+    Value*& m_top;
+    Value* const m_floor;
+    Value* const m_end;
+    Value m_scratch;
 };
 
 // A count popped from the stack, bounded by what the stack holds.
@@ -278,13 +289,13 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
         vm.setNextHome(home);
         return vm.call(method, super->thisValue, args);
     }
-    if (noName) return vm.call(objectValue, Value(), args);
+    if (noName) return vm.callFromScript(objectValue, Value(), args);
     StringCell* name = stringOf(vm, nameValue);
     if (vm.unwinding()) return Value();
     if (!object) {
         Value method = getScriptMember(vm, objectValue, name);
         if (vm.unwinding()) return Value();
-        return vm.call(method, Value(vm.toObject(objectValue)), args);
+        return vm.callFromScript(method, Value(vm.toObject(objectValue)), args);
     }
     // One walk finds the method and, for a data member, the level it is on (the method's home).
     Value method;
@@ -294,7 +305,7 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
     if (!found) method = resolveMissingMember(vm, object, name);
     if (vm.unwinding()) return Value();
     vm.setNextHome(home ? home : vm.holderOf(object, name));
-    return vm.call(method, objectValue, args);
+    return vm.callFromScript(method, objectValue, args);
 }
 
 // A frame number from a script's number: NaN is no frame (0), the rest clamped to what an int
@@ -524,7 +535,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
     const int version = code.swfVersion;
     DecodedBlock& block = decodedBlock(vm, code);
     const Names& names = vm.names();
-    Stack stack(vm.stack(), frame.stackBase);
+    Stack stack(vm, frame.stackBase);
     std::uint64_t& instructions = vm.instructionCount();
     const std::uint64_t& checkMark = vm.checkMark();
     end = std::min(end, size);
@@ -1144,7 +1155,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             }
             PoppedArgs args(vm, stack);
             if (vm.unwinding()) break;
-            stack.push(vm.construct(ctor, args));
+            stack.push(vm.constructFromScript(ctor, args));
             break;
         }
         case Op::CallFunction: {
@@ -1170,7 +1181,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
                 if (!plain) holder = findVariableHolder(vm, frame, vm.key(nameText));
                 if (holder && holder != vm.global() && holder->kind() != ObjectKind::Activation)
                     thisValue = Value(holder);
-                result = vm.call(function, thisValue, args);
+                result = vm.callFromScript(function, thisValue, args);
             }
             stack.push(result);
             break;

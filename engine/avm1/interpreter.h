@@ -3,6 +3,7 @@
 
 #include "engine/avm1/frame.h"
 #include "engine/avm1/machine.h"
+#include "engine/avm1/operand_stack.h"
 
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 #include "engine/avm1/decoded_block.h"
 #include "engine/avm1/frame.h"
 #include "engine/avm1/interpreter.h"
+#include "engine/avm1/operand_stack.h"
 #include "engine/avm1/stack_bounds.h"
 #include "engine/avm1/timelines.h"
 
@@ -41,7 +42,8 @@ struct NativeScope {
 Machine::Machine(Options options)
     : m_options(std::move(options))
     , m_registers(std::make_unique<RegisterStack>())
-    , m_identity(std::make_shared<char>()) {
+    , m_identity(std::make_shared<char>())
+    , m_stack(std::make_unique<OperandStack>()) {
     if (!m_options.clock) m_options.clock = wallClock();
 #define AVM1_INTERN_NAME(field, text) m_names.field = m_heap.intern(text);
     AVM1_NAMES(AVM1_INTERN_NAME)
@@ -521,6 +523,13 @@ Value Machine::call(const Value& function, const Value& thisValue, std::span<con
     return callScript(f, thisValue, args, f);
 }
 
+Value Machine::callFromScript(const Value& function, const Value& thisValue,
+                              std::span<const Value> args) {
+    auto* f = asFunction(function);
+    if (!f || f->native() || unwinding()) return call(function, thisValue, args);
+    return callScript(f, thisValue, args, f);
+}
+
 Value Machine::callMethod(const Value& object, StringCell* name, std::span<const Value> args) {
     Value method = getMember(object, name);
     if (unwinding()) return Value();
@@ -537,13 +546,33 @@ Object* Machine::holderOf(Object* object, StringCell* name) {
 }
 
 Value Machine::construct(const Value& constructor, std::span<const Value> args) {
+    NativeScope pinned(*this);
+    return constructFromScript(constructor, args);
+}
+
+Value Machine::constructFromScript(const Value& constructor, std::span<const Value> args) {
     auto* f = asFunction(constructor);
     if (!f || unwinding()) return Value();
-    NativeScope pinned(*this);
-    Object* proto = getMember(f, m_names.prototype).asObject();
+    Object* proto;
+    {
+        // A getter of `prototype` must not collect the caller's values.
+        NativeScope pinned(*this);
+        proto = getMember(f, m_names.prototype).asObject();
+    }
     Object* object = m_heap.make<Object>(proto);
     defineOwn(object, m_names.constructorSlot, Value(f), DontEnum);
     if (swfVersion() < 7) defineOwn(object, m_names.constructor, Value(f), DontEnum);
+    if (f->native() || f->nativeConstructor()) return constructNative(f, object, proto, args);
+    // A script constructor's frame holds the new object and the function: the heap stays
+    // unpinned, so a constructor that runs long can collect.
+    m_nextHome = proto;
+    callScript(f, Value(object), args, f);
+    return unwinding() ? Value() : Value(object);
+}
+
+Value Machine::constructNative(FunctionObject* f, Object* object, Object* proto,
+                               std::span<const Value> args) {
+    NativeScope pinned(*this);
     if (f->nativeConstructor()) {
         Value made = f->nativeConstructor()(*this, CallInfo{Value(object), args, f});
         if (Object* o = made.asObject(); o && o != object) {
@@ -560,9 +589,7 @@ Value Machine::construct(const Value& constructor, std::span<const Value> args) 
         }
         return Value(object);
     }
-    m_nextHome = proto;
-    callScript(f, Value(object), args, f);
-    return unwinding() ? Value() : Value(object);
+    return Value(object);
 }
 
 Value Machine::constructSuper(const Value& constructor, const Value& thisValue,
@@ -609,7 +636,7 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
         frame.activationDeferred = true;
         frame.scope = script.scope;
     }
-    frame.stackBase = m_stack.size();
+    frame.stackBase = m_stack->size();
 
     std::size_t registerCount =
         script.isFunction2 ? std::max<std::size_t>(script.registerCount + 1u, 4) : 4;
@@ -679,7 +706,7 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
     Completion c = execute(*this, frame, script.begin, script.end);
     m_frames.pop_back();
     m_registers->release(registerMark);
-    m_stack.resize(frame.stackBase);
+    m_stack->truncate(frame.stackBase);
     if (c.kind == Completion::Return) return frame.returnValue;
     return Value();
 }
@@ -730,12 +757,12 @@ Machine::Outcome Machine::run(std::shared_ptr<const Code> code, Object* target) 
     frame.thisValue = Value(frame.target);
     const RegisterStack::Mark registerMark = m_registers->mark();
     frame.registers = m_registers->take(4);
-    frame.stackBase = m_stack.size();
+    frame.stackBase = m_stack->size();
     m_frames.push_back(&frame);
     Completion c = execute(*this, frame, 0, std::uint32_t(frame.code->bytes.size()));
     m_frames.pop_back();
     m_registers->release(registerMark);
-    m_stack.resize(frame.stackBase);
+    m_stack->truncate(frame.stackBase);
     Outcome outcome = aborted()                     ? Outcome::Aborted
                       : c.kind == Completion::Throw ? Outcome::Thrown
                                                     : Outcome::Completed;
@@ -913,8 +940,8 @@ void Machine::traceRoots(Tracer& tracer) {
                       m_global, m_nextHome})
         tracer.mark(o);
     markValue(tracer, m_exception);
-    for (const Value& v : m_stack)
-        markValue(tracer, v);
+    for (const Value* v = m_stack->begin(); v != m_stack->top(); ++v)
+        markValue(tracer, *v);
     for (Object* o : m_hostRoots)
         tracer.mark(o);
     for (Frame* f : m_frames) {

@@ -23,6 +23,7 @@ namespace avm1 {
 class Timelines;
 struct Frame;
 class RegisterStack;
+class OperandStack;
 class DecodedBlock;
 
 // What one script run may take before it is stopped (the movie goes on). Recursion and time
@@ -232,6 +233,13 @@ public:
     // Interpreter internals shared with interpreter.cpp.
     Value callScript(FunctionObject* function, const Value& thisValue, std::span<const Value> args,
                      FunctionObject* callee);
+    // A call or `new` made by a running script. A script function's frame holds the function,
+    // `this` and the arguments, and the calling loop holds nothing else, so unlike call() and
+    // construct() these leave the heap unpinned while a script callee runs: a long function
+    // collects its garbage. Built-ins are called as call() does.
+    Value callFromScript(const Value& function, const Value& thisValue,
+                         std::span<const Value> args);
+    Value constructFromScript(const Value& constructor, std::span<const Value> args);
     std::vector<Frame*>& frames() { return m_frames; }
     RegisterStack& registerStack() { return *m_registers; }
     // Identifies this machine to the blocks decoded for it; expires with it.
@@ -239,7 +247,7 @@ public:
     // A block decoded for this machine: the collector keeps what it holds alive while the block
     // lives.
     void keepTraced(const std::shared_ptr<DecodedBlock>& block);
-    std::vector<Value>& stack() { return m_stack; }
+    OperandStack& stack() { return *m_stack; }
     void checkBudget();
     // Collects if enough was allocated and only interpreter frames are running; stops the
     // script when what is live passes the heap limit.
@@ -293,6 +301,8 @@ private:
     void measureStack();
     static void memoryPressure(void* machine);
     void stopForMemory();
+    Value constructNative(FunctionObject* f, Object* object, Object* proto,
+                          std::span<const Value> args);
 
     Options m_options;
     Heap m_heap;
@@ -306,7 +316,7 @@ private:
     std::shared_ptr<const void> m_identity;
     std::vector<std::weak_ptr<DecodedBlock>> m_blocks;
     std::size_t m_blocksPruned = 0; // how many were left at the last pruning
-    std::vector<Value> m_stack;
+    std::unique_ptr<OperandStack> m_stack;
     std::vector<Object*> m_hostRoots;
     Object* m_nextHome = nullptr;
     TimerQueue m_timers;

@@ -239,7 +239,7 @@ template <class Body> auto withHostFrame(Machine& vm, Object* target, Body&& bod
     vm.frames().push_back(&frame);
     auto result = body(frame);
     vm.frames().pop_back();
-    vm.stack().resize(frame.stackBase);
+    vm.stack().truncate(frame.stackBase);
     vm.endScript();
     return result;
 }

@@ -47,6 +47,26 @@ TEST(Avm1Heap, CollectionDuringAScriptKeepsLiveValues) {
               "3:200000");
 }
 
+TEST(Avm1Heap, CollectionInsideNestedCallsKeepsEveryFramesValues) {
+    // Every call makes enough garbage for a collection while the callers' arguments, `this`
+    // objects, registers and operand stacks hold the only references to fresh strings and
+    // objects.
+    std::string nodes;
+    for (int i = 1; i <= 30; ++i)
+        nodes += "n" + std::to_string(i) + "-";
+    EXPECT_EQ(joinedTraceOf("function churn() { for (var i = 0; i < 4000; i++) { var junk = {a: "
+                            "i, b: 'j' + i}; } }"
+                            "function Node(text, next) { churn(); this.text = text; this.next = "
+                            "next; }"
+                            "Node.prototype.describe = function(sep) { churn(); var rest = "
+                            "this.next ? this.next.describe(sep) : 'end'; return this.text + sep "
+                            "+ rest; };"
+                            "function build(n, tail) { if (n == 0) return tail; return build(n - "
+                            "1, new Node('n' + n, tail)); }"
+                            "trace(build(30, null).describe('-'));"),
+              nodes + "end");
+}
+
 } // namespace
 } // namespace avm1::test
 

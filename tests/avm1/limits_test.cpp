@@ -155,6 +155,38 @@ TEST(Avm1Limits, HostileBytecodeHasDefinedResults) {
     EXPECT_TRUE(mentions(runMovieScripts(movie.build(), options).trace, "budget"));
 }
 
+// Pushes without pops (only hand-made bytecode does that) fill the operand stack: the script
+// stops with a message and the movie goes on.
+TEST(Avm1Limits, EndlessPushesStopAtTheOperandStack) {
+    // loop: Push 1 (as a 32-bit integer); Jump loop
+    const std::vector<std::uint8_t> bytes = {0x96, 0x05, 0x00, 0x07, 0x01, 0x00, 0x00,
+                                             0x00, 0x99, 0x02, 0x00, 0xF3, 0xFF};
+    swf::MovieBuilder movie(7);
+    movie.doAction(bytes).showFrame();
+    movie.doAction(compiled("trace('frame 2 runs'); fscommand('quit');")).showFrame();
+    StandaloneRun run = runMovieScripts(movie.build(), StandaloneOptions{});
+    EXPECT_TRUE(mentions(run.trace, "operand stack"));
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(run.trace.back(), "frame 2 runs");
+}
+
+// Garbage made inside one long call, or a constructor it runs, is collected while the call runs:
+// many times the heap limit in short-lived objects passes.
+TEST(Avm1Limits, GarbageOfALongCallIsCollectedAsItRuns) {
+    Limits limits;
+    limits.heapBytes = std::size_t(16) << 20;
+    StandaloneRun run = runTwoFrames(
+        "function churn(n) { var kept = []; for (var i = 0; i < n; i++) { var junk = {a: i, text: "
+        "'x' + i}; if (i % 1000 == 0) kept.push(junk); } return kept.length; }"
+        "function Holder() { this.churned = churn(50000); }"
+        "function outer() { return churn(200000) + ':' + new Holder().churned; }"
+        "trace(outer());",
+        limits);
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(run.trace.front(), "200:50");
+    EXPECT_EQ(run.trace.back(), "frame 2 runs");
+}
+
 // Try actions only register handlers, so thousands of nested ones cost no native stack: the
 // innermost catch still takes a throw.
 TEST(Avm1Limits, DeeplyNestedTriesRunFlat) {
