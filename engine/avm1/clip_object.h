@@ -12,7 +12,7 @@ namespace avm1 {
 class ClipObject final : public Object {
 public:
     ClipObject(Object* proto, ObjectKind kind)
-        : Object(proto, kind) {}
+        : Object(proto, kind, WithSpecials{}) {}
 
     bool getSpecial(Machine& vm, StringCell* key, Value& out) override;
     bool setSpecial(Machine& vm, StringCell* key, const Value& value) override;

@@ -123,8 +123,13 @@ std::uint32_t DecodedBlock::decode(Machine& vm, std::uint32_t pc) {
             instruction.target = std::uint32_t(std::int64_t(instruction.next) + offset);
         } else if (op == std::uint8_t(Op::StoreRegister)) {
             instruction.reg = p.u8();
+        } else if (op == std::uint8_t(Op::GetVariable) || op == std::uint8_t(Op::CallFunction) ||
+                   op == std::uint8_t(Op::NewObject)) {
+            instruction.nameCache = &m_nameCaches.emplace_back();
         }
     }
+    // The list ends at an action that cannot be decoded, as it does at an End action.
+    if (instruction.stop) instruction.op = std::uint8_t(Op::End);
     m_instructions.push_back(instruction);
     m_indexAt[pc] = std::uint32_t(m_instructions.size());
     return m_indexAt[pc];

@@ -5,8 +5,10 @@
 // there exactly as the bytes say. Private to the machine.
 
 #include "engine/avm1/object.h"
+#include "engine/avm1/variables.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -69,15 +71,16 @@ struct PushItem {
 };
 
 struct Instruction {
+    // End for an action that cannot be decoded (too short for its layout, or past the block):
+    // the list ends at it, before it runs.
     std::uint8_t op = 0;
-    // The action cannot be decoded (too short for its layout, or past the block): the list ends
-    // at it, before it runs.
-    bool stop = false;
+    bool stop = false; // while decoding: the action cannot be decoded
     std::uint8_t reg = 0;                     // StoreRegister
     std::uint32_t payload = 0;                // first byte after the code (and length)
     std::uint32_t next = 0;                   // the action laid out after this one
     std::uint32_t target = 0;                 // Jump and If: where the branch goes
     std::uint32_t pushBegin = 0, pushEnd = 0; // Push: its values in the block's item list
+    NameCache* nameCache = nullptr;           // GetVariable, CallFunction, NewObject
 };
 
 class DecodedBlock {
@@ -114,6 +117,7 @@ private:
     std::vector<std::uint32_t> m_indexAt; // per byte: 1 + instruction index, 0 not yet decoded
     std::vector<Instruction> m_instructions;
     std::vector<PushItem> m_pushItems;
+    std::deque<NameCache> m_nameCaches; // never move: instructions point at them
 };
 
 // The decoded form of `code` for `vm`, made on first use and kept with the code.

@@ -61,7 +61,8 @@ private:
 
 // A count popped from the stack, bounded by what the stack holds.
 std::size_t popCount(Machine& vm, Stack& stack) {
-    double n = vm.toNumber(stack.pop());
+    Value count = stack.pop();
+    double n = count.isNumber() ? count.asNumber() : vm.toNumber(count);
     if (!(n > 0)) return 0;
     return std::size_t(std::min<double>(n, double(stack.size())));
 }
@@ -95,7 +96,9 @@ public:
 private:
     static constexpr std::size_t inlineCount = 8;
     std::size_t m_count;
-    Value m_inline[inlineCount];
+    union {
+        Value m_inline[inlineCount]; // written before they are read: no need to clear them
+    };
     std::vector<Value> m_spill;
     const Value* m_data = nullptr;
 };
@@ -542,21 +545,26 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
     HandlerScope handlers(frame);
     const std::size_t base = handlers.base();
 
+    // pc is inside [begin, end) when pc - begin < length, wrapping below begin.
+    const std::uint32_t length = end > begin ? end - begin : 0;
     std::uint32_t pc = begin;
+    // Whether a Try of this loop left handlers: only a Try adds one, and leaving them or raising
+    // through them only takes them away.
+    bool inTry = false;
     for (;;) {
-        if (frame.handlers.size() > base) {
+        if (inTry) [[unlikely]] {
             Raised r = leaveHandlers(vm, frame, base, pc);
             if (!r.goesOn) return r.completion;
+            inTry = frame.handlers.size() > base;
         }
-        if (pc < begin || pc >= end) return {pc >= size ? Completion::End : Completion::Normal, pc};
-        if (++instructions >= checkMark) {
+        if (pc - begin >= length) return {pc >= size ? Completion::End : Completion::Normal, pc};
+        if (++instructions >= checkMark) [[unlikely]] {
             vm.checkBudget();
             if (vm.aborted()) return {Completion::Abort, pc};
         }
         // Valid until the action runs script (a call, a with-block): running it may decode more
         // of the block. Every case reads what it needs from it first.
         const Instruction& instruction = block.at(vm, pc);
-        if (instruction.stop) return {Completion::End, pc};
         const Op op = static_cast<Op>(instruction.op);
         std::uint32_t next = instruction.next;
         // The operands of the rarer actions are read from the bytes where they are used.
@@ -924,8 +932,9 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
 
         // --- variables
         case Op::GetVariable: {
+            NameCache* cache = instruction.nameCache;
             StringCell* name = stringOf(vm, stack.pop());
-            stack.push(getVariable(vm, frame, name));
+            stack.push(getVariable(vm, frame, name, cache));
             break;
         }
         case Op::SetVariable: {
@@ -1143,6 +1152,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
         case Op::NewObject:
         case Op::NewMethod: {
+            NameCache* cache = instruction.nameCache;
             Value name = stack.pop();
             Value ctor;
             if (op == Op::NewMethod) {
@@ -1151,7 +1161,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
                     name.isUndefined() || (name.isString() && name.asString()->view().empty());
                 ctor = noName ? object : vm.getMember(object, stringOf(vm, name));
             } else {
-                ctor = getVariable(vm, frame, stringOf(vm, name));
+                ctor = getVariable(vm, frame, stringOf(vm, name), cache);
             }
             PoppedArgs args(vm, stack);
             if (vm.unwinding()) break;
@@ -1159,6 +1169,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
         }
         case Op::CallFunction: {
+            NameCache* cache = instruction.nameCache;
             Value name = stack.pop();
             PoppedArgs args(vm, stack);
             StringCell* nameText = stringOf(vm, name);
@@ -1167,7 +1178,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             std::string_view path, var;
             const bool plain =
                 nameText->plainName() || !splitVariablePath(nameText->view(), path, var);
-            Value function = plain ? lookupVariable(vm, frame, nameText, &holder)
+            Value function = plain ? lookupVariable(vm, frame, nameText, &holder, cache)
                                    : getVariable(vm, frame, nameText);
             Value result;
             if (nameText == names.superName ||
@@ -1252,6 +1263,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::Try: {
             Payload p(bytes, payload, next);
             frame.handlers.push_back(readTry(vm, p, next, size));
+            inTry = true;
             break;
         }
         case Op::Throw: {

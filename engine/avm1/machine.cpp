@@ -16,7 +16,6 @@
 namespace avm1 {
 
 namespace {
-constexpr int maxProtoDepth = 256; // stops lookups on prototype cycles
 constexpr std::size_t pressureStep = std::size_t(8) << 20;
 // Calls nested on the native stack, script calls and built-ins alike (a toString inside a join
 // inside a toString...): each level takes native stack, whatever the recursion limit says.
@@ -316,7 +315,7 @@ Value Machine::getMember(Object* object, StringCell* name) {
     Object* o = object;
     for (int depth = 0; o && depth < maxProtoDepth; ++depth, o = o->proto()) {
         Value special;
-        if (o->getSpecial(*this, k, special)) return special;
+        if (o->hasSpecials() && o->getSpecial(*this, k, special)) return special;
         if (Property* p = o->findOwn(k)) {
             if (p->isAccessor()) {
                 Object* getter = p->getter;
@@ -337,7 +336,7 @@ bool Machine::findMember(Object* object, StringCell* name, Value& out, Object** 
     }
     Object* o = object;
     for (int depth = 0; o && depth < maxProtoDepth; ++depth, o = o->proto()) {
-        if (o->getSpecial(*this, k, out)) return true;
+        if (o->hasSpecials() && o->getSpecial(*this, k, out)) return true;
         if (Property* p = o->findOwn(k)) {
             if (p->isAccessor()) {
                 out = call(Value(p->getter), Value(object), {});
@@ -357,7 +356,7 @@ bool Machine::hasMember(Object* object, StringCell* k) {
     Object* o = object;
     for (int depth = 0; o && depth < maxProtoDepth; ++depth, o = o->proto()) {
         Value special;
-        if (o->findOwn(k) || o->getSpecial(*this, k, special)) return true;
+        if (o->findOwn(k) || (o->hasSpecials() && o->getSpecial(*this, k, special))) return true;
     }
     return false;
 }
@@ -365,7 +364,7 @@ bool Machine::hasMember(Object* object, StringCell* k) {
 bool Machine::hasOwnMember(Object* object, StringCell* k) {
     k = key(k);
     Value special;
-    return object->findOwn(k) || object->getSpecial(*this, k, special);
+    return object->findOwn(k) || (object->hasSpecials() && object->getSpecial(*this, k, special));
 }
 
 void Machine::setMember(Object* object, StringCell* name, const Value& value) {
@@ -386,7 +385,7 @@ void Machine::setMember(Object* object, StringCell* name, const Value& value) {
             if (unwinding()) return;
         }
     }
-    if (object->setSpecial(*this, k, stored)) return;
+    if (object->hasSpecials() && object->setSpecial(*this, k, stored)) return;
     if (Property* own = object->findOwn(k)) {
         if (own->isAccessor()) {
             Value arg[1] = {stored};
@@ -971,8 +970,15 @@ void Machine::traceRoots(Tracer& tracer) {
     if (m_extraRoots) m_extraRoots(tracer);
 }
 
+void Machine::setTimelines(Timelines* timelines) {
+    m_timelines = timelines;
+    m_childNamesVersion = timelines ? &timelines->childNamesVersion() : &noChildNamesVersion;
+    ++m_namesVersion;
+}
+
 void Machine::collectGarbage() {
     m_heap.collect([this](Tracer& tracer) { traceRoots(tracer); });
+    ++m_namesVersion;
     // The cached number texts are not roots: those that went are forgotten with the rest.
     std::fill(m_smallNumberTexts.begin(), m_smallNumberTexts.end(), nullptr);
 }

@@ -215,7 +215,7 @@ public:
     void traceLine(std::string_view line);
     // The timeline hierarchy when a display is attached; null when scripts run alone.
     Timelines* timelines() const { return m_timelines; }
-    void setTimelines(Timelines* timelines) { m_timelines = timelines; }
+    void setTimelines(Timelines* timelines);
 
     // Objects the host keeps alive (display objects' script objects, listeners).
     void addRoot(Object* object) { m_hostRoots.push_back(object); }
@@ -285,7 +285,13 @@ public:
     // with the holder as its home, so `super` in it is the level above the class that defines
     // it, whichever subclass `this` belongs to.
     Object* holderOf(Object* object, StringCell* name);
+    static constexpr int maxProtoDepth = 256; // stops lookups on prototype cycles
     std::uint64_t& instructionCount() { return m_instructions; }
+    // What a remembered variable lookup depends on beyond its frame: the names of the objects
+    // it passed (a counter those objects move on, and every collection, since addresses are
+    // reused after one) and the children clips find by name.
+    std::uint64_t& namesVersion() { return m_namesVersion; }
+    std::uint64_t childNamesVersion() const { return *m_childNamesVersion; }
     int& nestingDepth() { return m_nestingDepth; }
     Object* currentTarget() const;
     Object* rootOf(Object* target);
@@ -322,6 +328,9 @@ private:
     TimerQueue m_timers;
     std::function<void(Tracer&)> m_extraRoots;
     Timelines* m_timelines = nullptr;
+    std::uint64_t m_namesVersion = 0;
+    static constexpr std::uint64_t noChildNamesVersion = 0; // without timelines
+    const std::uint64_t* m_childNamesVersion = &noChildNamesVersion;
     int m_nativeDepth = 0;
     std::uint64_t m_instructions = 0;
     std::uint64_t m_checkMark = instructionsPerCheck;

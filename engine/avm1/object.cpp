@@ -11,11 +11,27 @@ namespace {
 constexpr std::size_t indexThreshold = 12;
 }
 
-Property* Object::findOwn(StringCell* key) {
-    if (indexed()) {
-        auto it = m_extras->index.find(key);
-        return it == m_extras->index.end() ? nullptr : &m_properties[it->second];
+void Object::PropertyIndex::add(const std::vector<Property>& properties, std::uint32_t position) {
+    if (2 * (m_count + 1) > m_slots.size()) {
+        // Grow and put every property back: removals rebuild the index, so the table is dense.
+        std::size_t size = 32;
+        while (size < 4 * (m_count + 1))
+            size *= 2;
+        m_slots.assign(size, 0);
+        m_count = 0;
+        for (std::uint32_t i = 0; i < position; ++i)
+            add(properties, i);
     }
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = slotOf(properties[position].key, mask);
+    while (m_slots[i] != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = position + 1;
+    ++m_count;
+}
+
+Property* Object::findOwn(StringCell* key) {
+    if (indexed()) return m_extras->index.find(key, m_properties);
     for (Property& p : m_properties)
         if (p.key == key) return &p;
     return nullptr;
@@ -23,17 +39,19 @@ Property* Object::findOwn(StringCell* key) {
 
 void Object::define(StringCell* name, StringCell* key, Value value, std::uint8_t flags) {
     if (Property* p = findOwn(key)) {
+        if (p->isAccessor()) namesChanged();
         p->value = value;
         p->flags = flags;
         p->getter = p->setter = nullptr;
         return;
     }
+    namesChanged();
     // Most objects get a few properties one after another (a constructor's fields): room for
     // three at once saves two reallocations.
     if (m_properties.empty()) m_properties.reserve(3);
     m_properties.push_back(Property{name, key, value, flags, nullptr, nullptr});
     if (indexed())
-        m_extras->index.emplace(key, std::uint32_t(m_properties.size() - 1));
+        m_extras->index.add(m_properties, std::uint32_t(m_properties.size() - 1));
     else if (m_properties.size() > indexThreshold)
         rebuildIndex();
 }
@@ -42,6 +60,7 @@ bool Object::removeOwn(StringCell* key) {
     for (std::size_t i = 0; i < m_properties.size(); ++i) {
         if (m_properties[i].key != key) continue;
         m_properties.erase(m_properties.begin() + std::ptrdiff_t(i));
+        namesChanged();
         if (indexed()) rebuildIndex();
         return true;
     }
@@ -53,7 +72,7 @@ void Object::rebuildIndex() {
     if (m_properties.size() <= indexThreshold) return;
     auto& index = extras().index;
     for (std::size_t i = 0; i < m_properties.size(); ++i)
-        index.emplace(m_properties[i].key, std::uint32_t(i));
+        index.add(m_properties, std::uint32_t(i));
 }
 
 static void markValue(Tracer& tracer, const Value& v) {
@@ -85,7 +104,7 @@ void Object::trace(Tracer& tracer) {
 std::size_t Object::tableFootprint() const {
     std::size_t bytes = m_properties.capacity() * sizeof(Property);
     if (m_extras)
-        bytes += sizeof(Extras) + m_extras->index.size() * 32 + m_extras->watches.size() * 64 +
+        bytes += sizeof(Extras) + m_extras->index.bytes() + m_extras->watches.size() * 64 +
                  m_extras->interfaces.capacity() * sizeof(Object*);
     return bytes;
 }

@@ -60,7 +60,22 @@ public:
 
     ObjectKind kind() const { return m_kind; }
     Object* proto() const { return m_proto; }
-    void setProto(Object* proto) { m_proto = proto; }
+    void setProto(Object* proto) {
+        if (proto == m_proto) return;
+        m_proto = proto;
+        namesChanged();
+    }
+
+    // Variable lookups that remember where a name led watch the objects they passed: adding or
+    // removing one of their own names, turning one into an accessor or back, or changing their
+    // prototype moves `version` on.
+    void watchNames(std::uint64_t* version) {
+        extras().namesVersion = version;
+        m_namesWatched = true;
+    }
+    void namesChanged() {
+        if (m_namesWatched) ++*m_extras->namesVersion;
+    }
 
     Property* findOwn(StringCell* key);
     const std::vector<Property>& properties() const { return m_properties; }
@@ -69,6 +84,9 @@ public:
     bool removeOwn(StringCell* key);
 
     // Special own properties of arrays and display objects take precedence over the table.
+    // Lookups ask only objects whose class has them (a virtual call saved on every other level
+    // of every lookup).
+    bool hasSpecials() const { return m_hasSpecials; }
     virtual bool getSpecial(Machine&, StringCell* /*key*/, Value& /*out*/) { return false; }
     virtual bool setSpecial(Machine&, StringCell* /*key*/, const Value& /*value*/) { return false; }
     virtual bool deleteSpecial(Machine&, StringCell* /*key*/) { return false; }
@@ -93,15 +111,53 @@ public:
     static constexpr std::size_t propertyBytes = sizeof(Property) + 32;
 
 protected:
+    // For the classes that override the special-property hooks.
+    struct WithSpecials {};
+    Object(Object* proto, ObjectKind kind, WithSpecials)
+        : m_proto(proto)
+        , m_kind(kind)
+        , m_hasSpecials(true) {}
     std::size_t tableFootprint() const;
 
 private:
+    // Positions in the property table by key: open addressing on the key's address, a slot
+    // holding 1 + the position (0 free). At most half full.
+    class PropertyIndex {
+    public:
+        bool empty() const { return m_count == 0; }
+        std::size_t bytes() const { return m_slots.capacity() * sizeof(std::uint32_t); }
+        void clear() {
+            m_slots.clear();
+            m_count = 0;
+        }
+        Property* find(StringCell* key, std::vector<Property>& properties) const {
+            const std::size_t mask = m_slots.size() - 1;
+            for (std::size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
+                std::uint32_t slot = m_slots[i];
+                if (slot == 0) return nullptr;
+                if (properties[slot - 1].key == key) return &properties[slot - 1];
+            }
+        }
+        // Adds the property at `position`, whose key is not in the index yet.
+        void add(const std::vector<Property>& properties, std::uint32_t position);
+
+    private:
+        static std::size_t slotOf(StringCell* key, std::size_t mask) {
+            return std::size_t((reinterpret_cast<std::uintptr_t>(key) >> 4) *
+                               0x9E3779B97F4A7C15ull >> 32) &
+                   mask;
+        }
+        std::vector<std::uint32_t> m_slots;
+        std::size_t m_count = 0;
+    };
+
     // What few objects need, kept apart so that the many small ones stay small.
     struct Extras {
         // Built only once the table is large enough for a hash lookup to beat a scan.
-        std::unordered_map<StringCell*, std::uint32_t> index;
+        PropertyIndex index;
         std::unordered_map<StringCell*, Watch> watches;
         std::vector<Object*> interfaces;
+        std::uint64_t* namesVersion = nullptr; // see watchNames
     };
     Extras& extras() {
         if (!m_extras) m_extras = std::make_unique<Extras>();
@@ -112,6 +168,8 @@ private:
 
     Object* m_proto;
     ObjectKind m_kind;
+    bool m_hasSpecials = false;
+    bool m_namesWatched = false;
     std::vector<Property> m_properties;
     std::unique_ptr<Extras> m_extras;
 };
@@ -138,7 +196,7 @@ private:
 class ArrayObject final : public Object {
 public:
     explicit ArrayObject(Object* proto)
-        : Object(proto, ObjectKind::Array) {}
+        : Object(proto, ObjectKind::Array, WithSpecials{}) {}
 
     // Indices are 0 .. 2^32 - 2; the length is at most 2^32 - 1.
     static constexpr std::uint32_t maxLength = 0xFFFFFFFFu;

@@ -65,6 +65,7 @@ public:
     Object* level(int level) override { return level == 0 ? m_root : nullptr; }
     Object* parentOf(Object*) override { return nullptr; }
     Object* childNamed(Object*, std::string_view) override { return nullptr; }
+    const std::uint64_t& childNamesVersion() override { return m_noChildren; }
     std::vector<std::string> childNames(Object*) override { return {}; }
     bool isDisplayObject(Object* object) override { return object == m_root; }
     Value getProperty(Object*, int index) override {
@@ -147,6 +148,7 @@ private:
     int m_jump = 0;
     bool m_playing = true;
     int m_callDepth = 0;
+    const std::uint64_t m_noChildren = 0; // a root without children: names never change
 };
 
 std::vector<TimelineFrame> framesOf(const swf::Movie& movie, int version) {

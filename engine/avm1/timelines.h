@@ -24,6 +24,9 @@ public:
     virtual Object* parentOf(Object* clip) = 0;
     // A child display object by instance name, or null.
     virtual Object* childNamed(Object* clip, std::string_view name) = 0;
+    // A counter that moves on whenever childNamed could answer differently for some clip; it
+    // lives as long as the timelines.
+    virtual const std::uint64_t& childNamesVersion() = 0;
     // The instance names of a clip's children, lowest depth first: enumerating a clip lists
     // them after its own properties, the child at the highest depth first.
     virtual std::vector<std::string> childNames(Object* clip) = 0;

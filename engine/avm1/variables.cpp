@@ -113,6 +113,89 @@ Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holde
     return foundOn(nullptr);
 }
 
+namespace {
+
+bool cacheHolds(Machine& vm, const Frame& frame, StringCell* name, const NameCache& cache) {
+    return cache.filled && cache.name == name && cache.scope == frame.scope &&
+           cache.target == frame.target && cache.function == frame.isFunction() &&
+           cache.namesVersion == vm.namesVersion() &&
+           cache.childNamesVersion == vm.childNamesVersion();
+}
+
+// Where a lookup of `key` finds a data property, found again the way lookupVariable goes while
+// watching the names of every object passed. Null when the answer cannot be remembered: a
+// special name, a clip's own answer or an accessor, an array on the way (its elements are names
+// that change without a property) or a function's locals object (made per call, so the answer
+// would never be asked again).
+struct Way {
+    Object* holder = nullptr;
+    Object* level = nullptr;
+    const Property* property = nullptr;
+};
+
+Way watchWay(Machine& vm, Frame& frame, StringCell* name, StringCell* key) {
+    if (key == vm.names().proto) return {};
+    Value special;
+    std::uint64_t* version = &vm.namesVersion();
+    Way way;
+    bool ended = false;
+    auto pass = [&](Object* start) {
+        Object* object = start;
+        for (int depth = 0; object && depth < Machine::maxProtoDepth; ++depth) {
+            if (object->kind() == ObjectKind::Array || object->kind() == ObjectKind::Activation ||
+                (object->hasSpecials() && object->getSpecial(vm, key, special))) {
+                ended = true;
+                return;
+            }
+            object->watchNames(version);
+            if (const Property* property = object->findOwn(key)) {
+                ended = true;
+                if (!property->isAccessor()) way = {start, object, property};
+                return;
+            }
+            object = object->proto();
+        }
+    };
+    for (Scope* s = frame.scope; s && !ended; s = s->parent)
+        pass(s->object);
+    if (!ended && !frame.isFunction() && frame.target) pass(frame.target);
+    if (!ended) {
+        if (specialVariable(vm, frame, name->view(), special)) return {};
+        pass(vm.global());
+    }
+    return way;
+}
+
+} // namespace
+
+Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holder,
+                     NameCache* cache) {
+    if (!cache) return lookupVariable(vm, frame, name, holder);
+    if (cacheHolds(vm, frame, name, *cache)) {
+        const std::vector<Property>& properties = cache->level->properties();
+        if (cache->slot < properties.size()) {
+            if (holder) *holder = cache->holder;
+            return properties[cache->slot].value;
+        }
+    }
+    Value found = lookupVariable(vm, frame, name, holder);
+    cache->filled = false;
+    if (vm.unwinding()) return found;
+    const Way way = watchWay(vm, frame, name, vm.key(name));
+    if (!way.property) return found;
+    cache->name = name;
+    cache->scope = frame.scope;
+    cache->target = frame.target;
+    cache->holder = way.holder;
+    cache->level = way.level;
+    cache->function = frame.isFunction();
+    cache->slot = std::uint32_t(way.property - way.level->properties().data());
+    cache->namesVersion = vm.namesVersion();
+    cache->childNamesVersion = vm.childNamesVersion();
+    cache->filled = true;
+    return found;
+}
+
 bool splitVariablePath(std::string_view text, std::string_view& path, std::string_view& var) {
     // Most names are plain: one pass tells, before the searches from either end.
     if (std::none_of(text.begin(), text.end(),
@@ -190,7 +273,7 @@ Object* resolveTarget(Machine& vm, Frame& frame, const Value& target) {
     return isDisplay(vm, object) ? object : nullptr;
 }
 
-Value getVariable(Machine& vm, Frame& frame, StringCell* name) {
+Value getVariable(Machine& vm, Frame& frame, StringCell* name, NameCache* cache) {
     std::string_view path, var;
     if (!name->plainName() && splitVariablePath(name->view(), path, var)) {
         Value holder = resolvePath(vm, frame, path);
@@ -198,7 +281,7 @@ Value getVariable(Machine& vm, Frame& frame, StringCell* name) {
         Object* object = holder.asObject();
         return object ? vm.getMember(object, vm.intern(var)) : Value();
     }
-    return lookupVariable(vm, frame, name);
+    return lookupVariable(vm, frame, name, nullptr, cache);
 }
 
 void setVariable(Machine& vm, Frame& frame, StringCell* name, const Value& value) {

@@ -18,8 +18,26 @@ Object* parentOf(Machine& vm, Object* clip);
 Value resolvePath(Machine& vm, Frame& frame, std::string_view path);
 // The display object a target path names, or null.
 Object* resolveTarget(Machine& vm, Frame& frame, const Value& target);
-// A variable by name or by path ("a.b.x", "/a:x").
-Value getVariable(Machine& vm, Frame& frame, StringCell* name);
+// Where a plain name led at one action, remembered while nothing it depended on has changed:
+// the frame's scope chain and timeline, the own names and prototypes of every object the lookup
+// passed, and the children clips find by name. Only a data property is remembered; a name a
+// clip answers itself, a getter, an array on the way or a function's locals object are looked
+// up every time.
+struct NameCache {
+    StringCell* name = nullptr;
+    Scope* scope = nullptr;
+    Object* target = nullptr;
+    Object* holder = nullptr; // where the lookup found it: a scope object, timeline or global
+    Object* level = nullptr;  // the object on the holder's prototype chain that has it
+    std::uint64_t namesVersion = 0;
+    std::uint64_t childNamesVersion = 0;
+    std::uint32_t slot = 0; // the property's position in the level's table
+    bool function = false;
+    bool filled = false;
+};
+
+// A variable by name or by path ("a.b.x", "/a:x"); a plain name through `cache` when given.
+Value getVariable(Machine& vm, Frame& frame, StringCell* name, NameCache* cache = nullptr);
 void setVariable(Machine& vm, Frame& frame, StringCell* name, const Value& value);
 
 // The object a function frame's locals live on, made now if the call went without one; the
@@ -29,6 +47,9 @@ Object* localsOf(Machine& vm, Frame& frame);
 // A plain name along the scope chain, the timeline, the special names and the globals. `holder`,
 // when asked for, gets the object the name was found on (null when none holds it).
 Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holder = nullptr);
+// The same, answered by `cache` while it holds and remembered in it when it can be.
+Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holder,
+                     NameCache* cache);
 // Where a name lives along the frame's scope chain, the timeline and the globals; null if nowhere.
 Object* findVariableHolder(Machine& vm, Frame& frame, StringCell* name);
 // Splits "path:var" or "path.var" into its parts; false for a plain name.

@@ -346,6 +346,8 @@ public:
         return child ? objectOf(*child) : nullptr;
     }
 
+    const std::uint64_t& childNamesVersion() override { return m_player.childNamesVersion(); }
+
     std::vector<std::string> childNames(Object* object) override {
         std::vector<std::string> names;
         if (display::MovieClip* clip = clipOf(object))

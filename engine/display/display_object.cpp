@@ -3,6 +3,7 @@
 #include "engine/display/edit_text.h"
 #include "engine/display/movie_clip.h"
 #include "engine/display/player.h"
+#include "engine/display/player_impl.h"
 
 #include <cmath>
 #include <numbers>
@@ -76,6 +77,7 @@ MovieClip* DisplayObject::parent() const {
 
 void DisplayObject::setName(std::string name) {
     m_name = std::move(name);
+    ++PlayerImpl::of(player()).childNamesVersion;
 }
 
 void DisplayObject::setMatrix(const Matrix& matrix) {

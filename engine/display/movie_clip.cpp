@@ -312,6 +312,7 @@ int MovieClip::nextHighestDepth() const {
 
 void MovieClip::insertChild(std::unique_ptr<DisplayObject> child, int depth) {
     if (DisplayObject* existing = childAtDepth(depth)) removeChild(*existing);
+    ++PlayerImpl::of(player()).childNamesVersion;
     child->m_parent = this;
     child->m_depth = depth;
     DisplayObject* raw = child.get();
@@ -329,6 +330,7 @@ std::unique_ptr<DisplayObject> MovieClip::takeChild(DisplayObject& child) {
     if (it == m_owned.end()) return nullptr;
     std::unique_ptr<DisplayObject> taken = std::move(*it);
     m_owned.erase(it);
+    ++PlayerImpl::of(player()).childNamesVersion;
     if (child.visible()) markDirty();
     return taken;
 }
@@ -338,6 +340,7 @@ void MovieClip::removeChild(DisplayObject& child) {
 }
 
 void MovieClip::reorder() {
+    ++PlayerImpl::of(player()).childNamesVersion;
     std::stable_sort(
         m_childrenByDepth.begin(), m_childrenByDepth.end(),
         [](const DisplayObject* a, const DisplayObject* b) { return a->depth() < b->depth(); });

@@ -373,6 +373,10 @@ std::uint16_t Player::scriptTimeoutSeconds() const {
     return library().scriptTimeoutSeconds;
 }
 
+const std::uint64_t& Player::childNamesVersion() const {
+    return m_impl->childNamesVersion;
+}
+
 MovieClip* Player::level(int number) const {
     auto it = m_impl->levels.find(number);
     return it == m_impl->levels.end() ? nullptr : it->second.root.get();

@@ -84,6 +84,9 @@ public:
 
     MovieClip* root() const { return level(0); }
     MovieClip* level(int number) const;
+    // Moves on whenever a clip's children by name could answer differently (a child added,
+    // removed, renamed, or moved in depth): scripts that remember where a name led check it.
+    const std::uint64_t& childNamesVersion() const;
     // The levels in drawing order (lowest number first).
     std::vector<MovieClip*> levels() const;
 

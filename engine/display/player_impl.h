@@ -116,6 +116,9 @@ public:
     int scriptNesting = 0;
     std::vector<std::unique_ptr<DisplayObject>> removedObjects;
     int instanceCounter = 0; // names of unnamed placed clips: "instance1", ...
+    // Counts changes to what finding a child by name could answer (a child added, removed,
+    // renamed or moved in depth), for lookups that remember a name's answer.
+    std::uint64_t childNamesVersion = 0;
 
     InputModel input{*this};
 };

@@ -102,6 +102,34 @@ TEST_F(Avm1Host, ScriptsSeeTheDisplay) {
     EXPECT_EQ(trace, expected);
 }
 
+// A name's lookup is remembered per action while nothing on its way changes: a property added
+// to or deleted from the timeline or a prototype before the global, and a child clip that
+// takes, loses or gives up the name, all show at once, at top level and in a function.
+TEST_F(Avm1Host, RememberedNamesFollowEveryChangeOnTheirWay) {
+    load("_global.g = function() { return 'global'; };"
+         "function inFunction() { return typeof g == 'function' ? g() : typeof g; }"
+         "var c;"
+         "function change(k) {"
+         "  if (k == 1) _root.g = function() { return 'timeline'; };"
+         "  if (k == 2) delete _root.g;"
+         "  if (k == 3) Object.prototype.g = function() { return 'prototype'; };"
+         "  if (k == 4) delete Object.prototype.g;"
+         "  if (k == 5) c = createEmptyMovieClip('g', 1);"
+         "  if (k == 6) c._name = 'other';"
+         "  if (k == 7) c._name = 'g';"
+         "  if (k == 8) c.removeMovieClip();"
+         "}"
+         "var seen = [];"
+         "for (var k = 0; k < 9; k++) {"
+         "  change(k); seen.push(inFunction() + '/' + (typeof g == 'function' ? g() : typeof g));"
+         "}"
+         "trace(seen.join(' '));");
+    EXPECT_EQ(trace, std::vector<std::string>{
+                         "global/global timeline/timeline global/global prototype/prototype "
+                         "global/global movieclip/movieclip global/global movieclip/movieclip "
+                         "global/global"});
+}
+
 // for..in over a clip lists its own properties, newest first, then its named children from
 // the highest depth down; a child a property shadows is listed once.
 TEST_F(Avm1Host, EnumeratingAClipListsItsChildren) {

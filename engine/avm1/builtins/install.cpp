@@ -47,6 +47,7 @@ void defineNativeAccessor(Machine& vm, Object* object, std::string_view name, Na
     Property* p = object->findOwn(key);
     p->getter = vm.newNative(getter);
     p->setter = setter ? vm.newNative(setter) : nullptr;
+    object->namesChanged();
 }
 
 } // namespace avm1

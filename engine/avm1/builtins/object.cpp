@@ -69,6 +69,7 @@ Value addProperty(Machine& vm, const CallInfo& info) {
     p->getter = getter;
     p->setter = setter;
     p->value = Value();
+    o->namesChanged();
     return Value(true);
 }
 
