@@ -205,6 +205,10 @@ bool DecodedBlock::decodePush(Machine& vm, Payload p, Instruction& instruction) 
     }
     instruction.pushBegin = std::uint32_t(before);
     instruction.pushEnd = std::uint32_t(m_pushItems.size());
+    const std::size_t count = m_pushItems.size() - before;
+    auto kind = [&](std::size_t i) { return int(m_pushItems[before + i].kind); };
+    if (count == 1) instruction.pushForm = std::uint8_t(pushFormOf(kind(0)));
+    if (count == 2) instruction.pushForm = std::uint8_t(pushFormOf(kind(0), kind(1)));
     return true;
 }
 

@@ -70,12 +70,23 @@ struct PushItem {
     Value value;
 };
 
+// Push records of one or two values, the most common by far, run by a case made for the kinds
+// of their values: the form numbers the kind pairs. 0: any other record.
+constexpr int pushKinds = 3;
+constexpr int pushFormOf(int kind) {
+    return 1 + kind;
+}
+constexpr int pushFormOf(int first, int second) {
+    return 1 + pushKinds + first * pushKinds + second;
+}
+
 struct Instruction {
     // End for an action that cannot be decoded (too short for its layout, or past the block):
     // the list ends at it, before it runs.
     std::uint8_t op = 0;
     bool stop = false; // while decoding: the action cannot be decoded
     std::uint8_t reg = 0;                     // StoreRegister
+    std::uint8_t pushForm = 0;                // Push: see pushFormOf
     std::uint32_t payload = 0;                // first byte after the code (and length)
     std::uint32_t next = 0;                   // the action laid out after this one
     std::uint32_t target = 0;                 // Jump and If: where the branch goes

@@ -198,22 +198,68 @@ FunctionObject* defineFunction(Machine& vm, Frame& frame, Payload& p, bool versi
     return vm.newScriptFunction(std::move(script));
 }
 
+template <PushItem::Kind kind>
+[[gnu::always_inline]] inline void pushItem(Frame& frame, Stack& stack, const PushItem& item) {
+    if constexpr (kind == PushItem::Kind::Value) {
+        stack.push(item.value);
+    } else if constexpr (kind == PushItem::Kind::Register) {
+        stack.push(item.index < frame.registers.size() ? frame.registers[item.index] : Value());
+    } else {
+        // A constant outside the pool, or before any pool, is undefined.
+        stack.push(frame.pool && item.index < frame.pool->strings.size()
+                       ? Value(frame.pool->strings[item.index])
+                       : Value());
+    }
+}
+
 // Pushes the values of a decoded Push record; registers and pool constants are read now.
+void pushValues(Frame& frame, Stack& stack, std::span<const PushItem> items);
+
+// A Push record by its form: one or two values without a loop or a test of their kinds.
+[[gnu::always_inline]] inline void pushRecord(Frame& frame, Stack& stack, int form,
+                                              std::span<const PushItem> items) {
+    using K = PushItem::Kind;
+    constexpr K V = K::Value, R = K::Register, C = K::Constant;
+#define AVM1_PUSH_ONE(a)                                                                           \
+    case pushFormOf(int(a)):                                                                       \
+        pushItem<a>(frame, stack, items[0]);                                                       \
+        return;
+#define AVM1_PUSH_TWO(a, b)                                                                        \
+    case pushFormOf(int(a), int(b)):                                                               \
+        pushItem<a>(frame, stack, items[0]);                                                       \
+        pushItem<b>(frame, stack, items[1]);                                                       \
+        return;
+    switch (form) {
+        AVM1_PUSH_ONE(V)
+        AVM1_PUSH_ONE(R)
+        AVM1_PUSH_ONE(C)
+        AVM1_PUSH_TWO(V, V)
+        AVM1_PUSH_TWO(V, R)
+        AVM1_PUSH_TWO(V, C)
+        AVM1_PUSH_TWO(R, V)
+        AVM1_PUSH_TWO(R, R)
+        AVM1_PUSH_TWO(R, C)
+        AVM1_PUSH_TWO(C, V)
+        AVM1_PUSH_TWO(C, R)
+        AVM1_PUSH_TWO(C, C)
+    default:
+        pushValues(frame, stack, items);
+    }
+#undef AVM1_PUSH_ONE
+#undef AVM1_PUSH_TWO
+}
+
 void pushValues(Frame& frame, Stack& stack, std::span<const PushItem> items) {
     for (const PushItem& item : items) {
         switch (item.kind) {
         case PushItem::Kind::Value:
-            stack.push(item.value);
+            pushItem<PushItem::Kind::Value>(frame, stack, item);
             break;
         case PushItem::Kind::Register:
-            stack.push(item.index < frame.registers.size() ? frame.registers[item.index] : Value());
+            pushItem<PushItem::Kind::Register>(frame, stack, item);
             break;
         case PushItem::Kind::Constant:
-            // A constant outside the pool, or before any pool, is undefined.
-            if (frame.pool && item.index < frame.pool->strings.size())
-                stack.push(Value(frame.pool->strings[item.index]));
-            else
-                stack.push(Value());
+            pushItem<PushItem::Kind::Constant>(frame, stack, item);
             break;
         }
     }
@@ -749,7 +795,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
 
         // --- stack and arithmetic
         case Op::Push:
-            pushValues(frame, stack, block.pushItems(instruction));
+            pushRecord(frame, stack, instruction.pushForm, block.pushItems(instruction));
             break;
         case Op::Pop:
             stack.pop();
