@@ -126,6 +126,9 @@ std::uint32_t DecodedBlock::decode(Machine& vm, std::uint32_t pc) {
         } else if (op == std::uint8_t(Op::GetVariable) || op == std::uint8_t(Op::CallFunction) ||
                    op == std::uint8_t(Op::NewObject)) {
             instruction.nameCache = &m_nameCaches.emplace_back();
+        } else if (op == std::uint8_t(Op::DefineFunction) ||
+                   op == std::uint8_t(Op::DefineFunction2)) {
+            instruction.function = &m_functions.emplace_back();
         }
     }
     // The list ends at an action that cannot be decoded, as it does at an End action.
@@ -216,6 +219,12 @@ void DecodedBlock::trace(Tracer& tracer) const {
     for (const PushItem& item : m_pushItems)
         if (item.kind == PushItem::Kind::Value && item.value.isString())
             tracer.mark(item.value.asString());
+    for (const FunctionTemplate& function : m_functions) {
+        tracer.mark(function.script.name);
+        if (function.script.parameters)
+            for (const FunctionObject::Parameter& parameter : *function.script.parameters)
+                tracer.mark(parameter.name);
+    }
 }
 
 DecodedBlock& decodedBlock(Machine& vm, const Code& code) {

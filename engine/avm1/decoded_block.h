@@ -80,6 +80,14 @@ constexpr int pushFormOf(int first, int second) {
     return 1 + pushKinds + first * pushKinds + second;
 }
 
+// What a DefineFunction action makes the same every time it runs, read from its bytes once:
+// the function's script without its code, scope, pool and timeline.
+struct FunctionTemplate {
+    bool made = false;
+    FunctionObject::Script script;
+    std::uint32_t bodyEnd = 0;
+};
+
 struct Instruction {
     // End for an action that cannot be decoded (too short for its layout, or past the block):
     // the list ends at it, before it runs.
@@ -92,6 +100,7 @@ struct Instruction {
     std::uint32_t target = 0;                 // Jump and If: where the branch goes
     std::uint32_t pushBegin = 0, pushEnd = 0; // Push: its values in the block's item list
     NameCache* nameCache = nullptr;           // GetVariable, CallFunction, NewObject
+    FunctionTemplate* function = nullptr;     // DefineFunction, DefineFunction2
 };
 
 class DecodedBlock {
@@ -128,7 +137,9 @@ private:
     std::vector<std::uint32_t> m_indexAt; // per byte: 1 + instruction index, 0 not yet decoded
     std::vector<Instruction> m_instructions;
     std::vector<PushItem> m_pushItems;
-    std::deque<NameCache> m_nameCaches; // never move: instructions point at them
+    // These never move: instructions point at them.
+    std::deque<NameCache> m_nameCaches;
+    std::deque<FunctionTemplate> m_functions;
 };
 
 // The decoded form of `code` for `vm`, made on first use and kept with the code.

@@ -73,11 +73,6 @@ StringCell* Heap::intern(std::string_view text) {
     return cell;
 }
 
-StringCell* Heap::intern(StringCell* cell) {
-    if (cell->m_interned) return cell;
-    return intern(cell->view());
-}
-
 StringCell* Heap::folded(StringCell* interned) {
     if (interned->m_folded) return interned->m_folded;
     const std::string lower = base::lowerAscii(interned->view());

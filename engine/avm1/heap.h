@@ -186,7 +186,7 @@ public:
     StringCell* concat(StringCell* a, StringCell* b, std::size_t maxBytes);
     // The one interned cell for `text`.
     StringCell* intern(std::string_view text);
-    StringCell* intern(StringCell* cell);
+    StringCell* intern(StringCell* cell) { return cell->m_interned ? cell : intern(cell->view()); }
     // The interned lower-case form of an interned cell.
     StringCell* folded(StringCell* interned);
 

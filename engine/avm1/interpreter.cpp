@@ -149,7 +149,7 @@ bool needsActivation(const FunctionObject::Script& script, const std::uint8_t* b
     if (!script.isFunction2) return true;
     for (const auto& pair : covered)
         if (!(script.flags & (pair[0] | pair[1]))) return true;
-    for (const FunctionObject::Parameter& parameter : script.parameters)
+    for (const FunctionObject::Parameter& parameter : *script.parameters)
         if (parameter.reg == 0) return true;
     for (std::uint32_t pc = script.begin; pc < script.end; ++pc) {
         switch (static_cast<Op>(bytes[pc])) {
@@ -167,30 +167,39 @@ bool needsActivation(const FunctionObject::Script& script, const std::uint8_t* b
     return false;
 }
 
-FunctionObject* defineFunction(Machine& vm, Frame& frame, Payload& p, bool version2,
-                               std::uint32_t bodyBegin, std::uint32_t& bodyEnd) {
-    FunctionObject::Script script;
+// Reads what a DefineFunction action makes the same every time: names, parameters, flags and
+// the body's range.
+void readFunctionTemplate(Machine& vm, const Frame& frame, Payload& p, bool version2,
+                          std::uint32_t bodyBegin, FunctionTemplate& made) {
+    FunctionObject::Script& script = made.script;
     std::string_view name = p.string();
     std::uint16_t count = p.u16();
     if (version2) {
         script.registerCount = p.u8();
         script.flags = p.u16();
     }
+    auto parameters = std::make_shared<std::vector<FunctionObject::Parameter>>();
     for (std::uint16_t i = 0; i < count && !p.atEnd(); ++i) {
         std::uint8_t reg = version2 ? p.u8() : 0;
-        script.parameters.push_back({vm.intern(p.string()), reg});
+        parameters->push_back({vm.intern(p.string()), reg});
     }
+    script.parameters = std::move(parameters);
     std::uint16_t codeSize = p.u16();
-    bodyEnd =
+    made.bodyEnd =
         std::min<std::uint32_t>(bodyBegin + codeSize, std::uint32_t(frame.code->bytes.size()));
-    script.code = *frame.codeOwner;
     script.begin = bodyBegin;
-    script.end = bodyEnd;
+    script.end = made.bodyEnd;
     script.name = vm.intern(name);
     script.isFunction2 = version2;
+    script.needsActivation = needsActivation(script, frame.code->bytes.data());
+    made.made = true;
+}
+
+FunctionObject* defineFunction(Machine& vm, Frame& frame, const FunctionTemplate& made) {
+    FunctionObject::Script script = made.script;
+    script.code = *frame.codeOwner;
     script.pool = frame.pool;
     script.target = frame.target;
-    script.needsActivation = needsActivation(script, frame.code->bytes.data());
     // Closures see the chain they were made in; top-level code adds its timeline.
     if (frame.activationDeferred) localsOf(vm, frame);
     script.scope =
@@ -346,14 +355,15 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
         if (vm.unwinding()) return Value();
         return vm.callFromScript(method, Value(vm.toObject(objectValue)), args);
     }
-    // One walk finds the method and, for a data member, the level it is on (the method's home).
+    // One walk finds the method and the level it is on (the method's home); a member an array
+    // or a clip answers itself has none.
     Value method;
     Object* home = nullptr;
     bool found = vm.findMember(object, name, method, &home);
     if (vm.unwinding()) return Value();
     if (!found) method = resolveMissingMember(vm, object, name);
     if (vm.unwinding()) return Value();
-    vm.setNextHome(home ? home : vm.holderOf(object, name));
+    vm.setNextHome(home);
     return vm.callFromScript(method, objectValue, args);
 }
 
@@ -1259,10 +1269,13 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
         case Op::DefineFunction:
         case Op::DefineFunction2: {
-            Payload p(bytes, payload, next);
-            std::uint32_t bodyEnd = next;
-            FunctionObject* function =
-                defineFunction(vm, frame, p, op == Op::DefineFunction2, next, bodyEnd);
+            FunctionTemplate& made = *instruction.function;
+            if (!made.made) {
+                Payload p(bytes, payload, next);
+                readFunctionTemplate(vm, frame, p, op == Op::DefineFunction2, next, made);
+            }
+            const std::uint32_t bodyEnd = made.bodyEnd;
+            FunctionObject* function = defineFunction(vm, frame, made);
             StringCell* name = function->script().name;
             if (name->view().empty()) {
                 stack.push(Value(function));

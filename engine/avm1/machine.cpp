@@ -338,12 +338,12 @@ bool Machine::findMember(Object* object, StringCell* name, Value& out, Object** 
     for (int depth = 0; o && depth < maxProtoDepth; ++depth, o = o->proto()) {
         if (o->hasSpecials() && o->getSpecial(*this, k, out)) return true;
         if (Property* p = o->findOwn(k)) {
+            if (holder) *holder = o;
             if (p->isAccessor()) {
                 out = call(Value(p->getter), Value(object), {});
                 return true;
             }
             out = p->value;
-            if (holder) *holder = o;
             return true;
         }
     }
@@ -399,13 +399,14 @@ void Machine::setMember(Object* object, StringCell* name, const Value& value) {
     // A setter defined on a prototype applies to the instance.
     Object* o = object->proto();
     for (int depth = 0; o && depth < maxProtoDepth; ++depth, o = o->proto()) {
+        if (!o->mayHaveAccessors()) continue;
         if (Property* p = o->findOwn(k); p && p->isAccessor()) {
             Value arg[1] = {stored};
             if (p->setter) call(Value(p->setter), Value(object), arg);
             return;
         }
     }
-    object->define(interned, k, stored);
+    object->defineNew(interned, k, stored);
     m_heap.charge(Object::propertyBytes);
 }
 
@@ -692,9 +693,10 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
         }
         if (flags & 0x0100) preload(Value(m_global));
     }
-    for (std::size_t i = 0; i < script.parameters.size(); ++i) {
+    const std::size_t parameterCount = script.parameters ? script.parameters->size() : 0;
+    for (std::size_t i = 0; i < parameterCount; ++i) {
         Value arg = i < args.size() ? args[i] : Value();
-        const auto& parameter = script.parameters[i];
+        const auto& parameter = (*script.parameters)[i];
         if (script.isFunction2 && parameter.reg != 0) {
             if (parameter.reg < frame.registers.size()) frame.registers[parameter.reg] = arg;
         } else {

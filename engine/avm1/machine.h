@@ -170,8 +170,8 @@ public:
     void defineOwn(Object* object, StringCell* name, Value value, std::uint8_t flags = 0);
     // getMember for a member that exists: false (and `out` untouched) when neither the object
     // nor its prototypes have it; one walk where hasMember and getMember would take two.
-    // `holder`, when asked for, gets the prototype level whose own table held a data member (what
-    // holderOf answers); null when the member came another way.
+    // `holder`, when asked for, gets the prototype level whose own table held the member, a
+    // getter's included (what holderOf answers); null when the object answered it itself.
     bool findMember(Object* object, StringCell* name, Value& out, Object** holder = nullptr);
     // Enumerable names of the object and its prototypes, newest first.
     std::vector<StringCell*> enumerate(Object* object);

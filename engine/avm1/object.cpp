@@ -45,6 +45,10 @@ void Object::define(StringCell* name, StringCell* key, Value value, std::uint8_t
         p->getter = p->setter = nullptr;
         return;
     }
+    defineNew(name, key, value, flags);
+}
+
+void Object::defineNew(StringCell* name, StringCell* key, Value value, std::uint8_t flags) {
     namesChanged();
     // Most objects get a few properties one after another (a constructor's fields): room for
     // three at once saves two reallocations.
@@ -290,8 +294,9 @@ void ConstantPool::trace(Tracer& tracer) {
 void FunctionObject::trace(Tracer& tracer) {
     Object::trace(tracer);
     tracer.mark(m_script.name);
-    for (const Parameter& p : m_script.parameters)
-        tracer.mark(p.name);
+    if (m_script.parameters)
+        for (const Parameter& p : *m_script.parameters)
+            tracer.mark(p.name);
     tracer.mark(m_script.scope);
     tracer.mark(m_script.pool);
     tracer.mark(m_script.target);

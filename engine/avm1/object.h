@@ -81,6 +81,19 @@ public:
     const std::vector<Property>& properties() const { return m_properties; }
     // Adds or overwrites an own data property, ignoring ReadOnly (for the runtime's own setup).
     void define(StringCell* name, StringCell* key, Value value, std::uint8_t flags = 0);
+    // Adds an own data property the object is known not to have.
+    void defineNew(StringCell* name, StringCell* key, Value value, std::uint8_t flags = 0);
+    // Makes an own property a getter (and setter) pair.
+    void makeAccessor(Property* property, Object* getter, Object* setter) {
+        property->getter = getter;
+        property->setter = setter;
+        property->value = Value();
+        m_hasAccessors = true;
+        namesChanged();
+    }
+    // Whether any own property was ever made an accessor: stores to an instance look for a
+    // setter only on prototypes that have had one.
+    bool mayHaveAccessors() const { return m_hasAccessors; }
     bool removeOwn(StringCell* key);
 
     // Special own properties of arrays and display objects take precedence over the table.
@@ -170,6 +183,7 @@ private:
     ObjectKind m_kind;
     bool m_hasSpecials = false;
     bool m_namesWatched = false;
+    bool m_hasAccessors = false;
     std::vector<Property> m_properties;
     std::unique_ptr<Extras> m_extras;
 };
@@ -292,7 +306,8 @@ public:
     struct Script {
         std::shared_ptr<const Code> code;
         std::uint32_t begin = 0, end = 0; // body range in the code
-        std::vector<Parameter> parameters;
+        // Shared by every function one DefineFunction action makes.
+        std::shared_ptr<const std::vector<Parameter>> parameters;
         StringCell* name = nullptr;
         bool isFunction2 = false;
         std::uint16_t flags = 0; // DefineFunction2 preload and suppress flags
@@ -319,8 +334,7 @@ public:
     const Script& script() const { return m_script; }
     void trace(Tracer& tracer) override;
     std::size_t footprint() const override {
-        return sizeof(*this) + tableFootprint() +
-               m_script.parameters.capacity() * sizeof(Parameter);
+        return sizeof(*this) + tableFootprint();
     }
 
 private:

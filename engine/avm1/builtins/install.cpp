@@ -45,9 +45,7 @@ void defineNativeAccessor(Machine& vm, Object* object, std::string_view name, Na
     StringCell* key = vm.key(interned);
     object->define(interned, key, Value(), DontEnum | DontDelete);
     Property* p = object->findOwn(key);
-    p->getter = vm.newNative(getter);
-    p->setter = setter ? vm.newNative(setter) : nullptr;
-    object->namesChanged();
+    object->makeAccessor(p, vm.newNative(getter), setter ? vm.newNative(setter) : nullptr);
 }
 
 } // namespace avm1

@@ -66,10 +66,7 @@ Value addProperty(Machine& vm, const CallInfo& info) {
     StringCell* key = vm.key(interned);
     if (!o->findOwn(key)) o->define(interned, key, Value());
     Property* p = o->findOwn(key);
-    p->getter = getter;
-    p->setter = setter;
-    p->value = Value();
-    o->namesChanged();
+    o->makeAccessor(p, getter, setter);
     return Value(true);
 }
 
