@@ -206,7 +206,8 @@ TEST(SwfBitFields, ExtendedStyleCountsDependOnTheShapeGeneration) {
                        0x10, 0x20, 0x30, 0x00, 0x10, 0x00};
     auto decoded = swf::decodeTagBody(22, shape2, 7);
     ASSERT_TRUE(decoded.ok()) << decoded.error().describe();
-    auto& shape = std::get<swf::DefineShape>(*decoded);
+    ASSERT_NE(swf::bodyAs<swf::DefineShape>(*decoded), nullptr);
+    auto& shape = *swf::bodyAs<swf::DefineShape>(*decoded);
     ASSERT_EQ(shape.shape.styles.fills.size(), 1u);
     EXPECT_TRUE(shape.shape.styles.fillCountExtended);
     swf::Tag tag{22, swf::HeaderForm::Short, 0, *decoded};
@@ -221,7 +222,8 @@ TEST(SwfBitFields, ExtendedStyleCountsDependOnTheShapeGeneration) {
     shape1.insert(shape1.end(), {0x00, 0x80, 0x00});
     auto many = swf::decodeTagBody(2, shape1, 7);
     ASSERT_TRUE(many.ok()) << many.error().describe();
-    EXPECT_EQ(std::get<swf::DefineShape>(*many).shape.styles.fills.size(), 255u);
+    ASSERT_NE(swf::bodyAs<swf::DefineShape>(*many), nullptr);
+    EXPECT_EQ(swf::bodyAs<swf::DefineShape>(*many)->shape.styles.fills.size(), 255u);
 }
 
 TEST(SwfBitFields, EveryStyleChangeFlagRoundTrips) {
@@ -257,8 +259,10 @@ TEST(SwfBitFields, EveryStyleChangeFlagRoundTrips) {
     ASSERT_TRUE(body.ok()) << body.error().describe();
     auto back = swf::decodeTagBody(tag.code, *body, 7);
     ASSERT_TRUE(back.ok()) << back.error().describe();
-    EXPECT_EQ(std::get<swf::DefineShape>(*back), shape);
-    EXPECT_EQ(std::get<swf::DefineShape>(*back).shape.newStyles[0].fillBits, 2)
+    const auto* decoded = swf::bodyAs<swf::DefineShape>(*back);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(*decoded, shape);
+    EXPECT_EQ(decoded->shape.newStyles[0].fillBits, 2)
         << "index widths follow the new style arrays";
 }
 
