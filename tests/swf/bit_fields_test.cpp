@@ -6,6 +6,7 @@
 #include "swf/record_codec.h"
 #include "swf/writer.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -264,6 +265,45 @@ TEST(SwfBitFields, EveryStyleChangeFlagRoundTrips) {
     EXPECT_EQ(*decoded, shape);
     EXPECT_EQ(decoded->shape.newStyles[0].fillBits, 2)
         << "index widths follow the new style arrays";
+}
+
+TEST(SwfBitFields, EdgesOfEveryWidthAndFormComeBack) {
+    // Each edge form at each field width from 2 to 17 bits, at both ends of its range; short
+    // edges are decoded from one window of bits, long curves and the last bytes field by field.
+    swf::DefineShape shape;
+    shape.id = 1;
+    shape.shape.records = {swf::ShapeRecord::moveTo(-7, 9)};
+    for (int width = 2; width <= 17; ++width) {
+        const std::int32_t high = (1 << (width - 1)) - 1, low = -(1 << (width - 1));
+        for (std::int32_t v : {high, low}) {
+            shape.shape.records.push_back(swf::ShapeRecord::line(v, -v - 1));
+            shape.shape.records.push_back(swf::ShapeRecord::line(0, v));
+            shape.shape.records.push_back(swf::ShapeRecord::line(v, 0));
+            shape.shape.records.push_back(swf::ShapeRecord::curve(v, 1, -1, v));
+        }
+    }
+    swf::Tag tag{static_cast<std::uint16_t>(swf::TagCode::DefineShape), swf::HeaderForm::Auto, 0,
+                 shape};
+    auto body = swf::encodeTagBody(tag, 7);
+    ASSERT_TRUE(body.ok()) << body.error().describe();
+    auto back = swf::decodeTagBody(tag.code, *body, 7);
+    ASSERT_TRUE(back.ok()) << back.error().describe();
+    const auto* decoded = swf::bodyAs<swf::DefineShape>(*back);
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(decoded->shape.records.size(), shape.shape.records.size());
+    for (std::size_t i = 0; i < shape.shape.records.size(); ++i) {
+        const auto& record = decoded->shape.records[i];
+        EXPECT_EQ(record, shape.shape.records[i]) << "record " << i;
+        if (record.type == swf::ShapeRecordType::StyleChange) continue;
+        using swf::io::signedBits;
+        const unsigned width = std::max({2u, signedBits(record.x), signedBits(record.y),
+                                         signedBits(record.anchorX), signedBits(record.anchorY)});
+        EXPECT_EQ(record.numBits + 2u, width) << "record " << i;
+    }
+    swf::Tag again{tag.code, swf::HeaderForm::Auto, 0, *back};
+    auto rewritten = swf::encodeTagBody(again, 7);
+    ASSERT_TRUE(rewritten.ok());
+    EXPECT_EQ(*rewritten, *body);
 }
 
 } // namespace
