@@ -8,10 +8,35 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// `shape` written as a `code` tag and read back (nothing when either fails); `body` gets the
+// written bytes.
+std::optional<swf::DefineShape> writtenAndRead(swf::TagCode code, const swf::DefineShape& shape,
+                                               Bytes* body = nullptr) {
+    swf::Tag tag{static_cast<std::uint16_t>(code), swf::HeaderForm::Auto, 0, shape};
+    auto written = swf::encodeTagBody(tag, 7);
+    if (!written.ok()) {
+        ADD_FAILURE() << written.error().describe();
+        return std::nullopt;
+    }
+    auto read = swf::decodeTagBody(tag.code, *written, 7);
+    if (!read.ok()) {
+        ADD_FAILURE() << read.error().describe();
+        return std::nullopt;
+    }
+    const auto* decoded = swf::bodyAs<swf::DefineShape>(*read);
+    if (!decoded) {
+        ADD_FAILURE() << "read back as another tag";
+        return std::nullopt;
+    }
+    if (body) *body = *written;
+    return *decoded;
+}
 
 TEST(SwfBitFields, StageRectangleOfFifteenBitFields) {
     const Bytes stage{0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, 0xAB};
@@ -254,14 +279,8 @@ TEST(SwfBitFields, EveryStyleChangeFlagRoundTrips) {
         if (flag == swf::FillStyle1Change) only.fillStyle1 = 3;
         shape.shape.records.push_back(only);
     }
-    swf::Tag tag{static_cast<std::uint16_t>(swf::TagCode::DefineShape3), swf::HeaderForm::Auto, 0,
-                 shape};
-    auto body = swf::encodeTagBody(tag, 7);
-    ASSERT_TRUE(body.ok()) << body.error().describe();
-    auto back = swf::decodeTagBody(tag.code, *body, 7);
-    ASSERT_TRUE(back.ok()) << back.error().describe();
-    const auto* decoded = swf::bodyAs<swf::DefineShape>(*back);
-    ASSERT_NE(decoded, nullptr);
+    auto decoded = writtenAndRead(swf::TagCode::DefineShape3, shape);
+    ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, shape);
     EXPECT_EQ(decoded->shape.newStyles[0].fillBits, 2)
         << "index widths follow the new style arrays";
@@ -282,14 +301,9 @@ TEST(SwfBitFields, EdgesOfEveryWidthAndFormComeBack) {
             shape.shape.records.push_back(swf::ShapeRecord::curve(v, 1, -1, v));
         }
     }
-    swf::Tag tag{static_cast<std::uint16_t>(swf::TagCode::DefineShape), swf::HeaderForm::Auto, 0,
-                 shape};
-    auto body = swf::encodeTagBody(tag, 7);
-    ASSERT_TRUE(body.ok()) << body.error().describe();
-    auto back = swf::decodeTagBody(tag.code, *body, 7);
-    ASSERT_TRUE(back.ok()) << back.error().describe();
-    const auto* decoded = swf::bodyAs<swf::DefineShape>(*back);
-    ASSERT_NE(decoded, nullptr);
+    Bytes body, rewritten;
+    auto decoded = writtenAndRead(swf::TagCode::DefineShape, shape, &body);
+    ASSERT_TRUE(decoded);
     ASSERT_EQ(decoded->shape.records.size(), shape.shape.records.size());
     for (std::size_t i = 0; i < shape.shape.records.size(); ++i) {
         const auto& record = decoded->shape.records[i];
@@ -300,10 +314,8 @@ TEST(SwfBitFields, EdgesOfEveryWidthAndFormComeBack) {
                                          signedBits(record.anchorX), signedBits(record.anchorY)});
         EXPECT_EQ(record.numBits + 2u, width) << "record " << i;
     }
-    swf::Tag again{tag.code, swf::HeaderForm::Auto, 0, *back};
-    auto rewritten = swf::encodeTagBody(again, 7);
-    ASSERT_TRUE(rewritten.ok());
-    EXPECT_EQ(*rewritten, *body);
+    ASSERT_TRUE(writtenAndRead(swf::TagCode::DefineShape, *decoded, &rewritten));
+    EXPECT_EQ(rewritten, body);
 }
 
 } // namespace
