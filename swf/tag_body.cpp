@@ -128,8 +128,8 @@ SharedBytes bodyBytes(std::span<const std::uint8_t> body, const TagListContext& 
     return SharedBytes(body.begin(), body.end());
 }
 
-// Decodes in place: bodies are large variants, and moving them costs more than decoding most.
-// On failure `target` holds a part of the body; the caller replaces it.
+// Decodes in place, into the tag's variant (or the box it makes for a large body): no decoded
+// body is moved. On failure `target` holds a part of the body; the caller replaces it.
 engine::Result<void> decodeBodyInto(TagBody& target, std::uint16_t code,
                                     std::span<const std::uint8_t> body, std::uint8_t version,
                                     std::size_t baseOffset, bool inSprite,
@@ -171,7 +171,7 @@ engine::Result<void> decodeBodyInto(TagBody& target, std::uint16_t code,
 }
 
 // How many tag records follow, up to the first End tag or the first header that does not fit:
-// the tag loop reserves that many, so the large tag records are never moved.
+// the tag loop reserves exactly that many, so the list is allocated once and has no slack.
 std::size_t countTags(std::span<const std::uint8_t> data) {
     std::size_t count = 0;
     std::size_t at = 0;
