@@ -52,8 +52,8 @@ public:
             });
     }
 
-    engine::Result<void> load(std::span<const std::uint8_t> file) {
-        ENGINE_TRY_ASSIGN(swf::Movie movie, swf::readMovie(file));
+    engine::Result<void> load(std::shared_ptr<const std::vector<std::uint8_t>> file) {
+        ENGINE_TRY_ASSIGN(swf::Movie movie, swf::readMovie(std::move(file)));
         return m_player.load(std::make_shared<const swf::Movie>(std::move(movie)));
     }
 
@@ -141,10 +141,10 @@ private:
 } // namespace
 
 SessionOpener engineSessions() {
-    return [](std::span<const std::uint8_t> file, const ViewSettings& view,
+    return [](std::shared_ptr<const std::vector<std::uint8_t>> file, const ViewSettings& view,
               SessionCallbacks callbacks) -> engine::Result<std::unique_ptr<MovieSession>> {
         auto session = std::make_unique<EngineSession>(view, std::move(callbacks));
-        ENGINE_TRY(session->load(file));
+        ENGINE_TRY(session->load(std::move(file)));
         return std::unique_ptr<MovieSession>(std::move(session));
     };
 }

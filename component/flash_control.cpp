@@ -186,7 +186,9 @@ void FlashControl::finishPendingLoad() {
     callbacks.onStageSettings = [this](const StageSettings& stage) { followStage(stage); };
     if (auto* path = std::get_if<std::u16string>(&source))
         callbacks.movieFolder = movieFolder(*path, m_settings.base);
-    auto opened = m_openSession(bytes, viewSettings(), std::move(callbacks));
+    auto opened =
+        m_openSession(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)),
+                      viewSettings(), std::move(callbacks));
     m_opening = false;
     auto early = std::exchange(m_requestsWhileOpening, {});
     if (!opened) return;

@@ -114,8 +114,11 @@ struct SessionCallbacks {
 };
 
 // Opens a whole SWF file as a session shown through `view`. Fails when the bytes are not a movie.
+// The file is shared rather than copied: the decoded movie keeps viewing its bytes (actions,
+// images, sounds).
 using SessionOpener = std::function<engine::Result<std::unique_ptr<MovieSession>>(
-    std::span<const std::uint8_t> file, const ViewSettings& view, SessionCallbacks callbacks)>;
+    std::shared_ptr<const std::vector<std::uint8_t>> file, const ViewSettings& view,
+    SessionCallbacks callbacks)>;
 
 // Sessions over the engine: swf reader, display player, script machine, renderer.
 SessionOpener engineSessions();

@@ -137,6 +137,21 @@ public:
     }
     bool flag() { return ub(1) != 0; }
 
+    // At least peekBits of the bits that follow, first bit highest, for decoding a short record
+    // in registers; false near the end of the data or after a failure (then read field by field).
+    static constexpr unsigned peekBits = 57;
+    bool peek(std::uint64_t& window) const {
+        std::size_t first = m_bit >> 3;
+        if (m_data.size() - first < 8 || !ok()) return false;
+        std::memcpy(&window, m_data.data() + first, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            window = __builtin_bswap64(window);
+        window <<= m_bit & 7;
+        return true;
+    }
+    // Moves past `bits` bits that peek() showed.
+    void skip(unsigned bits) { m_bit += bits; }
+
 private:
     [[gnu::noinline]] std::uint32_t ubNearEnd(unsigned bits) {
         if (bits == 0 || !ok()) return 0;

@@ -281,6 +281,59 @@ void writeStyleCount(io::Writer& out, std::size_t count, bool extendedAllowed, b
     out.count16(count, "styles");
 }
 
+namespace {
+
+// The signed value of the `width` bits of `window` that start `at` bits below its top.
+std::int32_t signedField(std::uint64_t window, unsigned at, unsigned width) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(window << at) >> (64 - width));
+}
+
+// Decodes the edge record at the top of a peeked window (its first bit is set) onto `records`;
+// returns the bits it takes, or 0 (and adds nothing) when it is longer than a peek holds.
+unsigned peekedEdge(std::uint64_t window, std::vector<ShapeRecord>& records) {
+    bool straight = (window >> 62) & 1;
+    unsigned numBits = (window >> 58) & 15;
+    unsigned width = numBits + 2;
+    std::int32_t x = 0, y = 0, anchorX = 0, anchorY = 0;
+    unsigned flags = 0, used;
+    if (straight) {
+        if ((window >> 57) & 1) { // general line: at most 7 + 2 * 17 bits
+            flags = static_cast<unsigned>(EdgeForm::General);
+            x = signedField(window, 7, width);
+            y = signedField(window, 7 + width, width);
+            used = 7 + 2 * width;
+        } else if ((window >> 56) & 1) {
+            flags = static_cast<unsigned>(EdgeForm::Vertical);
+            y = signedField(window, 8, width);
+            used = 8 + width;
+        } else {
+            flags = static_cast<unsigned>(EdgeForm::Horizontal);
+            x = signedField(window, 8, width);
+            used = 8 + width;
+        }
+    } else {
+        used = 6 + 4 * width;
+        if (used > io::Reader::peekBits) return 0;
+        x = signedField(window, 6, width);
+        y = signedField(window, 6 + width, width);
+        anchorX = signedField(window, 6 + 2 * width, width);
+        anchorY = signedField(window, 6 + 3 * width, width);
+    }
+    // Made whole in one expression: the packed words are built in registers and stored once.
+    records.push_back(ShapeRecord{
+        .x = x,
+        .y = y,
+        .anchorX = anchorX,
+        .anchorY = anchorY,
+        .type = straight ? ShapeRecordType::StraightEdge : ShapeRecordType::CurvedEdge,
+        .flags = flags,
+        .numBits = numBits,
+    });
+    return used;
+}
+
+} // namespace
+
 void readShape(io::Reader& in, ShapeKind kind, Shape& shape, std::vector<ShapeRecord>* scratch) {
     std::vector<ShapeRecord> local;
     std::vector<ShapeRecord>& records = scratch ? *scratch : local;
@@ -292,6 +345,13 @@ void readShape(io::Reader& in, ShapeKind kind, Shape& shape, std::vector<ShapeRe
     shape.styles.fillBits = static_cast<std::uint8_t>(fillBits);
     shape.styles.lineBits = static_cast<std::uint8_t>(lineBits);
     while (in.ok()) {
+        // Most records are edges that fit in one peeked window: decoded in registers.
+        if (std::uint64_t window; in.peek(window) && window >> 63) {
+            if (unsigned used = peekedEdge(window, records)) {
+                in.skip(used);
+                continue;
+            }
+        }
         // Fields are decoded into plain locals and packed once at the end: bit fields
         // written between reads make the compiler mix narrow stores with wider reloads of
         // the same word, which stall store forwarding on every record.

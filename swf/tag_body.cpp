@@ -128,8 +128,8 @@ SharedBytes bodyBytes(std::span<const std::uint8_t> body, const TagListContext& 
     return SharedBytes(body.begin(), body.end());
 }
 
-// Decodes in place: bodies are large variants, and moving them costs more than decoding most.
-// On failure `target` holds a part of the body; the caller replaces it.
+// Decodes in place, into the tag's variant (or the box it makes for a large body): no decoded
+// body is moved. On failure `target` holds a part of the body; the caller replaces it.
 engine::Result<void> decodeBodyInto(TagBody& target, std::uint16_t code,
                                     std::span<const std::uint8_t> body, std::uint8_t version,
                                     std::size_t baseOffset, bool inSprite,
@@ -137,12 +137,12 @@ engine::Result<void> decodeBodyInto(TagBody& target, std::uint16_t code,
     return withBodyType(code, [&](auto type) -> engine::Result<void> {
         using T = typename decltype(type)::type;
         if constexpr (std::is_same_v<T, RawBody>) {
-            target.emplace<RawBody>(RawBody{bodyBytes(body, context), {}});
+            target.emplace<StoredBody<RawBody>>(RawBody{bodyBytes(body, context), {}});
         } else {
             if (std::is_same_v<T, DefineSprite> && inSprite)
                 return engine::makeError("a sprite cannot be defined inside a sprite", baseOffset);
             io::Reader in(body, baseOffset, context.owner);
-            T& value = target.emplace<T>();
+            T& value = unboxed(target.emplace<StoredBody<T>>());
             if constexpr (std::is_same_v<T, DefineSprite>) {
                 value.id = in.u16();
                 value.frameCount = in.u16();
@@ -171,7 +171,7 @@ engine::Result<void> decodeBodyInto(TagBody& target, std::uint16_t code,
 }
 
 // How many tag records follow, up to the first End tag or the first header that does not fit:
-// the tag loop reserves that many, so the large tag records are never moved.
+// the tag loop reserves exactly that many, so the list is allocated once and has no slack.
 std::size_t countTags(std::span<const std::uint8_t> data) {
     std::size_t count = 0;
     std::size_t at = 0;
@@ -434,13 +434,13 @@ engine::Result<std::vector<std::uint8_t>> encodeTagBody(const Tag& tag, std::uin
     std::vector<std::uint8_t> bytes;
     io::Writer out(bytes);
     bool matches =
-        std::holds_alternative<RawBody>(tag.body) || withBodyType(tag.code, [&](auto type) {
-            return std::holds_alternative<typename decltype(type)::type>(tag.body);
+        tag.as<RawBody>() || withBodyType(tag.code, [&](auto type) {
+            return tag.as<typename decltype(type)::type>() != nullptr;
         });
     if (!matches) return engine::makeError("the body does not belong to " + tagLabel(tag.code));
     codec::TagContext context{tag.code, version, options.canonical};
-    bool written = std::visit(
-        [&](const auto& body) -> bool {
+    bool written = visitBody(
+        tag.body, [&](const auto& body) -> bool {
             using T = std::decay_t<decltype(body)>;
             if constexpr (std::is_same_v<T, RawBody>) {
                 out.bytes(body.bytes);
@@ -448,7 +448,7 @@ engine::Result<std::vector<std::uint8_t>> encodeTagBody(const Tag& tag, std::uin
                 out.u16(body.id);
                 out.u16(body.frameCount);
                 for (const auto& nested : body.tags) {
-                    if (std::holds_alternative<DefineSprite>(nested.body)) {
+                    if (bodyAs<DefineSprite>(nested.body)) {
                         out.fail("a sprite cannot be defined inside a sprite");
                         return false;
                     }
@@ -462,8 +462,7 @@ engine::Result<std::vector<std::uint8_t>> encodeTagBody(const Tag& tag, std::uin
                 codec::encode(out, context, body);
             }
             return true;
-        },
-        tag.body);
+        });
     out.align();
     if (!written || !out.ok())
         return engine::makeError(tagLabel(tag.code) + ": " + out.error().message);

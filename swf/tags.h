@@ -3,6 +3,7 @@
 // with, and one of the bodies below; tags the reader does not know, and known tags whose body is
 // malformed, keep their bytes as a `RawBody`.
 
+#include "swf/boxed.h"
 #include "swf/records.h"
 #include "swf/shape.h"
 #include "swf/shared_bytes.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -597,14 +599,54 @@ struct DefineSprite {
     friend bool operator==(const DefineSprite&, const DefineSprite&);
 };
 
+// The bodies above 40 bytes are boxed, so that a Tag takes 56 bytes: a movie is mostly small
+// tags. Code that reads a body goes through Tag::as, bodyAs or visitBody, which see the body
+// type itself either way; a body is assigned as the plain type (`tag.body = DefineShape{...}`).
+// The first alternative is what a Tag starts with: Empty is End's and ShowFrame's body.
 using TagBody =
-    std::variant<RawBody, Empty, SetBackgroundColor, FrameLabel, Protect, EnableDebugger,
-                 ExportAssets, ImportAssets, ScriptLimits, SetTabIndex, DoAction, DoInitAction,
-                 PlaceObject, PlaceObject2, RemoveObject, RemoveObject2, DefineShape,
-                 DefineMorphShape, DefineBits, JPEGTables, DefineBitsJPEG3, DefineBitsLossless,
-                 DefineFont, DefineFontInfo, DefineFont2, DefineText, DefineEditText, DefineButton,
-                 DefineButton2, DefineButtonCxform, DefineButtonSound, DefineSound, StartSound,
-                 SoundStreamHead, SoundStreamBlock, DefineVideoStream, VideoFrame, DefineSprite>;
+    std::variant<Empty, Boxed<RawBody>, SetBackgroundColor, FrameLabel, Protect, EnableDebugger,
+                 ExportAssets, Boxed<ImportAssets>, ScriptLimits, SetTabIndex, DoAction,
+                 DoInitAction, Boxed<PlaceObject>, Boxed<PlaceObject2>, RemoveObject,
+                 RemoveObject2, Boxed<DefineShape>, Boxed<DefineMorphShape>, DefineBits,
+                 JPEGTables, Boxed<DefineBitsJPEG3>, Boxed<DefineBitsLossless>, DefineFont,
+                 Boxed<DefineFontInfo>, Boxed<DefineFont2>, Boxed<DefineText>,
+                 Boxed<DefineEditText>, Boxed<DefineButton>, Boxed<DefineButton2>,
+                 DefineButtonCxform, Boxed<DefineButtonSound>, Boxed<DefineSound>,
+                 Boxed<StartSound>, SoundStreamHead, SoundStreamBlock, DefineVideoStream,
+                 VideoFrame, DefineSprite>;
+
+namespace detail {
+template <class T, class Variant> struct IsAlternative;
+template <class T, class... Ts>
+struct IsAlternative<T, std::variant<Ts...>> : std::bool_constant<(std::is_same_v<T, Ts> || ...)> {
+};
+} // namespace detail
+
+// Whether TagBody keeps the body type T in a Boxed.
+template <class T>
+inline constexpr bool isBoxedBody = detail::IsAlternative<Boxed<T>, TagBody>::value;
+
+// How TagBody stores the body type T.
+template <class T> using StoredBody = std::conditional_t<isBoxedBody<T>, Boxed<T>, T>;
+
+// The body as T, or null when it is another type.
+template <class T> const T* bodyAs(const TagBody& body) {
+    const auto* stored = std::get_if<StoredBody<T>>(&body);
+    return stored ? &unboxed(*stored) : nullptr;
+}
+template <class T> T* bodyAs(TagBody& body) {
+    auto* stored = std::get_if<StoredBody<T>>(&body);
+    return stored ? &unboxed(*stored) : nullptr;
+}
+
+// Calls `f` with the body as its own type (never a Boxed).
+template <class F> decltype(auto) visitBody(const TagBody& body, F&& f) {
+    return std::visit([&](const auto& stored) -> decltype(auto) { return f(unboxed(stored)); },
+                      body);
+}
+template <class F> decltype(auto) visitBody(TagBody& body, F&& f) {
+    return std::visit([&](auto& stored) -> decltype(auto) { return f(unboxed(stored)); }, body);
+}
 
 // The record header form. Auto is the writers' rule: short below 63 body bytes, except for the
 // bitmap tags and SoundStreamBlock, which are always long. Short and Long are how a tag was read
@@ -618,13 +660,15 @@ struct Tag {
     TagBody body;
 
     TagCode tagCode() const { return static_cast<TagCode>(code); }
-    template <class T> const T* as() const { return std::get_if<T>(&body); }
-    template <class T> T* as() { return std::get_if<T>(&body); }
+    template <class T> const T* as() const { return bodyAs<T>(body); }
+    template <class T> T* as() { return bodyAs<T>(body); }
 
     friend bool operator==(const Tag& a, const Tag& b) {
         return a.code == b.code && a.body == b.body;
     }
 };
+
+static_assert(sizeof(Tag) <= 56, "a large body type belongs in a Boxed");
 
 inline bool operator==(const DefineSprite& a, const DefineSprite& b) {
     return a.id == b.id && a.frameCount == b.frameCount && a.tags == b.tags;

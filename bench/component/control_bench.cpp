@@ -59,7 +59,7 @@ std::vector<std::uint8_t> paddedTo(const std::vector<std::uint8_t>& bytes, std::
     swf::MovieBuilder padding(7, {0, 20, 0, 20}, 12);
     padding.defineBitmap(side, side, noise);
     swf::Tag bitmap = padding.build().tags.front();
-    std::get<swf::DefineBitsLossless>(bitmap.body).id = 65000;
+    bitmap.as<swf::DefineBitsLossless>()->id = 65000;
     auto& tags = movie.value().tags;
     auto firstFrame = std::find_if(tags.begin(), tags.end(), [](const swf::Tag& tag) {
         return tag.code == static_cast<std::uint16_t>(swf::TagCode::ShowFrame);

@@ -4,8 +4,9 @@
 //     peers_reader write FILE      writes the movie (the one swf_bench decodes)
 //     peers_reader time FILE       decodes FILE over and over; prints "MB/s BYTES"
 //
-// The time is decoding only (the file is read once, before): the median of seven rounds of at
-// least 0.3 s each, in megabytes (10^6 bytes) of file per second.
+// The time is decoding only (the file is read once, before, and each decode views it rather than
+// copying it): the median of seven rounds of at least 0.3 s each, in megabytes (10^6 bytes) of
+// file per second.
 
 #include "bench/swf/sample_movie.h"
 #include "swf/reader.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,13 +36,16 @@ int writeMovie(const char* path) {
 
 int timeDecoding(const char* path) {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
-                                         std::istreambuf_iterator<char>()};
+    // Handed to the reader as a shared buffer, as the player hands it a file it has read: the
+    // decoded movie views the file's bytes instead of taking a copy of them.
+    const auto shared = std::make_shared<const std::vector<std::uint8_t>>(
+        std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t>& file = *shared;
     if (file.empty()) {
         std::fprintf(stderr, "peers_reader: cannot read %s\n", path);
         return 1;
     }
-    if (auto movie = swf::readMovie(file); !movie.ok()) {
+    if (auto movie = swf::readMovie(shared); !movie.ok()) {
         std::fprintf(stderr, "peers_reader: %s: %s\n", path, movie.error().describe().c_str());
         return 1;
     }
@@ -51,7 +56,7 @@ int timeDecoding(const char* path) {
         const auto start = Clock::now();
         double seconds = 0;
         while (seconds < 0.3) {
-            auto movie = swf::readMovie(file);
+            auto movie = swf::readMovie(shared);
             decoded += movie.ok() ? file.size() : 0;
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
         }

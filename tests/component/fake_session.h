@@ -75,9 +75,10 @@ public:
 
     // Opens sessions over `state`.
     static control::SessionOpener opener(FakeMovieState& state) {
-        return [&state](std::span<const std::uint8_t> file, const control::ViewSettings& view,
-                        control::SessionCallbacks callbacks)
+        return [&state](std::shared_ptr<const std::vector<std::uint8_t>> shared,
+                        const control::ViewSettings& view, control::SessionCallbacks callbacks)
                    -> engine::Result<std::unique_ptr<control::MovieSession>> {
+            const std::vector<std::uint8_t>& file = *shared;
             if (file.size() < 4 || file[0] != 'F' || file[1] != 'W' || file[2] != 'S')
                 return engine::makeError("not a movie");
             return std::unique_ptr<control::MovieSession>(

@@ -9,12 +9,11 @@ namespace {
 
 std::uint16_t definedId(const swf::Tag& tag)
 {
-    return std::visit(
-        [](const auto& body) -> std::uint16_t {
+    return swf::visitBody(
+        tag.body, [](const auto& body) -> std::uint16_t {
             if constexpr (requires { body.id; }) return body.id;
             else return 0;
-        },
-        tag.body);
+        });
 }
 
 void collectActions(const std::vector<swf::Tag>& tags, std::vector<const swf::Bytes*>& out)

@@ -6,11 +6,37 @@
 #include "swf/record_codec.h"
 #include "swf/writer.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// `shape` written as a `code` tag and read back (nothing when either fails); `body` gets the
+// written bytes.
+std::optional<swf::DefineShape> writtenAndRead(swf::TagCode code, const swf::DefineShape& shape,
+                                               Bytes* body = nullptr) {
+    swf::Tag tag{static_cast<std::uint16_t>(code), swf::HeaderForm::Auto, 0, shape};
+    auto written = swf::encodeTagBody(tag, 7);
+    if (!written.ok()) {
+        ADD_FAILURE() << written.error().describe();
+        return std::nullopt;
+    }
+    auto read = swf::decodeTagBody(tag.code, *written, 7);
+    if (!read.ok()) {
+        ADD_FAILURE() << read.error().describe();
+        return std::nullopt;
+    }
+    const auto* decoded = swf::bodyAs<swf::DefineShape>(*read);
+    if (!decoded) {
+        ADD_FAILURE() << "read back as another tag";
+        return std::nullopt;
+    }
+    if (body) *body = *written;
+    return *decoded;
+}
 
 TEST(SwfBitFields, StageRectangleOfFifteenBitFields) {
     const Bytes stage{0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, 0xAB};
@@ -206,7 +232,8 @@ TEST(SwfBitFields, ExtendedStyleCountsDependOnTheShapeGeneration) {
                        0x10, 0x20, 0x30, 0x00, 0x10, 0x00};
     auto decoded = swf::decodeTagBody(22, shape2, 7);
     ASSERT_TRUE(decoded.ok()) << decoded.error().describe();
-    auto& shape = std::get<swf::DefineShape>(*decoded);
+    ASSERT_NE(swf::bodyAs<swf::DefineShape>(*decoded), nullptr);
+    auto& shape = *swf::bodyAs<swf::DefineShape>(*decoded);
     ASSERT_EQ(shape.shape.styles.fills.size(), 1u);
     EXPECT_TRUE(shape.shape.styles.fillCountExtended);
     swf::Tag tag{22, swf::HeaderForm::Short, 0, *decoded};
@@ -221,7 +248,8 @@ TEST(SwfBitFields, ExtendedStyleCountsDependOnTheShapeGeneration) {
     shape1.insert(shape1.end(), {0x00, 0x80, 0x00});
     auto many = swf::decodeTagBody(2, shape1, 7);
     ASSERT_TRUE(many.ok()) << many.error().describe();
-    EXPECT_EQ(std::get<swf::DefineShape>(*many).shape.styles.fills.size(), 255u);
+    ASSERT_NE(swf::bodyAs<swf::DefineShape>(*many), nullptr);
+    EXPECT_EQ(swf::bodyAs<swf::DefineShape>(*many)->shape.styles.fills.size(), 255u);
 }
 
 TEST(SwfBitFields, EveryStyleChangeFlagRoundTrips) {
@@ -251,15 +279,43 @@ TEST(SwfBitFields, EveryStyleChangeFlagRoundTrips) {
         if (flag == swf::FillStyle1Change) only.fillStyle1 = 3;
         shape.shape.records.push_back(only);
     }
-    swf::Tag tag{static_cast<std::uint16_t>(swf::TagCode::DefineShape3), swf::HeaderForm::Auto, 0,
-                 shape};
-    auto body = swf::encodeTagBody(tag, 7);
-    ASSERT_TRUE(body.ok()) << body.error().describe();
-    auto back = swf::decodeTagBody(tag.code, *body, 7);
-    ASSERT_TRUE(back.ok()) << back.error().describe();
-    EXPECT_EQ(std::get<swf::DefineShape>(*back), shape);
-    EXPECT_EQ(std::get<swf::DefineShape>(*back).shape.newStyles[0].fillBits, 2)
+    auto decoded = writtenAndRead(swf::TagCode::DefineShape3, shape);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, shape);
+    EXPECT_EQ(decoded->shape.newStyles[0].fillBits, 2)
         << "index widths follow the new style arrays";
+}
+
+TEST(SwfBitFields, EdgesOfEveryWidthAndFormComeBack) {
+    // Each edge form at each field width from 2 to 17 bits, at both ends of its range; short
+    // edges are decoded from one window of bits, long curves and the last bytes field by field.
+    swf::DefineShape shape;
+    shape.id = 1;
+    shape.shape.records = {swf::ShapeRecord::moveTo(-7, 9)};
+    for (int width = 2; width <= 17; ++width) {
+        const std::int32_t high = (1 << (width - 1)) - 1, low = -(1 << (width - 1));
+        for (std::int32_t v : {high, low}) {
+            shape.shape.records.push_back(swf::ShapeRecord::line(v, -v - 1));
+            shape.shape.records.push_back(swf::ShapeRecord::line(0, v));
+            shape.shape.records.push_back(swf::ShapeRecord::line(v, 0));
+            shape.shape.records.push_back(swf::ShapeRecord::curve(v, 1, -1, v));
+        }
+    }
+    Bytes body, rewritten;
+    auto decoded = writtenAndRead(swf::TagCode::DefineShape, shape, &body);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->shape.records.size(), shape.shape.records.size());
+    for (std::size_t i = 0; i < shape.shape.records.size(); ++i) {
+        const auto& record = decoded->shape.records[i];
+        EXPECT_EQ(record, shape.shape.records[i]) << "record " << i;
+        if (record.type == swf::ShapeRecordType::StyleChange) continue;
+        using swf::io::signedBits;
+        const unsigned width = std::max({2u, signedBits(record.x), signedBits(record.y),
+                                         signedBits(record.anchorX), signedBits(record.anchorY)});
+        EXPECT_EQ(record.numBits + 2u, width) << "record " << i;
+    }
+    ASSERT_TRUE(writtenAndRead(swf::TagCode::DefineShape, *decoded, &rewritten));
+    EXPECT_EQ(rewritten, body);
 }
 
 } // namespace

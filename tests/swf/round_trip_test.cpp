@@ -264,6 +264,22 @@ TEST(SwfRoundTrip, EveryTagKindComesBackTheSame) {
     }
 }
 
+TEST(SwfRoundTrip, CopiedTagsAreIndependentAndCompareByContents) {
+    // Large bodies live in a box of their own: a copy must copy the body, and == look inside.
+    int shapes = 0;
+    for (const auto& tag : everyKind()) {
+        SCOPED_TRACE(swf::tagName(tag.code));
+        swf::Tag copy = tag;
+        EXPECT_EQ(copy, tag);
+        if (auto* shape = copy.as<swf::DefineShape>()) {
+            ++shapes;
+            shape->shape.records.push_back(swf::ShapeRecord::line(1, 1));
+            EXPECT_NE(copy, tag);
+        }
+    }
+    EXPECT_GT(shapes, 0);
+}
+
 TEST(SwfRoundTrip, WholeMovieInBothSignatures) {
     swf::Movie movie;
     movie.header.frameSize = {0, 11000, 0, 8000};

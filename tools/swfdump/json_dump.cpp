@@ -211,8 +211,8 @@ template <class Codes> QJsonArray numbers(const Codes& codes) {
 QJsonObject tagObject(const swf::Tag& tag, std::uint8_t version);
 
 void setBody(Fields& json, const swf::Tag& tag, std::uint8_t version) {
-    std::visit(
-        [&](const auto& body) {
+    swf::visitBody(
+        tag.body, [&](const auto& body) {
             using T = std::decay_t<decltype(body)>;
             if constexpr (std::is_same_v<T, swf::RawBody>) {
                 json.set("raw", hex(body.bytes));
@@ -387,8 +387,7 @@ void setBody(Fields& json, const swf::Tag& tag, std::uint8_t version) {
                     tags.append(tagObject(nested, version));
                 json.set("id", body.id).set("frameCount", body.frameCount).set("tags", tags);
             }
-        },
-        tag.body);
+        });
 }
 
 QJsonObject tagObject(const swf::Tag& tag, std::uint8_t version) {

@@ -12,12 +12,11 @@ namespace swfdump {
 namespace {
 
 std::optional<std::uint16_t> definedId(const swf::Tag& tag) {
-    return std::visit(
-        [](const auto& body) -> std::optional<std::uint16_t> {
+    return swf::visitBody(
+        tag.body, [](const auto& body) -> std::optional<std::uint16_t> {
             if constexpr (requires { body.id; }) return body.id;
             return std::nullopt;
-        },
-        tag.body);
+        });
 }
 
 void listActions(std::ostream& out, std::span<const std::uint8_t> bytes, const char* indent) {

@@ -30,9 +30,10 @@ int main(int argc, char** argv) {
                                       : QStringLiteral("one movie at a time"));
 
     const std::string path = QFile::encodeName(command.arguments().front()).toStdString();
-    const tools::InputFile input = tools::readInputFile(path);
+    tools::InputFile input = tools::readInputFile(path);
     if (!input.ok()) return command.fail(input.error);
-    auto read = swf::readMoviePartially(input.bytes);
+    auto read = swf::readMoviePartially(
+        std::make_shared<const std::vector<std::uint8_t>>(std::move(input.bytes)));
     // Without one whole tag there is nothing of a movie to show, only a header made up of
     // whatever the first bytes were.
     if (read.movie.tags.empty())

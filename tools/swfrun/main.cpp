@@ -154,9 +154,10 @@ int main(int argc, char** argv) {
     if (auto* problem = std::get_if<QString>(&parsed)) return command.usageError(*problem);
     const auto options = std::get_if<Options>(&parsed);
 
-    const tools::InputFile input = tools::readInputFile(options->movie);
+    tools::InputFile input = tools::readInputFile(options->movie);
     if (!input.ok()) return command.fail(input.error);
-    swf::PartialMovie read = swf::readMoviePartially(input.bytes);
+    swf::PartialMovie read = swf::readMoviePartially(
+        std::make_shared<const std::vector<std::uint8_t>>(std::move(input.bytes)));
     // A damaged movie runs as far as it was read, as the player runs one; without a single tag
     // there is no movie at all.
     if (read.movie.tags.empty())
