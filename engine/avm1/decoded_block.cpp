@@ -126,6 +126,8 @@ std::uint32_t DecodedBlock::decode(Machine& vm, std::uint32_t pc) {
         } else if (op == std::uint8_t(Op::GetVariable) || op == std::uint8_t(Op::CallFunction) ||
                    op == std::uint8_t(Op::NewObject)) {
             instruction.nameCache = &m_nameCaches.emplace_back();
+        } else if (op == std::uint8_t(Op::GetMember) || op == std::uint8_t(Op::SetMember)) {
+            instruction.memberSlot = &m_memberSlots.emplace_back(0);
         } else if (op == std::uint8_t(Op::DefineFunction) ||
                    op == std::uint8_t(Op::DefineFunction2)) {
             instruction.function = &m_functions.emplace_back();

@@ -101,6 +101,7 @@ struct Instruction {
     std::uint32_t pushBegin = 0, pushEnd = 0; // Push: its values in the block's item list
     NameCache* nameCache = nullptr;           // GetVariable, CallFunction, NewObject
     FunctionTemplate* function = nullptr;     // DefineFunction, DefineFunction2
+    std::uint32_t* memberSlot = nullptr;      // GetMember, SetMember: see Object::ownAt
 };
 
 class DecodedBlock {
@@ -140,6 +141,7 @@ private:
     // These never move: instructions point at them.
     std::deque<NameCache> m_nameCaches;
     std::deque<FunctionTemplate> m_functions;
+    std::deque<std::uint32_t> m_memberSlots;
 };
 
 // The decoded form of `code` for `vm`, made on first use and kept with the code.

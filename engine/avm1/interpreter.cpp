@@ -305,23 +305,49 @@ ArrayObject* arrayElement(const Value& object, const Value& name, std::uint32_t&
     return static_cast<ArrayObject*>(o);
 }
 
+// The own data property of a plain object (one without specials) that `name` names, when the
+// name is a lookup key as it is (interned, and the movie minds case): found where the action
+// found it last, or looked up and remembered. Null for anything the general lookup must see.
+Property* ownDataMember(Machine& vm, Object* o, const Value& name, std::uint32_t& slot) {
+    if (!o || o->hasSpecials() || !name.isString()) return nullptr;
+    StringCell* key = name.asString();
+    if (!key->interned() || !vm.caseSensitive() || key == vm.names().proto) return nullptr;
+    Property* property = o->ownAt(slot, key);
+    if (!property) {
+        property = o->findOwn(key);
+        if (!property) return nullptr;
+        slot = o->slotOf(property);
+    }
+    return property->isAccessor() ? nullptr : property;
+}
+
 // GetMember: an element of an array is its own property before anything else.
-Value getMemberAction(Machine& vm, const Value& object, const Value& name) {
+Value getMemberAction(Machine& vm, const Value& object, const Value& name, std::uint32_t& slot) {
+    if (const Property* own = ownDataMember(vm, object.asObject(), name, slot)) return own->value;
     std::uint32_t index;
     if (ArrayObject* array = arrayElement(object, name, index); array && array->has(index))
         return array->at(index);
     return getScriptMember(vm, object, stringOf(vm, name));
 }
 
-// SetMember: an unwatched array stores an element directly.
-void setMemberAction(Machine& vm, const Value& object, const Value& name, const Value& value) {
+// SetMember: an unwatched array stores an element directly, and so does an unwatched object
+// that has the member as a data property.
+void setMemberAction(Machine& vm, const Value& object, const Value& name, const Value& value,
+                     std::uint32_t& slot) {
+    Object* o = object.asObject();
+    if (o && !o->hasWatches()) {
+        if (Property* own = ownDataMember(vm, o, name, slot)) {
+            if (!(own->flags & ReadOnly)) own->value = value;
+            return;
+        }
+    }
     std::uint32_t index;
     if (ArrayObject* array = arrayElement(object, name, index); array && !array->hasWatches()) {
         array->put(vm, index, value);
         return;
     }
     StringCell* key = stringOf(vm, name);
-    if (Object* o = object.asObject()) vm.setMember(o, key, value);
+    if (o) vm.setMember(o, key, value);
 }
 
 // Calls `object[name](args)`, or `object(args)` when the name is empty.
@@ -561,6 +587,19 @@ private:
     std::size_t m_base;
 };
 
+// The machine's limits are checked where a script can come back to code it ran: on entering a
+// block and on every jump back. A jump back over n bytes counts n, at least the number of
+// actions the loop runs again, so the count bounds the actions run in loops, and a straight
+// run of actions, bounded by its block, counts nothing. False once the script is stopped.
+bool countLoop(Machine& vm, std::uint64_t count) {
+    std::uint64_t& instructions = vm.instructionCount();
+    instructions += count;
+    if (instructions < vm.checkMark()) [[likely]]
+        return true;
+    vm.checkBudget();
+    return !vm.aborted();
+}
+
 // Nested blocks (calls, with, try) recurse on the native stack; this bounds the depth whatever
 // the recursion limit and the nesting of the bytecode.
 constexpr int maxNestedBlocks = 1024;
@@ -595,8 +634,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
     DecodedBlock& block = decodedBlock(vm, code);
     const Names& names = vm.names();
     Stack stack(vm, frame.stackBase);
-    std::uint64_t& instructions = vm.instructionCount();
-    const std::uint64_t& checkMark = vm.checkMark();
+    if (!countLoop(vm, 1)) return {Completion::Abort, begin};
     end = std::min(end, size);
     HandlerScope handlers(frame);
     const std::size_t base = handlers.base();
@@ -614,10 +652,6 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             inTry = frame.handlers.size() > base;
         }
         if (pc - begin >= length) return {pc >= size ? Completion::End : Completion::Normal, pc};
-        if (++instructions >= checkMark) [[unlikely]] {
-            vm.checkBudget();
-            if (vm.aborted()) return {Completion::Abort, pc};
-        }
         // Valid until the action runs script (a call, a with-block): running it may decode more
         // of the block. Every case reads what it needs from it first.
         const Instruction& instruction = block.at(vm, pc);
@@ -981,9 +1015,13 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         // --- control flow
         case Op::Jump:
             next = instruction.target;
+            if (next <= pc && !countLoop(vm, pc - next + 1)) return {Completion::Abort, pc};
             break;
         case Op::If:
-            if (booleanOf(vm, stack.pop())) next = instruction.target;
+            if (booleanOf(vm, stack.pop())) {
+                next = instruction.target;
+                if (next <= pc && !countLoop(vm, pc - next + 1)) return {Completion::Abort, pc};
+            }
             break;
 
         // --- variables
@@ -1038,16 +1076,18 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
 
         // --- objects
         case Op::GetMember: {
+            std::uint32_t& slot = *instruction.memberSlot;
             Value name = stack.pop();
             Value object = stack.pop();
-            stack.push(getMemberAction(vm, object, name));
+            stack.push(getMemberAction(vm, object, name, slot));
             break;
         }
         case Op::SetMember: {
+            std::uint32_t& slot = *instruction.memberSlot;
             Value value = stack.pop();
             Value name = stack.pop();
             Value object = stack.pop();
-            setMemberAction(vm, object, name, value);
+            setMemberAction(vm, object, name, value, slot);
             break;
         }
         case Op::InitArray: {

@@ -835,7 +835,8 @@ void Machine::checkWork() {
 
 void Machine::memoryPressure(void* machine) {
     auto& vm = *static_cast<Machine*>(machine);
-    // The interpreter stops by at its next instruction to collect (or to stop the script).
+    // The interpreter stops by at its next block entry or jump back to collect (or to stop the
+    // script); straight runs of actions between them are bounded by their blocks.
     vm.m_checkMark = 0;
     // Inside a built-in nothing can be collected: one call must not run away meanwhile.
     if (vm.m_runDepth > 0 && vm.m_nativeDepth > 0 &&

@@ -32,7 +32,9 @@ class DecodedBlock;
 struct Limits {
     int recursion = 256;
     double timeoutSeconds = 15;
-    std::uint64_t instructionBudget = 0;                // 0: unbounded (the fuzzer sets one)
+    // Blocks entered plus the bytes of every jump back (at least the actions loops run again);
+    // 0: unbounded (the fuzzer sets one).
+    std::uint64_t instructionBudget = 0;
     std::size_t maxStringBytes = std::size_t(32) << 20; // one string's text, UTF-8 bytes
     std::size_t heapBytes = std::size_t(512) << 20;     // everything the scripts keep alive
 };

@@ -78,6 +78,15 @@ public:
     }
 
     Property* findOwn(StringCell* key);
+    // The own property at position `slot` if it has `key`: an action's guess of where its name
+    // is, checked in place of a lookup.
+    Property* ownAt(std::uint32_t slot, StringCell* key) {
+        return slot < m_properties.size() && m_properties[slot].key == key ? &m_properties[slot]
+                                                                            : nullptr;
+    }
+    std::uint32_t slotOf(const Property* property) const {
+        return std::uint32_t(property - m_properties.data());
+    }
     const std::vector<Property>& properties() const { return m_properties; }
     // Adds or overwrites an own data property, ignoring ReadOnly (for the runtime's own setup).
     void define(StringCell* name, StringCell* key, Value value, std::uint8_t flags = 0);
