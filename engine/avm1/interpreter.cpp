@@ -124,6 +124,20 @@ Value lessThan(Machine& vm, const Value& a, const Value& b) {
     return vm.lessThan(a, b);
 }
 
+// b % a, as fmod gives it. Whole numbers below 2^53 divide exactly as integers, several times
+// faster than the library's general case; a zero remainder keeps the dividend's sign.
+double remainderOf(double b, double a) {
+    constexpr double exact = 9007199254740992.0; // 2^53
+    if (std::fabs(b) < exact && std::fabs(a) < exact && a != 0) {
+        const auto whole_b = static_cast<std::int64_t>(b), whole_a = static_cast<std::int64_t>(a);
+        if (double(whole_b) == b && double(whole_a) == a) {
+            const std::int64_t r = whole_b % whole_a;
+            return r == 0 ? (std::signbit(b) ? -0.0 : 0.0) : double(r);
+        }
+    }
+    return std::fmod(b, a);
+}
+
 Value resultOf(bool b, int version) {
     return version <= 4 ? Value(b ? 1.0 : 0.0) : Value(b);
 }
@@ -875,7 +889,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::Modulo: {
             double a = numberOf(vm, stack.pop());
             double b = numberOf(vm, stack.pop());
-            stack.push(Value(std::fmod(b, a)));
+            stack.push(Value(remainderOf(b, a)));
             break;
         }
         case Op::Equals:

@@ -136,6 +136,25 @@ TEST(Avm1Language, EqualityAndComparison) {
     });
 }
 
+// Remainders and 32-bit conversions: whole numbers, fractions, signs of zero, the edges of the
+// 32-bit range, and what no integer can hold.
+TEST(Avm1Language, RemaindersAndBitConversions) {
+    runTable({
+        {"remainder signs", "trace(5 % -3); trace(-5 % 3); trace(1 / (-4 % 2)); trace(1 / (4 % -2));",
+         "2|-2|-Infinity|Infinity"},
+        {"remainder of fractions and large numbers",
+         "trace(5.5 % 2); trace(-5.5 % 2); trace(1e300 % 7 == 1e300 % 7); trace(9007199254740993 % 2);"
+         "trace(4503599627370497 % 2);",
+         "1.5|-1.5|true|0|1"},
+        {"remainder without a number", "trace(7 % 0); trace(Infinity % 2); trace(5 % Infinity);",
+         "NaN|NaN|5"},
+        {"32-bit edges",
+         "trace(2147483647.9 | 0); trace(-2147483648.5 | 0); trace(2147483648 | 0);"
+         "trace(4294967297 | 0); trace(-0.5 | 0); trace(NaN | 0); trace(-Infinity | 0);",
+         "2147483647|-2147483648|-2147483648|1|0|0|0"},
+    });
+}
+
 TEST(Avm1Language, FunctionsClosuresAndScope) {
     runTable({
         {"closure counter",
