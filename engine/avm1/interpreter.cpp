@@ -1316,6 +1316,10 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
         case Op::Return: {
             Value result = stack.pop();
+            if (!inTry) {
+                frame.returnValue = result;
+                return {Completion::Return, next};
+            }
             Raised r = raiseReturn(frame, base, result, next);
             if (!r.goesOn) return r.completion;
             pc = next;
