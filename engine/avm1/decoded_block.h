@@ -99,10 +99,15 @@ struct Instruction {
     std::uint32_t next = 0;                   // the action laid out after this one
     std::uint32_t target = 0;                 // Jump and If: where the branch goes
     std::uint32_t pushBegin = 0, pushEnd = 0; // Push: its values in the block's item list
-    NameCache* nameCache = nullptr;           // GetVariable, CallFunction, NewObject
-    FunctionTemplate* function = nullptr;     // DefineFunction, DefineFunction2
-    std::uint32_t* memberSlot = nullptr;      // GetMember, SetMember: see Object::ownAt
+    union {
+        NameCache* nameCache = nullptr; // GetVariable, CallFunction, NewObject
+        FunctionTemplate* function;     // DefineFunction, DefineFunction2
+        std::uint32_t* memberSlot;      // GetMember, SetMember: see Object::ownAt
+    };
 };
+
+// Instructions are read one after another by the loop: a small record keeps more in the cache.
+static_assert(sizeof(Instruction) <= 32);
 
 class DecodedBlock {
 public:
