@@ -115,7 +115,7 @@ StringCell* stringOf(Machine& vm, const Value& v) {
 }
 
 // a < b, numbers compared inline: undefined when either is NaN.
-Value lessThan(Machine& vm, const Value& a, const Value& b) {
+[[gnu::always_inline]] inline Value lessThan(Machine& vm, const Value& a, const Value& b) {
     if (a.isNumber() && b.isNumber()) {
         double x = a.asNumber(), y = b.asNumber();
         if (std::isnan(x) || std::isnan(y)) return Value();
@@ -1182,7 +1182,8 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         case Op::Add2: {
             Value a = stack.pop();
             Value b = stack.pop();
-            stack.push(vm.add(b, a));
+            stack.push(a.isNumber() && b.isNumber() ? Value(b.asNumber() + a.asNumber())
+                                                    : vm.add(b, a));
             break;
         }
         case Op::ToNumber:
