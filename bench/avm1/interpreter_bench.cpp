@@ -1,4 +1,4 @@
-// Interpreter throughput (actions per second) and the cost of a full collection.
+// Interpreter throughput (loop iterations per second) and the cost of a full collection.
 #include "compiler/compiler.h"
 #include "engine/avm1/machine.h"
 #include "engine/avm1/standalone.h"
@@ -13,19 +13,20 @@ std::vector<std::uint8_t> compile(const char* source) {
     return *bytes;
 }
 
-// A loop of arithmetic, local and member access and function calls; counts every action run.
+// A loop of arithmetic, local and member access and function calls.
 void simpleActions(benchmark::State& state) {
     auto code =
         compile("function step(a, b) { return a + b * 2; }"
                 "var o = {v: 0}; var sum = 0;"
                 "for (var i = 0; i < 200000; i++) { sum = step(sum, i) - o.v; o.v = i & 7; }");
     avm1::Machine vm({});
-    std::uint64_t actions = 0;
+    std::uint64_t iterations = 0;
     for (auto _ : state) {
         vm.run(code, nullptr);
-        actions += vm.instructionCount();
+        iterations += 200000;
     }
-    state.counters["actions/s"] = benchmark::Counter(double(actions), benchmark::Counter::kIsRate);
+    state.counters["loops/s"] =
+        benchmark::Counter(double(iterations), benchmark::Counter::kIsRate);
 }
 BENCHMARK(simpleActions)->Unit(benchmark::kMillisecond);
 
@@ -33,12 +34,13 @@ BENCHMARK(simpleActions)->Unit(benchmark::kMillisecond);
 void arithmeticActions(benchmark::State& state) {
     auto code = compile("var x = 0; for (var i = 0; i < 500000; i++) { x = (x + i * 3) % 1000; }");
     avm1::Machine vm({});
-    std::uint64_t actions = 0;
+    std::uint64_t iterations = 0;
     for (auto _ : state) {
         vm.run(code, nullptr);
-        actions += vm.instructionCount();
+        iterations += 500000;
     }
-    state.counters["actions/s"] = benchmark::Counter(double(actions), benchmark::Counter::kIsRate);
+    state.counters["loops/s"] =
+        benchmark::Counter(double(iterations), benchmark::Counter::kIsRate);
 }
 BENCHMARK(arithmeticActions)->Unit(benchmark::kMillisecond);
 

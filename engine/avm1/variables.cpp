@@ -116,7 +116,7 @@ Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holde
 namespace {
 
 bool cacheHolds(Machine& vm, const Frame& frame, StringCell* name, const NameCache& cache) {
-    return cache.filled && cache.name == name && cache.scope == frame.scope &&
+    return cache.kept != NameCache::Kept::Nothing && cache.name == name && cache.scope == frame.scope &&
            cache.target == frame.target && cache.function == frame.isFunction() &&
            cache.namesVersion == vm.namesVersion() &&
            cache.childNamesVersion == vm.childNamesVersion();
@@ -172,6 +172,7 @@ Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holde
                      NameCache* cache) {
     if (!cache) return lookupVariable(vm, frame, name, holder);
     if (cacheHolds(vm, frame, name, *cache)) {
+        if (cache->kept == NameCache::Kept::NoAnswer) return lookupVariable(vm, frame, name, holder);
         const std::vector<Property>& properties = cache->level->properties();
         if (cache->slot < properties.size()) {
             if (holder) *holder = cache->holder;
@@ -179,20 +180,25 @@ Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holde
         }
     }
     Value found = lookupVariable(vm, frame, name, holder);
-    cache->filled = false;
+    cache->kept = NameCache::Kept::Nothing;
     if (vm.unwinding()) return found;
     const Way way = watchWay(vm, frame, name, vm.key(name));
-    if (!way.property) return found;
     cache->name = name;
     cache->scope = frame.scope;
     cache->target = frame.target;
-    cache->holder = way.holder;
-    cache->level = way.level;
     cache->function = frame.isFunction();
-    cache->slot = std::uint32_t(way.property - way.level->properties().data());
     cache->namesVersion = vm.namesVersion();
     cache->childNamesVersion = vm.childNamesVersion();
-    cache->filled = true;
+    if (!way.property) {
+        // Watched as far as the way went: the same lookup is not tried again until something
+        // on it changes.
+        cache->kept = NameCache::Kept::NoAnswer;
+        return found;
+    }
+    cache->holder = way.holder;
+    cache->level = way.level;
+    cache->slot = std::uint32_t(way.property - way.level->properties().data());
+    cache->kept = NameCache::Kept::Answer;
     return found;
 }
 

@@ -33,7 +33,11 @@ struct NameCache {
     std::uint64_t childNamesVersion = 0;
     std::uint32_t slot = 0; // the property's position in the level's table
     bool function = false;
-    bool filled = false;
+    // Answer: the holder's slot has the value. NoAnswer: nothing on the way can be remembered
+    // (a special name, a clip's own answer, a getter, an array or a locals object), looked up
+    // every time without trying again.
+    enum class Kept : std::uint8_t { Nothing, Answer, NoAnswer };
+    Kept kept = Kept::Nothing;
 };
 
 // A variable by name or by path ("a.b.x", "/a:x"); a plain name through `cache` when given.
