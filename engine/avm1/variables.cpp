@@ -116,7 +116,8 @@ Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holde
 namespace {
 
 bool cacheHolds(Machine& vm, const Frame& frame, StringCell* name, const NameCache& cache) {
-    return cache.kept != NameCache::Kept::Nothing && cache.name == name && cache.scope == frame.scope &&
+    return (cache.kept == NameCache::Kept::Answer || cache.kept == NameCache::Kept::NoAnswer) &&
+           cache.name == name && cache.scope == frame.scope &&
            cache.target == frame.target && cache.function == frame.isFunction() &&
            cache.namesVersion == vm.namesVersion() &&
            cache.childNamesVersion == vm.childNamesVersion();
@@ -180,8 +181,11 @@ Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holde
         }
     }
     Value found = lookupVariable(vm, frame, name, holder);
-    cache->kept = NameCache::Kept::Nothing;
-    if (vm.unwinding()) return found;
+    // Code that runs once (a class's set-up, say) is not worth watching for: the way is
+    // watched from the second run of the action on.
+    const bool ranBefore = cache->kept != NameCache::Kept::Nothing;
+    cache->kept = NameCache::Kept::Seen;
+    if (!ranBefore || vm.unwinding()) return found;
     const Way way = watchWay(vm, frame, name, vm.key(name));
     cache->name = name;
     cache->scope = frame.scope;

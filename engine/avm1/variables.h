@@ -33,10 +33,10 @@ struct NameCache {
     std::uint64_t childNamesVersion = 0;
     std::uint32_t slot = 0; // the property's position in the level's table
     bool function = false;
-    // Answer: the holder's slot has the value. NoAnswer: nothing on the way can be remembered
-    // (a special name, a clip's own answer, a getter, an array or a locals object), looked up
-    // every time without trying again.
-    enum class Kept : std::uint8_t { Nothing, Answer, NoAnswer };
+    // Seen: the action ran once, nothing kept. Answer: the holder's slot has the value.
+    // NoAnswer: nothing on the way can be remembered (a special name, a clip's own answer, a
+    // getter, an array or a locals object), looked up every time without trying again.
+    enum class Kept : std::uint8_t { Nothing, Seen, Answer, NoAnswer };
     Kept kept = Kept::Nothing;
 };
 
