@@ -275,8 +275,9 @@ public:
     bool stackExhausted() const {
         return m_stackFloor && static_cast<const char*>(__builtin_frame_address(0)) < m_stackFloor;
     }
-    // The interpreter checks limits when its instruction count reaches this mark; the machine
-    // moves the mark to now when memory asks for attention.
+    // The interpreter checks limits when its count (blocks entered and bytes jumped back, see
+    // Limits::instructionBudget) reaches this mark; the machine moves the mark to now when
+    // memory asks for attention.
     std::uint64_t& checkMark() { return m_checkMark; }
     // Brackets every entry from the host; limits and exceptions reset at the outermost one.
     void beginScript();
@@ -288,7 +289,7 @@ public:
     // it, whichever subclass `this` belongs to.
     Object* holderOf(Object* object, StringCell* name);
     static constexpr int maxProtoDepth = 256; // stops lookups on prototype cycles
-    std::uint64_t& instructionCount() { return m_instructions; }
+    std::uint64_t& instructionCount() { return m_instructions; } // what the budget counts
     // What a remembered variable lookup depends on beyond its frame: the names of the objects
     // it passed (a counter those objects move on, and every collection, since addresses are
     // reused after one) and the children clips find by name.
