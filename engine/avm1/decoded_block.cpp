@@ -100,10 +100,11 @@ std::uint32_t DecodedBlock::decode(Machine& vm, std::uint32_t pc) {
     Instruction instruction;
     const std::uint8_t op = m_bytes[pc];
     instruction.op = op;
+    bool stop = false; // the action cannot be decoded
     std::uint32_t payload = pc + 1, length = 0;
     if (op >= 0x80) {
         if (pc + 3 > m_size) {
-            instruction.stop = true;
+            stop = true;
         } else {
             length = std::uint32_t(m_bytes[pc + 1] | (m_bytes[pc + 2] << 8));
             payload = pc + 3;
@@ -111,13 +112,13 @@ std::uint32_t DecodedBlock::decode(Machine& vm, std::uint32_t pc) {
     }
     instruction.payload = payload;
     instruction.next = payload + length;
-    if (!instruction.stop && instruction.next > m_size) instruction.stop = true;
-    if (!instruction.stop) {
+    if (!stop && instruction.next > m_size) stop = true;
+    if (!stop) {
         Payload p(m_bytes, payload, instruction.next);
         if (op == std::uint8_t(Op::Push)) {
-            instruction.stop = !decodePush(vm, p, instruction);
+            stop = !decodePush(vm, p, instruction);
         } else if (op >= 0x80 && !decodes(op, p)) {
-            instruction.stop = true;
+            stop = true;
         } else if (op == std::uint8_t(Op::Jump) || op == std::uint8_t(Op::If)) {
             std::int16_t offset = std::int16_t(p.u16());
             instruction.target = std::uint32_t(std::int64_t(instruction.next) + offset);
@@ -134,7 +135,7 @@ std::uint32_t DecodedBlock::decode(Machine& vm, std::uint32_t pc) {
         }
     }
     // The list ends at an action that cannot be decoded, as it does at an End action.
-    if (instruction.stop) instruction.op = std::uint8_t(Op::End);
+    if (stop) instruction.op = std::uint8_t(Op::End);
     m_instructions.push_back(instruction);
     m_indexAt[pc] = std::uint32_t(m_instructions.size());
     return m_indexAt[pc];

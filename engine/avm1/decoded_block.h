@@ -92,7 +92,6 @@ struct Instruction {
     // End for an action that cannot be decoded (too short for its layout, or past the block):
     // the list ends at it, before it runs.
     std::uint8_t op = 0;
-    bool stop = false; // while decoding: the action cannot be decoded
     std::uint8_t reg = 0;                     // StoreRegister
     std::uint8_t pushForm = 0;                // Push: see pushFormOf
     std::uint32_t payload = 0;                // first byte after the code (and length)
