@@ -110,7 +110,6 @@ std::uint32_t DecodedBlock::decode(Machine& vm, std::uint32_t pc) {
             payload = pc + 3;
         }
     }
-    instruction.payload = payload;
     instruction.next = payload + length;
     if (!stop && instruction.next > m_size) stop = true;
     if (!stop) {

@@ -92,12 +92,18 @@ struct Instruction {
     // End for an action that cannot be decoded (too short for its layout, or past the block):
     // the list ends at it, before it runs.
     std::uint8_t op = 0;
-    std::uint8_t reg = 0;                     // StoreRegister
-    std::uint8_t pushForm = 0;                // Push: see pushFormOf
-    std::uint32_t payload = 0;                // first byte after the code (and length)
-    std::uint32_t next = 0;                   // the action laid out after this one
-    std::uint32_t target = 0;                 // Jump and If: where the branch goes
-    std::uint32_t pushBegin = 0, pushEnd = 0; // Push: its values in the block's item list
+    std::uint8_t reg = 0;      // StoreRegister
+    std::uint8_t pushForm = 0; // Push: see pushFormOf
+    std::uint32_t next = 0;    // the action laid out after this one
+    union {
+        std::uint32_t target = 0; // Jump and If: where the branch goes
+        std::uint32_t pushBegin;  // Push: its values in the block's item list...
+    };
+    std::uint32_t pushEnd = 0; // ...up to here
+    // The instructions at `next` and `target` as the block numbers them (1 + index), once a
+    // loop has gone there; 0 before. Each action's place is fixed once decoded, so a loop
+    // follows these instead of looking the byte position up.
+    std::uint32_t nextSlot = 0, targetSlot = 0;
     union {
         NameCache* nameCache = nullptr; // GetVariable, CallFunction, NewObject
         FunctionTemplate* function;     // DefineFunction, DefineFunction2
@@ -107,6 +113,11 @@ struct Instruction {
 
 // Instructions are read one after another by the loop: a small record keeps more in the cache.
 static_assert(sizeof(Instruction) <= 32);
+
+// The first byte after an action's code and length: its operands.
+inline std::uint32_t payloadOf(const Instruction& instruction, std::uint32_t pc) {
+    return pc + (instruction.op >= 0x80 ? 3 : 1);
+}
 
 class DecodedBlock {
 public:
@@ -118,6 +129,16 @@ public:
         std::uint32_t slot = m_indexAt[pc];
         if (slot == 0) slot = decode(vm, pc);
         return m_instructions[slot - 1];
+    }
+    // The actions decoded so far, for a loop that stops at one not yet decoded and links the
+    // instructions it passes: valid until the next decode.
+    struct Decoded {
+        const std::uint32_t* indexAt; // as m_indexAt
+        Instruction* instructions;
+        const PushItem* pushItems;
+    };
+    Decoded decoded() {
+        return {m_indexAt.data(), m_instructions.data(), m_pushItems.data()};
     }
     std::span<const PushItem> pushItems(const Instruction& instruction) const {
         return {m_pushItems.data() + instruction.pushBegin,

@@ -50,14 +50,11 @@ public:
     Mark mark() const { return {m_chunk, m_used}; }
     // `count` undefined values (at most a chunk).
     std::span<Value> take(std::size_t count) {
-        if (m_chunks.empty() || m_used + count > chunkSize) {
-            if (!m_chunks.empty()) ++m_chunk;
-            if (m_chunk == m_chunks.size())
-                m_chunks.push_back(std::make_unique<Value[]>(chunkSize));
-            m_used = 0;
-        }
+        if (m_chunks.empty() || m_used + count > chunkSize) [[unlikely]]
+            nextChunk();
         Value* values = m_chunks[m_chunk].get() + m_used;
-        std::fill(values, values + count, Value());
+        for (std::size_t i = 0; i < count; ++i)
+            values[i] = Value();
         m_used += count;
         return {values, count};
     }
@@ -67,6 +64,12 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void nextChunk() {
+        if (!m_chunks.empty()) ++m_chunk;
+        if (m_chunk == m_chunks.size()) m_chunks.push_back(std::make_unique<Value[]>(chunkSize));
+        m_used = 0;
+    }
+
     static constexpr std::size_t chunkSize = 4096;
     std::vector<std::unique_ptr<Value[]>> m_chunks;
     std::size_t m_chunk = 0, m_used = 0;

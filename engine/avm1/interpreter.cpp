@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <optional>
 #include <random>
 
 namespace avm1 {
@@ -35,7 +37,7 @@ public:
             overflow();
             return;
         }
-        *m_top++ = v;
+        new (m_top++) Value(v);
     }
     [[gnu::always_inline]] Value pop() {
         if (m_top <= m_floor) return Value();
@@ -60,7 +62,7 @@ private:
 };
 
 // A count popped from the stack, bounded by what the stack holds.
-std::size_t popCount(Machine& vm, Stack& stack) {
+[[gnu::always_inline]] inline std::size_t popCount(Machine& vm, Stack& stack) {
     Value count = stack.pop();
     double n = count.isNumber() ? count.asNumber() : vm.toNumber(count);
     if (!(n > 0)) return 0;
@@ -127,6 +129,13 @@ StringCell* stringOf(Machine& vm, const Value& v) {
 // b % a, as fmod gives it. Whole numbers below 2^53 divide exactly as integers, several times
 // faster than the library's general case; a zero remainder keeps the dividend's sign.
 double remainderOf(double b, double a) {
+    // The usual case, positive whole numbers below 2^31, in the processor's faster 32-bit
+    // division; a positive dividend leaves a positive zero.
+    constexpr double small = 2147483648.0; // 2^31
+    if (b > 0 && b < small && a > 0 && a < small) {
+        const auto small_b = static_cast<std::uint32_t>(b), small_a = static_cast<std::uint32_t>(a);
+        if (double(small_b) == b && double(small_a) == a) return double(small_b % small_a);
+    }
     constexpr double exact = 9007199254740992.0; // 2^53
     if (std::fabs(b) < exact && std::fabs(a) < exact && a != 0) {
         const auto whole_b = static_cast<std::int64_t>(b), whole_a = static_cast<std::int64_t>(a);
@@ -221,36 +230,53 @@ FunctionObject* defineFunction(Machine& vm, Frame& frame, const FunctionTemplate
     return vm.newScriptFunction(std::move(script));
 }
 
+// The value a Push item stands for now: registers and pool constants are read as it runs.
 template <PushItem::Kind kind>
-[[gnu::always_inline]] inline void pushItem(Frame& frame, Stack& stack, const PushItem& item) {
+[[gnu::always_inline]] inline Value itemValue(const Frame& frame, const PushItem& item) {
     if constexpr (kind == PushItem::Kind::Value) {
-        stack.push(item.value);
+        return item.value;
     } else if constexpr (kind == PushItem::Kind::Register) {
-        stack.push(item.index < frame.registers.size() ? frame.registers[item.index] : Value());
+        return item.index < frame.registers.size() ? frame.registers[item.index] : Value();
     } else {
         // A constant outside the pool, or before any pool, is undefined.
-        stack.push(frame.pool && item.index < frame.pool->strings.size()
-                       ? Value(frame.pool->strings[item.index])
-                       : Value());
+        return frame.pool && item.index < frame.pool->strings.size()
+                   ? Value(frame.pool->strings[item.index])
+                   : Value();
     }
 }
 
-// Pushes the values of a decoded Push record; registers and pool constants are read now.
-void pushValues(Frame& frame, Stack& stack, std::span<const PushItem> items);
+// Pushes the values of a decoded Push record onto `stack` (anything with push()).
+template <typename Sink>
+void pushValues(const Frame& frame, Sink& stack, std::span<const PushItem> items) {
+    for (const PushItem& item : items) {
+        switch (item.kind) {
+        case PushItem::Kind::Value:
+            stack.push(itemValue<PushItem::Kind::Value>(frame, item));
+            break;
+        case PushItem::Kind::Register:
+            stack.push(itemValue<PushItem::Kind::Register>(frame, item));
+            break;
+        case PushItem::Kind::Constant:
+            stack.push(itemValue<PushItem::Kind::Constant>(frame, item));
+            break;
+        }
+    }
+}
 
 // A Push record by its form: one or two values without a loop or a test of their kinds.
-[[gnu::always_inline]] inline void pushRecord(Frame& frame, Stack& stack, int form,
-                                              std::span<const PushItem> items) {
+template <typename Sink>
+[[gnu::always_inline]] inline void pushRecord(const Frame& frame, Sink& stack, int form,
+                                              const PushItem* items) {
     using K = PushItem::Kind;
     constexpr K V = K::Value, R = K::Register, C = K::Constant;
 #define AVM1_PUSH_ONE(a)                                                                           \
     case pushFormOf(int(a)):                                                                       \
-        pushItem<a>(frame, stack, items[0]);                                                       \
+        stack.push(itemValue<a>(frame, items[0]));                                                 \
         return;
 #define AVM1_PUSH_TWO(a, b)                                                                        \
     case pushFormOf(int(a), int(b)):                                                               \
-        pushItem<a>(frame, stack, items[0]);                                                       \
-        pushItem<b>(frame, stack, items[1]);                                                       \
+        stack.push(itemValue<a>(frame, items[0]));                                                 \
+        stack.push(itemValue<b>(frame, items[1]));                                                 \
         return;
     switch (form) {
         AVM1_PUSH_ONE(V)
@@ -265,27 +291,9 @@ void pushValues(Frame& frame, Stack& stack, std::span<const PushItem> items);
         AVM1_PUSH_TWO(C, V)
         AVM1_PUSH_TWO(C, R)
         AVM1_PUSH_TWO(C, C)
-    default:
-        pushValues(frame, stack, items);
     }
 #undef AVM1_PUSH_ONE
 #undef AVM1_PUSH_TWO
-}
-
-void pushValues(Frame& frame, Stack& stack, std::span<const PushItem> items) {
-    for (const PushItem& item : items) {
-        switch (item.kind) {
-        case PushItem::Kind::Value:
-            pushItem<PushItem::Kind::Value>(frame, stack, item);
-            break;
-        case PushItem::Kind::Register:
-            pushItem<PushItem::Kind::Register>(frame, stack, item);
-            break;
-        case PushItem::Kind::Constant:
-            pushItem<PushItem::Kind::Constant>(frame, stack, item);
-            break;
-        }
-    }
 }
 
 // A member read by a script. An object that defines `__resolve` answers for the members it lacks:
@@ -336,7 +344,7 @@ Property* ownDataMember(Machine& vm, Object* o, const Value& name, std::uint32_t
 }
 
 // GetMember: an element of an array is its own property before anything else.
-Value getMemberAction(Machine& vm, const Value& object, const Value& name, std::uint32_t& slot) {
+Value getMemberOf(Machine& vm, const Value& object, const Value& name, std::uint32_t& slot) {
     if (const Property* own = ownDataMember(vm, object.asObject(), name, slot)) return own->value;
     std::uint32_t index;
     if (ArrayObject* array = arrayElement(object, name, index); array && array->has(index))
@@ -346,8 +354,8 @@ Value getMemberAction(Machine& vm, const Value& object, const Value& name, std::
 
 // SetMember: an unwatched array stores an element directly, and so does an unwatched object
 // that has the member as a data property.
-void setMemberAction(Machine& vm, const Value& object, const Value& name, const Value& value,
-                     std::uint32_t& slot) {
+void setMemberOf(Machine& vm, const Value& object, const Value& name, const Value& value,
+                 std::uint32_t& slot) {
     Object* o = object.asObject();
     if (o && !o->hasWatches()) {
         if (Property* own = ownDataMember(vm, o, name, slot)) {
@@ -633,37 +641,466 @@ private:
     int& m_depth;
 };
 
-} // namespace
+// --- actions shared by both loops below: each takes its operands from the operand stack and
+// leaves its result there, and may run script.
 
-Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t end) {
-    NestedBlock nested(vm);
-    if (nested.tooDeep()) {
-        vm.abort("Error: a script nested its blocks too deeply and was stopped.");
-        return {Completion::Abort, begin};
+void getVariableAction(Machine& vm, Frame& frame, NameCache* cache) {
+    Stack stack(vm, frame.stackBase);
+    StringCell* name = stringOf(vm, stack.pop());
+    stack.push(getVariable(vm, frame, name, cache));
+}
+
+void setVariableAction(Machine& vm, Frame& frame) {
+    Stack stack(vm, frame.stackBase);
+    Value value = stack.pop();
+    StringCell* name = stringOf(vm, stack.pop());
+    setVariable(vm, frame, name, value);
+}
+
+void getMemberAction(Machine& vm, Frame& frame, std::uint32_t& slot) {
+    Stack stack(vm, frame.stackBase);
+    Value name = stack.pop();
+    Value object = stack.pop();
+    stack.push(getMemberOf(vm, object, name, slot));
+}
+
+void setMemberAction(Machine& vm, Frame& frame, std::uint32_t& slot) {
+    Stack stack(vm, frame.stackBase);
+    Value value = stack.pop();
+    Value name = stack.pop();
+    Value object = stack.pop();
+    setMemberOf(vm, object, name, value, slot);
+}
+
+void initArrayAction(Machine& vm, Frame& frame) {
+    Stack stack(vm, frame.stackBase);
+    std::vector<Value> elements = popArgs(vm, stack);
+    stack.push(Value(vm.newArray(std::move(elements))));
+}
+
+void initObjectAction(Machine& vm, Frame& frame) {
+    Stack stack(vm, frame.stackBase);
+    std::size_t count = std::min<std::size_t>(popCount(vm, stack), stack.size() / 2);
+    Object* object = vm.newObject();
+    std::vector<std::pair<Value, Value>> pairs(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        pairs[i].second = stack.pop();
+        pairs[i].first = stack.pop();
     }
+    // Properties are created from the first pushed pair to the last.
+    for (std::size_t i = count; i-- > 0;)
+        vm.setMember(object, vm.toString(pairs[i].first), pairs[i].second);
+    stack.push(Value(object));
+}
+
+void newObjectAction(Machine& vm, Frame& frame, Op op, NameCache* cache) {
+    Stack stack(vm, frame.stackBase);
+    Value name = stack.pop();
+    Value ctor;
+    if (op == Op::NewMethod) {
+        Value object = stack.pop();
+        bool noName = name.isUndefined() || (name.isString() && name.asString()->view().empty());
+        ctor = noName ? object : vm.getMember(object, stringOf(vm, name));
+    } else {
+        ctor = getVariable(vm, frame, stringOf(vm, name), cache);
+    }
+    PoppedArgs args(vm, stack);
+    if (vm.unwinding()) return;
+    stack.push(vm.constructFromScript(ctor, args));
+}
+
+void callFunctionAction(Machine& vm, Frame& frame, NameCache* cache) {
+    const Names& names = vm.names();
+    Stack stack(vm, frame.stackBase);
+    Value name = stack.pop();
+    PoppedArgs args(vm, stack);
+    StringCell* nameText = stringOf(vm, name);
+    // A plain name is looked up once for the function and the object holding it.
+    Object* holder = nullptr;
+    std::string_view path, var;
+    const bool plain = nameText->plainName() || !splitVariablePath(nameText->view(), path, var);
+    Value function = plain ? lookupVariable(vm, frame, nameText, &holder, cache)
+                           : getVariable(vm, frame, nameText);
+    Value result;
+    if (nameText == names.superName ||
+        (!vm.caseSensitive() && vm.key(nameText) == vm.key(names.superName))) {
+        if (SuperObject::from(function.asObject()))
+            result = callMethod(vm, frame, function, Value(), args);
+    } else {
+        // A function found on a timeline or a with-object runs with that object as `this`;
+        // one found among locals or globals has none.
+        Value thisValue;
+        if (!plain) holder = findVariableHolder(vm, frame, vm.key(nameText));
+        if (holder && holder != vm.global() && holder->kind() != ObjectKind::Activation)
+            thisValue = Value(holder);
+        result = vm.callFromScript(function, thisValue, args);
+    }
+    stack.push(result);
+}
+
+void callMethodAction(Machine& vm, Frame& frame) {
+    Stack stack(vm, frame.stackBase);
+    Value name = stack.pop();
+    Value object = stack.pop();
+    PoppedArgs args(vm, stack);
+    stack.push(callMethod(vm, frame, object, name, args));
+}
+
+// Makes the function and names it or pushes it; answers where the code goes on, past its body.
+std::uint32_t defineFunctionAction(Machine& vm, Frame& frame, const Instruction& instruction,
+                                   std::uint32_t pc) {
+    FunctionTemplate& made = *instruction.function;
+    if (!made.made) {
+        Payload p(frame.code->bytes.data(), payloadOf(instruction, pc), instruction.next);
+        readFunctionTemplate(vm, frame, p, instruction.op == std::uint8_t(Op::DefineFunction2),
+                             instruction.next, made);
+    }
+    FunctionObject* function = defineFunction(vm, frame, made);
+    StringCell* name = function->script().name;
+    if (name->view().empty())
+        Stack(vm, frame.stackBase).push(Value(function));
+    else
+        vm.setMember(localsOf(vm, frame), name, Value(function));
+    return made.bodyEnd;
+}
+
+// The operand stack as a bare pointer, for the straight run below, which checks the room it
+// needs before it pushes.
+struct BareStack {
+    Value* top;
+    [[gnu::always_inline]] void push(const Value& v) { new (top++) Value(v); }
+};
+
+// Where a straight run stopped.
+// Four words, so that it comes back in two machine registers, not through memory.
+struct Stop {
+    enum Kind : std::uint32_t {
+        Hard,   // before the action at `pc`, which the general loop runs
+        Raised, // the action at `pc` left the machine unwinding; the next one is at `next`
+        Done,   // the block completed as `done` says, leaving control at `pc`
+    };
+    Kind kind;
+    std::uint32_t pc = 0;
+    std::uint32_t next = 0;
+    std::uint32_t done = Completion::Normal; // a Completion::Kind
+};
+
+// Runs, from `pc`, the actions of a stretch with no try handler of its own, with the loop's
+// state in machine registers: numbers, booleans, registers and members of plain objects and
+// arrays are worked on in place, and calls, variables, members and new objects go through the
+// action functions above. It stops before an action it leaves to the general loop, by its kind
+// (with, try, the timeline's actions) or by its operands (a string to add, a budget check due
+// on a jump back, a full stack), and after one that left the machine unwinding. Every action it
+// runs does exactly what the general loop does.
+[[gnu::noinline]] Stop runStraight(Machine& vm, Frame& frame, DecodedBlock& block,
+                                   std::uint32_t pc, std::uint32_t begin, std::uint32_t length,
+                                   int version) {
+    DecodedBlock::Decoded decoded = block.decoded();
+    const std::uint32_t size = std::uint32_t(frame.code->bytes.size());
+    Value*& stackTop = vm.stack().top();
+    Value* const floor = vm.stack().begin() + frame.stackBase;
+    Value* const ceiling = vm.stack().end();
+    Value* const registers = frame.registers.data();
+    const std::size_t registerCount = frame.registers.size();
+    std::uint64_t& instructions = vm.instructionCount();
+    std::uint64_t checkMark = vm.checkMark();
+    BareStack stack{stackTop};
+    Value*& top = stack.top;
+    Stop stop{Stop::Hard};
+
+#define AVM1_NEEDS(n)                                                                              \
+    if (top - floor < (n)) goto leave
+// An action that may run script: the stack is handed over and taken back, the decoded block may
+// have grown, and the machine may be unwinding.
+#define AVM1_OUTLINED(call)                                                                        \
+    stackTop = top;                                                                                \
+    call;                                                                                          \
+    top = stackTop;                                                                                \
+    decoded = block.decoded();                                                                     \
+    checkMark = vm.checkMark();                                                                    \
+    if (vm.unwinding()) {                                                                          \
+        stop = {Stop::Raised, pc, next};                                                           \
+        goto leave;                                                                                \
+    }
+#define AVM1_NUMBERS                                                                               \
+    AVM1_NEEDS(2);                                                                                 \
+    if (!top[-1].isNumber() || !top[-2].isNumber()) goto leave;                                    \
+    const double a = top[-1].asNumber(), b = top[-2].asNumber();                                   \
+    --top
+    // Which link of the action the next one is reached by, to be remembered there.
+    enum class Link : std::uint8_t { Next, Target, None };
+    if (pc - begin >= length) {
+        stop = {Stop::Done, pc, 0, pc >= size ? Completion::End : Completion::Normal};
+        goto leave;
+    }
+    for (std::uint32_t slot = decoded.indexAt[pc]; slot != 0;) {
+        const Instruction& instruction = decoded.instructions[slot - 1];
+        std::uint32_t next = instruction.next;
+        std::uint32_t nextSlot = instruction.nextSlot;
+        Link link = Link::Next;
+        switch (static_cast<Op>(instruction.op)) {
+        case Op::Push: {
+            const PushItem* items = decoded.pushItems + instruction.pushBegin;
+            if (ceiling - top < std::ptrdiff_t(instruction.pushEnd - instruction.pushBegin))
+                goto leave;
+            if (instruction.pushForm != 0)
+                pushRecord(frame, stack, instruction.pushForm, items);
+            else
+                pushValues(frame, stack,
+                           std::span(items, instruction.pushEnd - instruction.pushBegin));
+            break;
+        }
+        case Op::Pop:
+            if (top > floor) --top;
+            break;
+        case Op::PushDuplicate:
+            AVM1_NEEDS(1);
+            if (top == ceiling) goto leave;
+            *top = top[-1];
+            ++top;
+            break;
+        case Op::StackSwap:
+            AVM1_NEEDS(2);
+            std::swap(top[-1], top[-2]);
+            break;
+        case Op::StoreRegister:
+            AVM1_NEEDS(1);
+            if (instruction.reg < registerCount) registers[instruction.reg] = top[-1];
+            break;
+        case Op::Add2:
+        case Op::Add: {
+            AVM1_NUMBERS;
+            top[-1] = Value(b + a);
+            break;
+        }
+        case Op::Subtract: {
+            AVM1_NUMBERS;
+            top[-1] = Value(b - a);
+            break;
+        }
+        case Op::Multiply: {
+            AVM1_NUMBERS;
+            top[-1] = Value(b * a);
+            break;
+        }
+        case Op::Divide: {
+            AVM1_NEEDS(2);
+            if (version < 5 || !top[-1].isNumber() || !top[-2].isNumber()) goto leave;
+            top[-2] = Value(top[-2].asNumber() / top[-1].asNumber());
+            --top;
+            break;
+        }
+        case Op::Modulo: {
+            AVM1_NUMBERS;
+            top[-1] = Value(remainderOf(b, a));
+            break;
+        }
+        case Op::Less2:
+        case Op::Greater: {
+            AVM1_NEEDS(2);
+            if (!top[-1].isNumber() || !top[-2].isNumber()) goto leave;
+            const double a = top[-1].asNumber(), b = top[-2].asNumber();
+            --top;
+            if (std::isnan(a) || std::isnan(b))
+                top[-1] = Value();
+            else
+                top[-1] = Value(instruction.op == std::uint8_t(Op::Less2) ? b < a : a < b);
+            break;
+        }
+        case Op::Equals2:
+        case Op::StrictEquals: {
+            AVM1_NUMBERS;
+            top[-1] = Value(b == a);
+            break;
+        }
+        case Op::Increment:
+        case Op::Decrement:
+            AVM1_NEEDS(1);
+            if (!top[-1].isNumber()) goto leave;
+            top[-1] = Value(top[-1].asNumber() +
+                            (instruction.op == std::uint8_t(Op::Increment) ? 1 : -1));
+            break;
+        case Op::BitAnd:
+        case Op::BitOr:
+        case Op::BitXor: {
+            AVM1_NUMBERS;
+            const std::int32_t x = toInt32(a), y = toInt32(b);
+            const auto op = static_cast<Op>(instruction.op);
+            top[-1] = Value(double(op == Op::BitAnd ? (x & y) : op == Op::BitOr ? (x | y) : (x ^ y)));
+            break;
+        }
+        case Op::Not:
+            // Before version 5, logic answers 1 and 0.
+            AVM1_NEEDS(1);
+            if (!top[-1].isBoolean() || version <= 4) goto leave;
+            top[-1] = Value(!top[-1].asBoolean());
+            break;
+        case Op::Jump:
+        case Op::If: {
+            if (instruction.op == std::uint8_t(Op::If)) {
+                AVM1_NEEDS(1);
+                if (!top[-1].isBoolean()) goto leave;
+                if (!(--top)->asBoolean()) break;
+            }
+            next = instruction.target;
+            nextSlot = instruction.targetSlot;
+            link = Link::Target;
+            if (next <= pc) {
+                // A jump back that makes the budget due is left to the general loop, which
+                // checks it: the condition is pushed back for it.
+                const std::uint64_t count = pc - next + 1;
+                if (instructions + count >= checkMark) {
+                    if (instruction.op == std::uint8_t(Op::If)) ++top;
+                    goto leave;
+                }
+                instructions += count;
+            }
+            break;
+        }
+        case Op::GetMember: {
+            AVM1_NEEDS(2);
+            const Value& object = top[-2];
+            const Value& name = top[-1];
+            if (const Property* own =
+                    ownDataMember(vm, object.asObject(), name, *instruction.memberSlot)) {
+                top[-2] = own->value;
+            } else {
+                std::uint32_t index;
+                ArrayObject* array = arrayElement(object, name, index);
+                if (!array || !array->has(index)) {
+                    AVM1_OUTLINED(getMemberAction(vm, frame, *instruction.memberSlot));
+                    break;
+                }
+                top[-2] = array->at(index);
+            }
+            --top;
+            break;
+        }
+        case Op::SetMember: {
+            AVM1_NEEDS(3);
+            const Value& object = top[-3];
+            const Value& name = top[-2];
+            Object* o = object.asObject();
+            Property* own = o && !o->hasWatches()
+                                ? ownDataMember(vm, o, name, *instruction.memberSlot)
+                                : nullptr;
+            std::uint32_t index;
+            ArrayObject* array = own ? nullptr : arrayElement(object, name, index);
+            if (own) {
+                if (!(own->flags & ReadOnly)) own->value = top[-1];
+            } else if (array && !array->hasWatches()) {
+                array->put(vm, index, top[-1]);
+            } else {
+                AVM1_OUTLINED(setMemberAction(vm, frame, *instruction.memberSlot));
+                break;
+            }
+            top -= 3;
+            break;
+        }
+        case Op::GetVariable:
+            AVM1_OUTLINED(getVariableAction(vm, frame, instruction.nameCache));
+            break;
+        case Op::SetVariable:
+            AVM1_OUTLINED(setVariableAction(vm, frame));
+            break;
+        case Op::CallFunction:
+            AVM1_OUTLINED(callFunctionAction(vm, frame, instruction.nameCache));
+            break;
+        case Op::CallMethod:
+            AVM1_OUTLINED(callMethodAction(vm, frame));
+            break;
+        case Op::NewObject:
+        case Op::NewMethod:
+            AVM1_OUTLINED(
+                newObjectAction(vm, frame, static_cast<Op>(instruction.op), instruction.nameCache));
+            break;
+        case Op::InitArray:
+            AVM1_OUTLINED(initArrayAction(vm, frame));
+            break;
+        case Op::InitObject:
+            AVM1_OUTLINED(initObjectAction(vm, frame));
+            break;
+        case Op::DefineFunction:
+        case Op::DefineFunction2:
+            AVM1_OUTLINED(next = defineFunctionAction(vm, frame, instruction, pc));
+            nextSlot = 0;
+            link = Link::None;
+            break;
+        case Op::Return:
+            frame.returnValue = top > floor ? *--top : Value();
+            stop = {Stop::Done, next, 0, Completion::Return};
+            goto leave;
+        case Op::End:
+            stop = {Stop::Done, pc, 0, Completion::End};
+            goto leave;
+        default:
+            goto leave;
+        }
+        pc = next;
+        if (pc - begin >= length) {
+            stop = {Stop::Done, pc, 0, pc >= size ? Completion::End : Completion::Normal};
+            break;
+        }
+        if (nextSlot == 0) {
+            nextSlot = decoded.indexAt[pc];
+            Instruction& from = decoded.instructions[slot - 1];
+            if (link == Link::Next) from.nextSlot = nextSlot;
+            if (link == Link::Target) from.targetSlot = nextSlot;
+        }
+        slot = nextSlot;
+    }
+leave:
+#undef AVM1_NEEDS
+#undef AVM1_NUMBERS
+#undef AVM1_OUTLINED
+    stackTop = top;
+    if (stop.kind == Stop::Hard) stop.pc = pc;
+    return stop;
+}
+
+// The general loop: every action, and the try handlers this loop registers. It starts where a
+// straight run stopped, and hands back to one whenever no handler of its own is left.
+[[gnu::noinline]] Completion runGeneral(Machine& vm, Frame& frame, DecodedBlock& block,
+                                        std::uint32_t begin, std::uint32_t length, Stop stop) {
     const Code& code = *frame.code;
     const std::uint8_t* bytes = code.bytes.data();
     const std::uint32_t size = std::uint32_t(code.bytes.size());
     const int version = code.swfVersion;
-    DecodedBlock& block = decodedBlock(vm, code);
     const Names& names = vm.names();
     Stack stack(vm, frame.stackBase);
-    if (!countLoop(vm, 1)) return {Completion::Abort, begin};
-    end = std::min(end, size);
     HandlerScope handlers(frame);
     const std::size_t base = handlers.base();
 
-    // pc is inside [begin, end) when pc - begin < length, wrapping below begin.
-    const std::uint32_t length = end > begin ? end - begin : 0;
-    std::uint32_t pc = begin;
+    // After an action that left the machine unwinding: a stop, or an exception raised to this
+    // loop's handlers, which say where the loop goes on (`next`).
+    auto unwound = [&](std::uint32_t at, std::uint32_t& next) -> std::optional<Completion> {
+        if (vm.aborted()) return Completion{Completion::Abort, at};
+        Raised r = raiseException(vm, frame, base, vm.takeException(), ExceptionSource::Call, next);
+        if (!r.goesOn) return r.completion;
+        return std::nullopt;
+    };
+
+    std::uint32_t pc = stop.pc;
     // Whether a Try of this loop left handlers: only a Try adds one, and leaving them or raising
     // through them only takes them away.
     bool inTry = false;
-    for (;;) {
+    for (bool straight = false;; straight = !inTry) {
         if (inTry) [[unlikely]] {
             Raised r = leaveHandlers(vm, frame, base, pc);
             if (!r.goesOn) return r.completion;
             inTry = frame.handlers.size() > base;
+        }
+        if (straight) {
+            stop = runStraight(vm, frame, block, pc, begin, length, version);
+            pc = stop.pc;
+        }
+        if (stop.kind != Stop::Hard) {
+            if (stop.kind == Stop::Done) return {Completion::Kind(stop.done), stop.pc};
+            stop.kind = Stop::Hard;
+            pc = stop.next;
+            if (auto c = unwound(stop.pc, pc)) return *c;
+            inTry = frame.handlers.size() > base;
+            continue;
         }
         if (pc - begin >= length) return {pc >= size ? Completion::End : Completion::Normal, pc};
         // Valid until the action runs script (a call, a with-block): running it may decode more
@@ -672,7 +1109,7 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         const Op op = static_cast<Op>(instruction.op);
         std::uint32_t next = instruction.next;
         // The operands of the rarer actions are read from the bytes where they are used.
-        const std::uint32_t payload = instruction.payload;
+        const std::uint32_t payload = payloadOf(instruction, pc);
 
         switch (op) {
         case Op::End:
@@ -853,7 +1290,10 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
 
         // --- stack and arithmetic
         case Op::Push:
-            pushRecord(frame, stack, instruction.pushForm, block.pushItems(instruction));
+            if (instruction.pushForm != 0)
+                pushRecord(frame, stack, instruction.pushForm, block.pushItems(instruction).data());
+            else
+                pushValues(frame, stack, block.pushItems(instruction));
             break;
         case Op::Pop:
             stack.pop();
@@ -1039,18 +1479,12 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
 
         // --- variables
-        case Op::GetVariable: {
-            NameCache* cache = instruction.nameCache;
-            StringCell* name = stringOf(vm, stack.pop());
-            stack.push(getVariable(vm, frame, name, cache));
+        case Op::GetVariable:
+            getVariableAction(vm, frame, instruction.nameCache);
             break;
-        }
-        case Op::SetVariable: {
-            Value value = stack.pop();
-            StringCell* name = stringOf(vm, stack.pop());
-            setVariable(vm, frame, name, value);
+        case Op::SetVariable:
+            setVariableAction(vm, frame);
             break;
-        }
         case Op::DefineLocal:
         case Op::DefineLocal2: {
             Value value = op == Op::DefineLocal ? stack.pop() : Value();
@@ -1089,40 +1523,18 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
 
         // --- objects
-        case Op::GetMember: {
-            std::uint32_t& slot = *instruction.memberSlot;
-            Value name = stack.pop();
-            Value object = stack.pop();
-            stack.push(getMemberAction(vm, object, name, slot));
+        case Op::GetMember:
+            getMemberAction(vm, frame, *instruction.memberSlot);
             break;
-        }
-        case Op::SetMember: {
-            std::uint32_t& slot = *instruction.memberSlot;
-            Value value = stack.pop();
-            Value name = stack.pop();
-            Value object = stack.pop();
-            setMemberAction(vm, object, name, value, slot);
+        case Op::SetMember:
+            setMemberAction(vm, frame, *instruction.memberSlot);
             break;
-        }
-        case Op::InitArray: {
-            std::vector<Value> elements = popArgs(vm, stack);
-            stack.push(Value(vm.newArray(std::move(elements))));
+        case Op::InitArray:
+            initArrayAction(vm, frame);
             break;
-        }
-        case Op::InitObject: {
-            std::size_t count = std::min<std::size_t>(popCount(vm, stack), stack.size() / 2);
-            Object* object = vm.newObject();
-            std::vector<std::pair<Value, Value>> pairs(count);
-            for (std::size_t i = 0; i < count; ++i) {
-                pairs[i].second = stack.pop();
-                pairs[i].first = stack.pop();
-            }
-            // Properties are created from the first pushed pair to the last.
-            for (std::size_t i = count; i-- > 0;)
-                vm.setMember(object, vm.toString(pairs[i].first), pairs[i].second);
-            stack.push(Value(object));
+        case Op::InitObject:
+            initObjectAction(vm, frame);
             break;
-        }
         case Op::TypeOf:
             stack.push(Value(vm.typeOf(stack.pop())));
             break;
@@ -1262,59 +1674,15 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             break;
         }
         case Op::NewObject:
-        case Op::NewMethod: {
-            NameCache* cache = instruction.nameCache;
-            Value name = stack.pop();
-            Value ctor;
-            if (op == Op::NewMethod) {
-                Value object = stack.pop();
-                bool noName =
-                    name.isUndefined() || (name.isString() && name.asString()->view().empty());
-                ctor = noName ? object : vm.getMember(object, stringOf(vm, name));
-            } else {
-                ctor = getVariable(vm, frame, stringOf(vm, name), cache);
-            }
-            PoppedArgs args(vm, stack);
-            if (vm.unwinding()) break;
-            stack.push(vm.constructFromScript(ctor, args));
+        case Op::NewMethod:
+            newObjectAction(vm, frame, op, instruction.nameCache);
             break;
-        }
-        case Op::CallFunction: {
-            NameCache* cache = instruction.nameCache;
-            Value name = stack.pop();
-            PoppedArgs args(vm, stack);
-            StringCell* nameText = stringOf(vm, name);
-            // A plain name is looked up once for the function and the object holding it.
-            Object* holder = nullptr;
-            std::string_view path, var;
-            const bool plain =
-                nameText->plainName() || !splitVariablePath(nameText->view(), path, var);
-            Value function = plain ? lookupVariable(vm, frame, nameText, &holder, cache)
-                                   : getVariable(vm, frame, nameText);
-            Value result;
-            if (nameText == names.superName ||
-                (!vm.caseSensitive() && vm.key(nameText) == vm.key(names.superName))) {
-                if (SuperObject::from(function.asObject()))
-                    result = callMethod(vm, frame, function, Value(), args);
-            } else {
-                // A function found on a timeline or a with-object runs with that object as
-                // `this`; one found among locals or globals has none.
-                Value thisValue;
-                if (!plain) holder = findVariableHolder(vm, frame, vm.key(nameText));
-                if (holder && holder != vm.global() && holder->kind() != ObjectKind::Activation)
-                    thisValue = Value(holder);
-                result = vm.callFromScript(function, thisValue, args);
-            }
-            stack.push(result);
+        case Op::CallFunction:
+            callFunctionAction(vm, frame, instruction.nameCache);
             break;
-        }
-        case Op::CallMethod: {
-            Value name = stack.pop();
-            Value object = stack.pop();
-            PoppedArgs args(vm, stack);
-            stack.push(callMethod(vm, frame, object, name, args));
+        case Op::CallMethod:
+            callMethodAction(vm, frame);
             break;
-        }
         case Op::Return: {
             Value result = stack.pop();
             if (!inTry) {
@@ -1327,23 +1695,9 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
             continue;
         }
         case Op::DefineFunction:
-        case Op::DefineFunction2: {
-            FunctionTemplate& made = *instruction.function;
-            if (!made.made) {
-                Payload p(bytes, payload, next);
-                readFunctionTemplate(vm, frame, p, op == Op::DefineFunction2, next, made);
-            }
-            const std::uint32_t bodyEnd = made.bodyEnd;
-            FunctionObject* function = defineFunction(vm, frame, made);
-            StringCell* name = function->script().name;
-            if (name->view().empty()) {
-                stack.push(Value(function));
-            } else {
-                vm.setMember(localsOf(vm, frame), name, Value(function));
-            }
-            next = bodyEnd;
+        case Op::DefineFunction2:
+            next = defineFunctionAction(vm, frame, instruction, pc);
             break;
-        }
         case Op::With: {
             Payload p(bytes, payload, next);
             std::uint16_t size16 = p.u16();
@@ -1396,13 +1750,28 @@ Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t
         }
 
         if (vm.unwinding()) {
-            if (vm.aborted()) return {Completion::Abort, pc};
-            Raised r =
-                raiseException(vm, frame, base, vm.takeException(), ExceptionSource::Call, next);
-            if (!r.goesOn) return r.completion;
+            if (auto c = unwound(pc, next)) return *c;
         }
         pc = next;
     }
+}
+
+} // namespace
+
+Completion execute(Machine& vm, Frame& frame, std::uint32_t begin, std::uint32_t end) {
+    NestedBlock nested(vm);
+    if (nested.tooDeep()) {
+        vm.abort("Error: a script nested its blocks too deeply and was stopped.");
+        return {Completion::Abort, begin};
+    }
+    DecodedBlock& block = decodedBlock(vm, *frame.code);
+    if (!countLoop(vm, 1)) return {Completion::Abort, begin};
+    end = std::min(end, std::uint32_t(frame.code->bytes.size()));
+    // pc is inside [begin, end) when pc - begin < length, wrapping below begin.
+    const std::uint32_t length = end > begin ? end - begin : 0;
+    const Stop stop = runStraight(vm, frame, block, begin, begin, length, frame.code->swfVersion);
+    if (stop.kind == Stop::Done) return {Completion::Kind(stop.done), stop.pc};
+    return runGeneral(vm, frame, block, begin, length, stop);
 }
 
 } // namespace avm1

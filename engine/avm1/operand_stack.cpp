@@ -6,9 +6,9 @@
 
 namespace avm1 {
 
-// Zero bytes are the undefined value, so fresh pages need no construction, and the kernel
-// hands out pages only as the stack reaches them.
-static_assert(std::is_trivially_copyable_v<Value> && std::is_trivially_destructible_v<Value>);
+// Values are made in place as they are pushed and never destroyed, so the kernel hands out
+// pages only as the stack reaches them.
+static_assert(std::is_trivially_destructible_v<Value>);
 
 namespace {
 constexpr std::size_t reservedBytes = OperandStack::capacity * sizeof(Value);

@@ -25,7 +25,7 @@ public:
     }
     Value(bool b)
         : m_type(Type::Boolean)
-        , m_boolean(b) {}
+        , m_bits(b) {}
     Value(double n)
         : m_type(Type::Number)
         , m_number(n) {}
@@ -38,6 +38,18 @@ public:
     Value(Object* o)
         : m_type(o ? Type::Object : Type::Null)
         , m_object(o) {}
+    // Copied field by field. Results are written that way (a tag, then a number), and a copy
+    // made as one 16-byte load of a value just written so cannot take it from the processor's
+    // store buffer: it waits for the stores to reach the cache, which made copies of fresh
+    // results (into registers, arguments, `this`) the slowest step of a call.
+    Value(const Value& other) noexcept
+        : m_type(other.m_type)
+        , m_bits(other.m_bits) {}
+    Value& operator=(const Value& other) noexcept {
+        m_type = other.m_type;
+        m_bits = other.m_bits;
+        return *this;
+    }
 
     Type type() const { return m_type; }
     bool isUndefined() const { return m_type == Type::Undefined; }
@@ -49,7 +61,7 @@ public:
     bool isObject() const { return m_type == Type::Object; }
     bool isPrimitive() const { return m_type != Type::Object; }
 
-    bool asBoolean() const { return m_boolean; }
+    bool asBoolean() const { return m_bits != 0; }
     double asNumber() const { return m_number; }
     StringCell* asString() const { return m_string; }
     Object* asObject() const { return m_type == Type::Object ? m_object : nullptr; }
@@ -57,7 +69,7 @@ public:
 private:
     Type m_type;
     union {
-        bool m_boolean;
+        std::uint64_t m_bits; // a boolean, and the whole payload for copies
         double m_number;
         StringCell* m_string;
         Object* m_object;
