@@ -123,6 +123,8 @@ std::uint32_t DecodedBlock::decode(Machine& vm, std::uint32_t pc) {
             instruction.target = std::uint32_t(std::int64_t(instruction.next) + offset);
         } else if (op == std::uint8_t(Op::StoreRegister)) {
             instruction.reg = p.u8();
+            instruction.popAfter =
+                instruction.next < m_size && m_bytes[instruction.next] == std::uint8_t(Op::Pop);
         } else if (op == std::uint8_t(Op::GetVariable) || op == std::uint8_t(Op::CallFunction) ||
                    op == std::uint8_t(Op::NewObject)) {
             instruction.nameCache = &m_nameCaches.emplace_back();
@@ -229,11 +231,9 @@ void DecodedBlock::trace(Tracer& tracer) const {
     }
 }
 
-DecodedBlock& decodedBlock(Machine& vm, const Code& code) {
-    if (!code.decoded || !code.decoded->ownedBy(vm.identity())) {
-        code.decoded = std::make_shared<DecodedBlock>(code, vm.identity());
-        vm.keepTraced(code.decoded);
-    }
+DecodedBlock& decodeAnew(Machine& vm, const Code& code) {
+    code.decoded = std::make_shared<DecodedBlock>(code, vm.identity());
+    vm.keepTraced(code.decoded);
     return *code.decoded;
 }
 

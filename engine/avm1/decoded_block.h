@@ -94,15 +94,19 @@ struct Instruction {
     std::uint8_t op = 0;
     std::uint8_t reg = 0;      // StoreRegister
     std::uint8_t pushForm = 0; // Push: see pushFormOf
+    // StoreRegister: a Pop follows, as after every assignment to a register; a loop may run
+    // the two as one when the Pop is inside its range, linking past it through `targetSlot`.
+    bool popAfter = false;
     std::uint32_t next = 0;    // the action laid out after this one
     union {
         std::uint32_t target = 0; // Jump and If: where the branch goes
         std::uint32_t pushBegin;  // Push: its values in the block's item list...
     };
     std::uint32_t pushEnd = 0; // ...up to here
-    // The instructions at `next` and `target` as the block numbers them (1 + index), once a
-    // loop has gone there; 0 before. Each action's place is fixed once decoded, so a loop
-    // follows these instead of looking the byte position up.
+    // The instructions at `next` and `target` (for StoreRegister with popAfter: after the Pop)
+    // as the block numbers them (1 + index), once a loop has gone there; 0 before. Each
+    // action's place is fixed once decoded, so a loop follows these instead of looking the
+    // byte position up.
     std::uint32_t nextSlot = 0, targetSlot = 0;
     union {
         NameCache* nameCache = nullptr; // GetVariable, CallFunction, NewObject
@@ -170,6 +174,11 @@ private:
 };
 
 // The decoded form of `code` for `vm`, made on first use and kept with the code.
-DecodedBlock& decodedBlock(Machine& vm, const Code& code);
+DecodedBlock& decodeAnew(Machine& vm, const Code& code);
+inline DecodedBlock& decodedBlock(Machine& vm, const Code& code) {
+    if (code.decoded && code.decoded->ownedBy(vm.identity())) [[likely]]
+        return *code.decoded;
+    return decodeAnew(vm, code);
+}
 
 } // namespace avm1

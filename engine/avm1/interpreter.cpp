@@ -49,6 +49,12 @@ public:
         return m_top[-1];
     }
     std::size_t size() const { return m_top > m_floor ? std::size_t(m_top - m_floor) : 0; }
+    // Pops `count` values (at most size()) into `out`, the top first.
+    void popInto(Value* out, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = m_top[-1 - std::ptrdiff_t(i)];
+        m_top -= count;
+    }
 
 private:
     [[gnu::noinline]] void overflow() {
@@ -66,7 +72,8 @@ private:
     Value count = stack.pop();
     double n = count.isNumber() ? count.asNumber() : vm.toNumber(count);
     if (!(n > 0)) return 0;
-    return std::size_t(std::min<double>(n, double(stack.size())));
+    const std::size_t available = stack.size();
+    return n < double(available) ? std::size_t(n) : available;
 }
 
 std::vector<Value> popArgs(Machine& vm, Stack& stack) {
@@ -87,8 +94,7 @@ public:
             m_spill.resize(m_count);
             out = m_spill.data();
         }
-        for (std::size_t i = 0; i < m_count; ++i)
-            out[i] = stack.pop();
+        stack.popInto(out, m_count);
         m_data = out;
     }
     PoppedArgs(const PoppedArgs&) = delete;
@@ -866,6 +872,12 @@ struct Stop {
         case Op::StoreRegister:
             AVM1_NEEDS(1);
             if (instruction.reg < registerCount) registers[instruction.reg] = top[-1];
+            if (instruction.popAfter && next - begin < length) {
+                --top;
+                ++next;
+                nextSlot = instruction.targetSlot;
+                link = Link::Target;
+            }
             break;
         case Op::Add2:
         case Op::Add: {

@@ -523,13 +523,6 @@ Value Machine::call(const Value& function, const Value& thisValue, std::span<con
     return callScript(f, thisValue, args, f);
 }
 
-Value Machine::callFromScript(const Value& function, const Value& thisValue,
-                              std::span<const Value> args) {
-    auto* f = asFunction(function);
-    if (!f || f->native() || unwinding()) return call(function, thisValue, args);
-    return callScript(f, thisValue, args, f);
-}
-
 Value Machine::callMethod(const Value& object, StringCell* name, std::span<const Value> args) {
     Value method = getMember(object, name);
     if (unwinding()) return Value();

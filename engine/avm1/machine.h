@@ -240,7 +240,11 @@ public:
     // construct() these leave the heap unpinned while a script callee runs: a long function
     // collects its garbage. Built-ins are called as call() does.
     Value callFromScript(const Value& function, const Value& thisValue,
-                         std::span<const Value> args);
+                         std::span<const Value> args) {
+        FunctionObject* f = asFunction(function);
+        if (!f || f->native() || unwinding()) return call(function, thisValue, args);
+        return callScript(f, thisValue, args, f);
+    }
     Value constructFromScript(const Value& constructor, std::span<const Value> args);
     std::vector<Frame*>& frames() { return m_frames; }
     RegisterStack& registerStack() { return *m_registers; }
@@ -294,6 +298,7 @@ public:
     // it passed (a counter those objects move on, and every collection, since addresses are
     // reused after one) and the children clips find by name.
     std::uint64_t& namesVersion() { return m_namesVersion; }
+    std::uint64_t namesVersion() const { return m_namesVersion; }
     std::uint64_t childNamesVersion() const { return *m_childNamesVersion; }
     int& nestingDepth() { return m_nestingDepth; }
     Object* currentTarget() const;

@@ -169,16 +169,12 @@ Way watchWay(Machine& vm, Frame& frame, StringCell* name, StringCell* key) {
 
 } // namespace
 
-Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holder,
-                     NameCache* cache) {
+Value lookupAndRemember(Machine& vm, Frame& frame, StringCell* name, Object** holder,
+                        NameCache* cache) {
     if (!cache) return lookupVariable(vm, frame, name, holder);
     if (cacheHolds(vm, frame, name, *cache)) {
+        // Answer was tried inline; NoAnswer, or an answer whose slot is gone.
         if (cache->kept == NameCache::Kept::NoAnswer) return lookupVariable(vm, frame, name, holder);
-        const std::vector<Property>& properties = cache->level->properties();
-        if (cache->slot < properties.size()) {
-            if (holder) *holder = cache->holder;
-            return properties[cache->slot].value;
-        }
     }
     Value found = lookupVariable(vm, frame, name, holder);
     // Code that runs once (a class's set-up, say) is not worth watching for: the way is

@@ -38,6 +38,20 @@ struct NameCache {
     // getter, an array or a locals object), looked up every time without trying again.
     enum class Kept : std::uint8_t { Nothing, Seen, Answer, NoAnswer };
     Kept kept = Kept::Nothing;
+
+    // The remembered answer for `name` looked up from `frame`, when there is one and it holds.
+    bool answers(const Machine& vm, const Frame& frame, const StringCell* asked, Value& value,
+                 Object** foundOn) const {
+        if (kept != Kept::Answer || name != asked || scope != frame.scope ||
+            target != frame.target || function != frame.isFunction() ||
+            namesVersion != vm.namesVersion() || childNamesVersion != vm.childNamesVersion())
+            return false;
+        const std::vector<Property>& properties = level->properties();
+        if (slot >= properties.size()) return false;
+        if (foundOn) *foundOn = holder;
+        value = properties[slot].value;
+        return true;
+    }
 };
 
 // A variable by name or by path ("a.b.x", "/a:x"); a plain name through `cache` when given.
@@ -52,8 +66,14 @@ Object* localsOf(Machine& vm, Frame& frame);
 // when asked for, gets the object the name was found on (null when none holds it).
 Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holder = nullptr);
 // The same, answered by `cache` while it holds and remembered in it when it can be.
-Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holder,
-                     NameCache* cache);
+Value lookupAndRemember(Machine& vm, Frame& frame, StringCell* name, Object** holder,
+                        NameCache* cache);
+inline Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holder,
+                            NameCache* cache) {
+    Value value;
+    if (cache && cache->answers(vm, frame, name, value, holder)) return value;
+    return lookupAndRemember(vm, frame, name, holder, cache);
+}
 // Where a name lives along the frame's scope chain, the timeline and the globals; null if nowhere.
 Object* findVariableHolder(Machine& vm, Frame& frame, StringCell* name);
 // Splits "path:var" or "path.var" into its parts; false for a plain name.
