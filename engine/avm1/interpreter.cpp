@@ -28,8 +28,13 @@ using Op = swf::ActionCode;
 class Stack {
 public:
     Stack(Machine& vm, std::size_t base)
+        : Stack(vm, base, vm.stack().top()) {}
+    // On a copy of the top that the caller hands back to the machine's stack: for an action
+    // that takes its operands before it runs any script, so the pops stay in registers. Until
+    // then the values popped stay below the machine's top, where the collector sees them.
+    Stack(Machine& vm, std::size_t base, Value*& top)
         : m_vm(vm)
-        , m_top(vm.stack().top())
+        , m_top(top)
         , m_floor(vm.stack().begin() + base)
         , m_end(vm.stack().end()) {}
     [[gnu::always_inline]] void push(const Value& v) {
@@ -87,7 +92,7 @@ std::vector<Value> popArgs(Machine& vm, Stack& stack) {
 // The arguments of a call, popped first to last; the usual few need no allocation.
 class PoppedArgs {
 public:
-    PoppedArgs(Machine& vm, Stack& stack)
+    [[gnu::always_inline]] PoppedArgs(Machine& vm, Stack& stack)
         : m_count(popCount(vm, stack)) {
         Value* out = m_inline;
         if (m_count > inlineCount) {
@@ -715,11 +720,41 @@ void newObjectAction(Machine& vm, Frame& frame, Op op, NameCache* cache) {
     stack.push(vm.constructFromScript(ctor, args));
 }
 
+// `this` of a function called by name: the timeline or with-object it was found on; none when
+// it was found among locals or globals.
+Value thisForHolder(Machine& vm, Object* holder) {
+    if (holder && holder != vm.global() && holder->kind() != ObjectKind::Activation)
+        return Value(holder);
+    return Value();
+}
+
+// The script function a CallFunction with the stack at `top` calls, when the call needs none of
+// callFunctionAction's general steps: a plain name the action remembers, at most
+// `maxArgsAtOnce` arguments, no super call. Null otherwise.
+constexpr std::size_t maxArgsAtOnce = 8;
+FunctionObject* rememberedCallee(Machine& vm, Frame& frame, const Value* top, const Value* floor,
+                                 NameCache* cache, Object*& holder, std::size_t& count) {
+    if (top - floor < 2 || !top[-1].isString() || !top[-2].isNumber() || !vm.caseSensitive())
+        return nullptr;
+    StringCell* name = top[-1].asString();
+    if (name == vm.names().superName) return nullptr;
+    const double n = top[-2].asNumber();
+    const std::size_t available = std::size_t(top - floor) - 2;
+    count = !(n > 0) ? 0 : n < double(available) ? std::size_t(n) : available;
+    Value function;
+    if (count > maxArgsAtOnce || !cache->answers(vm, frame, name, function, &holder))
+        return nullptr;
+    FunctionObject* f = asFunction(function);
+    return f && !f->native() ? f : nullptr;
+}
+
 void callFunctionAction(Machine& vm, Frame& frame, NameCache* cache) {
     const Names& names = vm.names();
-    Stack stack(vm, frame.stackBase);
-    Value name = stack.pop();
-    PoppedArgs args(vm, stack);
+    Value* top = vm.stack().top();
+    Stack operands(vm, frame.stackBase, top);
+    Value name = operands.pop();
+    PoppedArgs args(vm, operands);
+    vm.stack().top() = top;
     StringCell* nameText = stringOf(vm, name);
     // A plain name is looked up once for the function and the object holding it.
     Object* holder = nullptr;
@@ -733,15 +768,10 @@ void callFunctionAction(Machine& vm, Frame& frame, NameCache* cache) {
         if (SuperObject::from(function.asObject()))
             result = callMethod(vm, frame, function, Value(), args);
     } else {
-        // A function found on a timeline or a with-object runs with that object as `this`;
-        // one found among locals or globals has none.
-        Value thisValue;
         if (!plain) holder = findVariableHolder(vm, frame, vm.key(nameText));
-        if (holder && holder != vm.global() && holder->kind() != ObjectKind::Activation)
-            thisValue = Value(holder);
-        result = vm.callFromScript(function, thisValue, args);
+        result = vm.callFromScript(function, thisForHolder(vm, holder), args);
     }
-    stack.push(result);
+    Stack(vm, frame.stackBase).push(result);
 }
 
 void callMethodAction(Machine& vm, Frame& frame) {
@@ -1015,9 +1045,35 @@ struct Stop {
         case Op::SetVariable:
             AVM1_OUTLINED(setVariableAction(vm, frame));
             break;
-        case Op::CallFunction:
-            AVM1_OUTLINED(callFunctionAction(vm, frame, instruction.nameCache));
+        case Op::CallFunction: {
+            Object* holder = nullptr;
+            std::size_t count = 0;
+            FunctionObject* callee =
+                rememberedCallee(vm, frame, top, floor, instruction.nameCache, holder, count);
+            if (!callee) {
+                AVM1_OUTLINED(callFunctionAction(vm, frame, instruction.nameCache));
+                break;
+            }
+            alignas(Value) unsigned char argBytes[sizeof(Value) * maxArgsAtOnce];
+            Value* args = reinterpret_cast<Value*>(argBytes);
+            for (std::size_t i = 0; i < count; ++i)
+                new (&args[i]) Value(top[-3 - std::ptrdiff_t(i)]);
+            top -= 2 + count;
+            stackTop = top;
+            const Value result =
+                vm.callScript(callee, thisForHolder(vm, holder), std::span(args, count), callee);
+            // The name and arguments were popped: there is room for the result, which is
+            // pushed even when the call raised, as callFunctionAction does.
+            top = stackTop;
+            new (top++) Value(result);
+            decoded = block.decoded();
+            checkMark = vm.checkMark();
+            if (vm.unwinding()) {
+                stop = {Stop::Raised, pc, next};
+                goto leave;
+            }
             break;
+        }
         case Op::CallMethod:
             AVM1_OUTLINED(callMethodAction(vm, frame));
             break;
