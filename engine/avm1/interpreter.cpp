@@ -139,7 +139,7 @@ StringCell* stringOf(Machine& vm, const Value& v) {
 
 // b % a, as fmod gives it. Whole numbers below 2^53 divide exactly as integers, several times
 // faster than the library's general case; a zero remainder keeps the dividend's sign.
-double remainderOf(double b, double a) {
+[[gnu::always_inline]] inline double remainderOf(double b, double a) {
     // The usual case, positive whole numbers below 2^31, in the processor's faster 32-bit
     // division; a positive dividend leaves a positive zero.
     constexpr double small = 2147483648.0; // 2^31
@@ -329,19 +329,23 @@ Value getScriptMember(Machine& vm, const Value& object, StringCell* name) {
 
 // The array behind `object` and the element index `name` stands for, when the name is a number
 // that prints as an index: such an element is reached without making the name's text.
-ArrayObject* arrayElement(const Value& object, const Value& name, std::uint32_t& index) {
+[[gnu::always_inline]] inline ArrayObject* arrayElement(const Value& object, const Value& name,
+                                                       std::uint32_t& index) {
     Object* o = object.asObject();
     if (!o || o->kind() != ObjectKind::Array || !name.isNumber()) return nullptr;
-    double n = name.asNumber();
-    if (!(n >= 0 && n < double(ArrayObject::maxLength)) || n != std::floor(n)) return nullptr;
-    index = std::uint32_t(n);
+    const double n = name.asNumber();
+    if (!(n >= 0 && n < double(ArrayObject::maxLength))) return nullptr;
+    const auto whole = std::uint32_t(n); // in range: whole numbers convert exactly
+    if (double(whole) != n) return nullptr;
+    index = whole;
     return static_cast<ArrayObject*>(o);
 }
 
 // The own data property of a plain object (one without specials) that `name` names, when the
 // name is a lookup key as it is (interned, and the movie minds case): found where the action
 // found it last, or looked up and remembered. Null for anything the general lookup must see.
-Property* ownDataMember(Machine& vm, Object* o, const Value& name, std::uint32_t& slot) {
+[[gnu::always_inline]] inline Property* ownDataMember(Machine& vm, Object* o, const Value& name,
+                                                     std::uint32_t& slot) {
     if (!o || o->hasSpecials() || !name.isString()) return nullptr;
     StringCell* key = name.asString();
     if (!key->interned() || !vm.caseSensitive() || key == vm.names().proto) return nullptr;
@@ -1008,12 +1012,13 @@ struct Stop {
                 top[-2] = own->value;
             } else {
                 std::uint32_t index;
-                ArrayObject* array = arrayElement(object, name, index);
-                if (!array || !array->has(index)) {
+                const ArrayObject* array = arrayElement(object, name, index);
+                const Value* element = array ? array->denseAt(index) : nullptr;
+                if (!element) {
                     AVM1_OUTLINED(getMemberAction(vm, frame, *instruction.memberSlot));
                     break;
                 }
-                top[-2] = array->at(index);
+                top[-2] = *element;
             }
             --top;
             break;

@@ -228,6 +228,10 @@ public:
     // The element at `index`, undefined for a hole.
     Value at(std::uint32_t index) const;
     bool has(std::uint32_t index) const;
+    // The element at `index` when it is stored in the dense run; null for anything else.
+    const Value* denseAt(std::uint32_t index) const {
+        return index < m_dense.size() && m_present[index] ? &m_dense[index] : nullptr;
+    }
     // Stores an element, growing the length past `index`; charges the heap for new storage.
     void put(Machine& vm, std::uint32_t index, const Value& value);
     // Appends at `length`; false (nothing stored) when the array is at its largest length.
