@@ -411,6 +411,16 @@ Value callMethod(Machine& vm, Frame& frame, const Value& objectValue, const Valu
         return vm.call(method, super->thisValue, args);
     }
     if (noName) return vm.callFromScript(objectValue, Value(), args);
+    // An element of an array called as a method (a list of callbacks) is found without making
+    // the index's text; like every member an array answers itself, it has no home.
+    std::uint32_t index;
+    if (const ArrayObject* array = arrayElement(objectValue, nameValue, index)) {
+        if (const Value* element = array->denseAt(index)) {
+            const Value method = *element;
+            vm.setNextHome(nullptr);
+            return vm.callFromScript(method, objectValue, args);
+        }
+    }
     StringCell* name = stringOf(vm, nameValue);
     if (vm.unwinding()) return Value();
     if (!object) {

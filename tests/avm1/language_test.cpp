@@ -175,6 +175,15 @@ TEST(Avm1Language, FunctionsClosuresAndScope) {
          "inner|outer"},
         {"undeclared goes to the timeline", "function f() { y = 5; } f(); trace(y);", "5"},
         {"with", "var o = {a: 1}; with (o) { a = 2; } trace(o.a);", "2"},
+        // An element called as a method runs with the array as `this`, whether it is stored
+        // in the dense run, far out, or missing and found on the prototype.
+        {"array elements as methods",
+         "var a = [function(x) { return this.length + x; }];"
+         "a[100000] = function() { return 'sparse ' + this.length; };"
+         "Array.prototype[2] = function() { return 'proto'; };"
+         "var b = [function() { return 'one'; }, 'not a function'];"
+         "trace(a[0](1) + ' ' + a[100000]() + ' ' + a[2]() + ' ' + b[0]() + ' ' + b[1]());",
+         "100002 sparse 100001 proto one undefined"},
         // A call's locals object answers `__proto__` like any object, even when the function
         // keeps everything else in registers.
         {"__proto__ of a call's locals",
