@@ -165,9 +165,7 @@ double stringToNumber(std::string_view text, int swfVersion) {
     return negative ? -value : value;
 }
 
-std::int32_t toInt32(double n) {
-    // Most numbers bit operations see are already 32-bit integers.
-    if (n >= -2147483648.0 && n <= 2147483647.0) return static_cast<std::int32_t>(n);
+std::int32_t toInt32Wrapped(double n) {
     if (!std::isfinite(n)) return 0;
     double truncated = std::trunc(n);
     double modulo = std::fmod(truncated, 4294967296.0);

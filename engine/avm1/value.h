@@ -85,8 +85,12 @@ static_assert(sizeof(Value) <= 16);
 std::string numberToString(double n);
 // Number parsing as ToNumber does it on strings; `swfVersion` decides what "" gives.
 double stringToNumber(std::string_view text, int swfVersion);
-// ECMA ToInt32.
-std::int32_t toInt32(double n);
+// ECMA ToInt32. Most numbers bit operations see are already 32-bit integers, converted inline.
+std::int32_t toInt32Wrapped(double n);
+inline std::int32_t toInt32(double n) {
+    if (n >= -2147483648.0 && n <= 2147483647.0) return static_cast<std::int32_t>(n);
+    return toInt32Wrapped(n);
+}
 inline std::uint32_t toUint32(double n) {
     return static_cast<std::uint32_t>(toInt32(n));
 }
