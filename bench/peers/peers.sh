@@ -32,42 +32,36 @@ trap 'rm -rf "$work"' EXIT
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# Runs one side RUNS times; the results (all but the last line) must agree between runs and
-# with $work/expected when it exists. Prints the median of the elapsed milliseconds.
-measure() { # name side command...
+# Runs one side once and appends its elapsed milliseconds to $work/times.SIDE. The result (all
+# but the last line) must agree with $work/expected when it exists, and becomes it otherwise.
+run_once() { # name side command...
   name="$1"
   side="$2"
   shift 2
-  : >"$work/times"
-  i=0
-  while [ "$i" -lt "$runs" ]; do
-    if ! "$@" >"$work/out" 2>"$work/err"; then
-      echo "$name: $side failed:" >&2
-      cat "$work/err" "$work/out" >&2
+  if ! "$@" >"$work/out" 2>"$work/err"; then
+    echo "$name: $side failed:" >&2
+    cat "$work/err" "$work/out" >&2
+    exit 3
+  fi
+  last="$(tail -n 1 "$work/out")"
+  case "$last" in
+  "elapsed "*) echo "${last#elapsed }" >>"$work/times.$side" ;;
+  *)
+    echo "$name: $side printed no time:" >&2
+    cat "$work/out" >&2
+    exit 3
+    ;;
+  esac
+  sed '$d' "$work/out" >"$work/result"
+  if [ -f "$work/expected" ]; then
+    if ! cmp -s "$work/result" "$work/expected"; then
+      echo "$name: $side printed a different result:" >&2
+      diff "$work/expected" "$work/result" >&2 || true
       exit 3
     fi
-    last="$(tail -n 1 "$work/out")"
-    case "$last" in
-    "elapsed "*) echo "${last#elapsed }" >>"$work/times" ;;
-    *)
-      echo "$name: $side printed no time:" >&2
-      cat "$work/out" >&2
-      exit 3
-      ;;
-    esac
-    sed '$d' "$work/out" >"$work/result"
-    if [ -f "$work/expected" ]; then
-      if ! cmp -s "$work/result" "$work/expected"; then
-        echo "$name: $side printed a different result:" >&2
-        diff "$work/expected" "$work/result" >&2 || true
-        exit 3
-      fi
-    else
-      cp "$work/result" "$work/expected"
-    fi
-    i=$((i + 1))
-  done
-  median <"$work/times"
+  else
+    cp "$work/result" "$work/expected"
+  fi
 }
 
 echo "script machine: median of $runs runs, milliseconds inside each program (start-up, compiling"
@@ -83,9 +77,17 @@ for source in "$here"/programs/*.js; do
     cat "$work/err" >&2
     exit 3
   fi
-  rm -f "$work/expected"
-  node_ms="$(measure "$name" node "$node" --jitless "$work/$name.node.js")"
-  ours_ms="$(measure "$name" ours "$swfrun" --realtime --trace --frames 1 "$work/$name.swf")"
+  rm -f "$work/expected" "$work/times.node" "$work/times.ours"
+  # The sides take turns, so a change in the machine's speed during the run (a shared machine
+  # drifts by half and more) falls on both alike.
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    run_once "$name" node "$node" --jitless "$work/$name.node.js"
+    run_once "$name" ours "$swfrun" --realtime --trace --frames 1 "$work/$name.swf"
+    i=$((i + 1))
+  done
+  node_ms="$(median <"$work/times.node")"
+  ours_ms="$(median <"$work/times.ours")"
   # getTimer counts whole milliseconds: a time under one counts as half of one.
   awk -v n="$name" -v o="$ours_ms" -v j="$node_ms" 'BEGIN {
     if (o < 0.5) o = 0.5
