@@ -821,6 +821,20 @@ struct BareStack {
     [[gnu::always_inline]] void push(const Value& v) { new (top++) Value(v); }
 };
 
+// Remembers in `from` that the action it went on to, at `pc`, is the one at `slot`: as its
+// next, its branch's target, or (a register store that popped) the action after the Pop. A
+// function's body, which the code goes round, is not remembered.
+[[gnu::noinline]] void link(Instruction& from, std::uint32_t pc, std::uint32_t slot) {
+    const auto op = static_cast<Op>(from.op);
+    if (op == Op::DefineFunction || op == Op::DefineFunction2) return;
+    if (pc == from.next)
+        from.nextSlot = slot;
+    else if ((op == Op::Jump || op == Op::If) && pc == from.target)
+        from.targetSlot = slot;
+    else if (op == Op::StoreRegister && from.popAfter && pc == from.next + 1)
+        from.targetSlot = slot;
+}
+
 // Where a straight run stopped.
 // Four words, so that it comes back in two machine registers, not through memory.
 struct Stop {
@@ -877,8 +891,6 @@ struct Stop {
     if (!top[-1].isNumber() || !top[-2].isNumber()) goto leave;                                    \
     const double a = top[-1].asNumber(), b = top[-2].asNumber();                                   \
     --top
-    // Which link of the action the next one is reached by, to be remembered there.
-    enum class Link : std::uint8_t { Next, Target, None };
     if (pc - begin >= length) {
         stop = {Stop::Done, pc, 0, pc >= size ? Completion::End : Completion::Normal};
         goto leave;
@@ -887,7 +899,6 @@ struct Stop {
         const Instruction& instruction = decoded.instructions[slot - 1];
         std::uint32_t next = instruction.next;
         std::uint32_t nextSlot = instruction.nextSlot;
-        Link link = Link::Next;
         switch (static_cast<Op>(instruction.op)) {
         case Op::Push: {
             const PushItem* items = decoded.pushItems + instruction.pushBegin;
@@ -920,7 +931,6 @@ struct Stop {
                 --top;
                 ++next;
                 nextSlot = instruction.targetSlot;
-                link = Link::Target;
             }
             break;
         case Op::Add2:
@@ -1000,7 +1010,6 @@ struct Stop {
             }
             next = instruction.target;
             nextSlot = instruction.targetSlot;
-            link = Link::Target;
             if (next <= pc) {
                 // A jump back that makes the budget due is left to the general loop, which
                 // checks it: the condition is pushed back for it.
@@ -1107,7 +1116,6 @@ struct Stop {
         case Op::DefineFunction2:
             AVM1_OUTLINED(next = defineFunctionAction(vm, frame, instruction, pc));
             nextSlot = 0;
-            link = Link::None;
             break;
         case Op::Return:
             frame.returnValue = top > floor ? *--top : Value();
@@ -1126,9 +1134,7 @@ struct Stop {
         }
         if (nextSlot == 0) {
             nextSlot = decoded.indexAt[pc];
-            Instruction& from = decoded.instructions[slot - 1];
-            if (link == Link::Next) from.nextSlot = nextSlot;
-            if (link == Link::Target) from.targetSlot = nextSlot;
+            link(decoded.instructions[slot - 1], pc, nextSlot);
         }
         slot = nextSlot;
     }
