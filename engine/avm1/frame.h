@@ -5,6 +5,7 @@
 #include "engine/avm1/object.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -53,8 +54,9 @@ public:
         if (m_chunks.empty() || m_used + count > chunkSize) [[unlikely]]
             nextChunk();
         Value* values = m_chunks[m_chunk].get() + m_used;
-        for (std::size_t i = 0; i < count; ++i)
-            values[i] = Value();
+        // Zero bytes are the undefined value (a zero tag and a zero payload).
+        static_assert(Value::Type::Undefined == Value::Type{});
+        std::memset(static_cast<void*>(values), 0, count * sizeof(Value));
         m_used += count;
         return {values, count};
     }
