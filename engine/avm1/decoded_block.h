@@ -144,6 +144,11 @@ public:
     Decoded decoded() {
         return {m_indexAt.data(), m_instructions.data(), m_pushItems.data()};
     }
+    // The action code at `pc` once decoded; -1 before.
+    int decodedOp(std::uint32_t pc) const {
+        const std::uint32_t slot = m_indexAt[pc];
+        return slot == 0 ? -1 : m_instructions[slot - 1].op;
+    }
     std::span<const PushItem> pushItems(const Instruction& instruction) const {
         return {m_pushItems.data() + instruction.pushBegin,
                 instruction.pushEnd - instruction.pushBegin};

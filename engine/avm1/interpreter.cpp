@@ -849,6 +849,54 @@ struct Stop {
     std::uint32_t done = Completion::Normal; // a Completion::Kind
 };
 
+// The actions runStraight has a case for, by their code: the general loop hands over to it only
+// at one of these, so a run of timeline actions does not pay for a handover per action.
+bool straightAction(int op) {
+    if (op < 0) return false; // not decoded yet: the general loop decodes it
+    switch (static_cast<Op>(op)) {
+    case Op::Push:
+    case Op::Pop:
+    case Op::PushDuplicate:
+    case Op::StackSwap:
+    case Op::StoreRegister:
+    case Op::Add2:
+    case Op::Add:
+    case Op::Subtract:
+    case Op::Multiply:
+    case Op::Divide:
+    case Op::Modulo:
+    case Op::Less2:
+    case Op::Greater:
+    case Op::Equals2:
+    case Op::StrictEquals:
+    case Op::Increment:
+    case Op::Decrement:
+    case Op::BitAnd:
+    case Op::BitOr:
+    case Op::BitXor:
+    case Op::Not:
+    case Op::Jump:
+    case Op::If:
+    case Op::GetMember:
+    case Op::SetMember:
+    case Op::GetVariable:
+    case Op::SetVariable:
+    case Op::CallFunction:
+    case Op::CallMethod:
+    case Op::NewObject:
+    case Op::NewMethod:
+    case Op::InitArray:
+    case Op::InitObject:
+    case Op::DefineFunction:
+    case Op::DefineFunction2:
+    case Op::Return:
+    case Op::End:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Runs, from `pc`, the actions of a stretch with no try handler of its own, with the loop's
 // state in machine registers: numbers, booleans, registers and members of plain objects and
 // arrays are worked on in place, and calls, variables, members and new objects go through the
@@ -1179,7 +1227,7 @@ leave:
             if (!r.goesOn) return r.completion;
             inTry = frame.handlers.size() > base;
         }
-        if (straight) {
+        if (straight && pc - begin < length && straightAction(block.decodedOp(pc))) {
             stop = runStraight(vm, frame, block, pc, begin, length, version);
             pc = stop.pc;
         }
