@@ -814,6 +814,11 @@ std::uint32_t defineFunctionAction(Machine& vm, Frame& frame, const Instruction&
     return made.bodyEnd;
 }
 
+// Pushes `value` where the operand stack has room for it.
+void pushOnto(Value*& top, const Value& value) {
+    new (top++) Value(value);
+}
+
 // The operand stack as a bare pointer, for the straight run below, which checks the room it
 // needs before it pushes.
 struct BareStack {
@@ -1131,19 +1136,10 @@ bool straightAction(int op) {
             for (std::size_t i = 0; i < count; ++i)
                 new (&args[i]) Value(top[-3 - std::ptrdiff_t(i)]);
             top -= 2 + count;
-            stackTop = top;
-            const Value result =
-                vm.callScript(callee, thisForHolder(vm, holder), std::span(args, count), callee);
             // The name and arguments were popped: there is room for the result, which is
             // pushed even when the call raised, as callFunctionAction does.
-            top = stackTop;
-            new (top++) Value(result);
-            decoded = block.decoded();
-            checkMark = vm.checkMark();
-            if (vm.unwinding()) {
-                stop = {Stop::Raised, pc, next};
-                goto leave;
-            }
+            AVM1_OUTLINED(pushOnto(stackTop, vm.callScript(callee, thisForHolder(vm, holder),
+                                                           std::span(args, count), callee)));
             break;
         }
         case Op::CallMethod:
