@@ -85,7 +85,9 @@ static_assert(sizeof(Value) <= 16);
 std::string numberToString(double n);
 // Number parsing as ToNumber does it on strings; `swfVersion` decides what "" gives.
 double stringToNumber(std::string_view text, int swfVersion);
-// ECMA ToInt32. Most numbers bit operations see are already 32-bit integers, converted inline.
+// ECMA ToInt32. Most numbers bit operations see are already 32-bit integers, converted inline;
+// toInt32Wrapped takes the rest: fractions truncate, whole numbers past 32 bits wrap around,
+// infinities and NaN give 0.
 std::int32_t toInt32Wrapped(double n);
 inline std::int32_t toInt32(double n) {
     if (n >= -2147483648.0 && n <= 2147483647.0) return static_cast<std::int32_t>(n);

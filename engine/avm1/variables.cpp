@@ -115,14 +115,6 @@ Value lookupVariable(Machine& vm, Frame& frame, StringCell* name, Object** holde
 
 namespace {
 
-bool cacheHolds(Machine& vm, const Frame& frame, StringCell* name, const NameCache& cache) {
-    return (cache.kept == NameCache::Kept::Answer || cache.kept == NameCache::Kept::NoAnswer) &&
-           cache.name == name && cache.scope == frame.scope &&
-           cache.target == frame.target && cache.function == frame.isFunction() &&
-           cache.namesVersion == vm.namesVersion() &&
-           cache.childNamesVersion == vm.childNamesVersion();
-}
-
 // Where a lookup of `key` finds a data property, found again the way lookupVariable goes while
 // watching the names of every object passed. Null when the answer cannot be remembered: a
 // special name, a clip's own answer or an accessor, an array on the way (its elements are names
@@ -172,10 +164,9 @@ Way watchWay(Machine& vm, Frame& frame, StringCell* name, StringCell* key) {
 Value lookupAndRemember(Machine& vm, Frame& frame, StringCell* name, Object** holder,
                         NameCache* cache) {
     if (!cache) return lookupVariable(vm, frame, name, holder);
-    if (cacheHolds(vm, frame, name, *cache)) {
-        // Answer was tried inline; NoAnswer, or an answer whose slot is gone.
-        if (cache->kept == NameCache::Kept::NoAnswer) return lookupVariable(vm, frame, name, holder);
-    }
+    // A kept answer was tried inline (lookupVariable); a way that keeps none is walked as it is.
+    if (cache->kept == NameCache::Kept::NoAnswer && cache->holdsFor(vm, frame, name))
+        return lookupVariable(vm, frame, name, holder);
     Value found = lookupVariable(vm, frame, name, holder);
     // Code that runs once (a class's set-up, say) is not worth watching for: the way is
     // watched from the second run of the action on.

@@ -39,13 +39,17 @@ struct NameCache {
     enum class Kept : std::uint8_t { Nothing, Seen, Answer, NoAnswer };
     Kept kept = Kept::Nothing;
 
-    // The remembered answer for `name` looked up from `frame`, when there is one and it holds.
+    // Whether what is kept was found for `asked` from where `frame` looks, with nothing on the
+    // way changed since.
+    bool holdsFor(const Machine& vm, const Frame& frame, const StringCell* asked) const {
+        return name == asked && scope == frame.scope && target == frame.target &&
+               function == frame.isFunction() && namesVersion == vm.namesVersion() &&
+               childNamesVersion == vm.childNamesVersion();
+    }
+    // The remembered answer for `asked` looked up from `frame`, when there is one and it holds.
     bool answers(const Machine& vm, const Frame& frame, const StringCell* asked, Value& value,
                  Object** foundOn) const {
-        if (kept != Kept::Answer || name != asked || scope != frame.scope ||
-            target != frame.target || function != frame.isFunction() ||
-            namesVersion != vm.namesVersion() || childNamesVersion != vm.childNamesVersion())
-            return false;
+        if (kept != Kept::Answer || !holdsFor(vm, frame, asked)) return false;
         const std::vector<Property>& properties = level->properties();
         if (slot >= properties.size()) return false;
         if (foundOn) *foundOn = holder;
