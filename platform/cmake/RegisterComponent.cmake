@@ -1,11 +1,10 @@
 # moviehost_register_component(TARGET <module library target> CLSID "{...}")
 #
-# Registers a component library under a class identifier: once the library is built, its
-# registration file lands in the build tree's registry (lib/moviehost/registry), and installing
-# puts the library in the library folder's own moviehost/ subfolder, apart from the public
-# libraries, and the registration in moviehost/registry beside it (so per architecture where the
-# library folder is), naming the library by a path relative to the registry so the prefix can
-# move.
+# Registers a component library under a class identifier. The library lives in the library
+# folder's own moviehost/ subfolder, apart from the public libraries, in the build tree (lib/) as
+# once installed; its registration lands in moviehost/registry beside it (so per architecture
+# where the library folder is). The build tree's registration names the library by its full path,
+# the installed one by a path relative to the registry so the prefix can move.
 function(moviehost_register_component)
   cmake_parse_arguments(R "" "TARGET;CLSID" "" ${ARGN})
   if(NOT R_TARGET OR NOT R_CLSID)
@@ -32,8 +31,9 @@ function(moviehost_register_component)
   set(installed ${CMAKE_CURRENT_BINARY_DIR}/registration/install/${R_TARGET}.component)
   file(GENERATE OUTPUT ${installed}
        CONTENT "clsid=${R_CLSID}\nlibrary=../$<TARGET_FILE_NAME:${R_TARGET}>\n")
-  # The public libraries it links are one folder up.
-  set_target_properties(${R_TARGET} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+  # The public libraries it links are one folder up, in the build tree as once installed.
+  set_target_properties(${R_TARGET} PROPERTIES INSTALL_RPATH "$ORIGIN/.."
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/moviehost)
   install(TARGETS ${R_TARGET} LIBRARY DESTINATION ${install_components})
   install(FILES ${installed} DESTINATION ${install_registry})
 endfunction()
