@@ -226,6 +226,8 @@ void readFunctionTemplate(Machine& vm, const Frame& frame, Payload& p, bool vers
     script.name = vm.intern(name);
     script.isFunction2 = version2;
     script.needsActivation = needsActivation(script, frame.code->bytes.data());
+    constexpr std::uint16_t preloadsButThis = 0x0004 | 0x0010 | 0x0040 | 0x0080 | 0x0100;
+    script.registersOnly = !script.needsActivation && !(script.flags & preloadsButThis);
     made.made = true;
 }
 

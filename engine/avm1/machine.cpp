@@ -600,6 +600,70 @@ Value Machine::constructSuper(const Value& constructor, const Value& thisValue,
     return call(constructor, thisValue, args);
 }
 
+// Gives a starting call its `this`, `arguments` and `super` (as names on the activation or in
+// registers, as the function asks), the other values DefineFunction2 preloads, and its arguments.
+void Machine::bindCall(Frame& frame, const FunctionObject::Script& script,
+                       std::span<const Value> args) {
+    auto lazyArguments = [&]() {
+        ArrayObject* arguments = newArray(std::vector<Value>(args.begin(), args.end()));
+        defineOwn(arguments, m_names.callee, Value(frame.callee), DontEnum);
+        Frame* caller = m_frames.size() >= 2 ? m_frames[m_frames.size() - 2] : nullptr;
+        defineOwn(arguments, m_names.caller,
+                  caller && caller->callee ? Value(caller->callee) : Value::null(), DontEnum);
+        return arguments;
+    };
+    auto superObject = [&]() -> Value {
+        Object* home = frame.home;
+        if (!home) return Value();
+        return Value(m_heap.make<SuperObject>(home->proto(), home, frame.thisValue));
+    };
+
+    Object* activation = frame.activation;
+    if (!script.isFunction2) {
+        defineOwn(activation, m_names.thisName, frame.thisValue);
+        defineOwn(activation, m_names.arguments, Value(lazyArguments()));
+        if (swfVersion() >= 6) defineOwn(activation, m_names.superName, superObject());
+    } else {
+        std::uint16_t flags = script.flags;
+        std::size_t reg = 1;
+        auto preload = [&](Value v) {
+            if (reg < frame.registers.size()) frame.registers[reg] = v;
+            ++reg;
+        };
+        if (flags & 0x0001)
+            preload(frame.thisValue);
+        else if (!(flags & 0x0002))
+            defineOwn(activation, m_names.thisName, frame.thisValue);
+        if (flags & 0x0004)
+            preload(Value(lazyArguments()));
+        else if (!(flags & 0x0008))
+            defineOwn(activation, m_names.arguments, Value(lazyArguments()));
+        if (flags & 0x0010)
+            preload(superObject());
+        else if (!(flags & 0x0020))
+            defineOwn(activation, m_names.superName, superObject());
+        if (flags & 0x0040) preload(Value(rootOf(script.target)));
+        if (flags & 0x0080) {
+            Object* parent =
+                m_timelines && script.target && m_timelines->isDisplayObject(script.target)
+                    ? m_timelines->parentOf(script.target)
+                    : nullptr;
+            preload(parent ? Value(parent) : Value());
+        }
+        if (flags & 0x0100) preload(Value(m_global));
+    }
+    const std::size_t parameterCount = script.parameters ? script.parameters->size() : 0;
+    for (std::size_t i = 0; i < parameterCount; ++i) {
+        Value arg = i < args.size() ? args[i] : Value();
+        const auto& parameter = (*script.parameters)[i];
+        if (script.isFunction2 && parameter.reg != 0) {
+            if (parameter.reg < frame.registers.size()) frame.registers[parameter.reg] = arg;
+        } else {
+            defineOwn(activation, parameter.name, arg);
+        }
+    }
+}
+
 Value Machine::callScript(FunctionObject* function, const Value& thisValue,
                           std::span<const Value> args, FunctionObject* callee) {
     const FunctionObject::Script& script = function->script();
@@ -638,63 +702,17 @@ Value Machine::callScript(FunctionObject* function, const Value& thisValue,
 
     m_frames.push_back(&frame);
 
-    auto lazyArguments = [&]() {
-        ArrayObject* arguments = newArray(std::vector<Value>(args.begin(), args.end()));
-        defineOwn(arguments, m_names.callee, Value(callee), DontEnum);
-        Frame* caller = m_frames.size() >= 2 ? m_frames[m_frames.size() - 2] : nullptr;
-        defineOwn(arguments, m_names.caller,
-                  caller && caller->callee ? Value(caller->callee) : Value::null(), DontEnum);
-        return arguments;
-    };
-    auto superObject = [&]() -> Value {
-        Object* home = frame.home;
-        if (!home) return Value();
-        return Value(m_heap.make<SuperObject>(home->proto(), home, thisValue));
-    };
-
-    Object* activation = frame.activation;
-    if (!script.isFunction2) {
-        defineOwn(activation, m_names.thisName, thisValue);
-        defineOwn(activation, m_names.arguments, Value(lazyArguments()));
-        if (swfVersion() >= 6) defineOwn(activation, m_names.superName, superObject());
+    if (script.registersOnly) {
+        // `this`, when preloaded, is the first preloaded register; every parameter has its own.
+        if ((script.flags & 0x0001) && frame.registers.size() > 1) frame.registers[1] = thisValue;
+        const std::size_t parameterCount = script.parameters->size();
+        for (std::size_t i = 0; i < parameterCount; ++i) {
+            const std::uint8_t reg = (*script.parameters)[i].reg;
+            if (reg < frame.registers.size())
+                frame.registers[reg] = i < args.size() ? args[i] : Value();
+        }
     } else {
-        std::uint16_t flags = script.flags;
-        std::size_t reg = 1;
-        auto preload = [&](Value v) {
-            if (reg < frame.registers.size()) frame.registers[reg] = v;
-            ++reg;
-        };
-        if (flags & 0x0001)
-            preload(thisValue);
-        else if (!(flags & 0x0002))
-            defineOwn(activation, m_names.thisName, thisValue);
-        if (flags & 0x0004)
-            preload(Value(lazyArguments()));
-        else if (!(flags & 0x0008))
-            defineOwn(activation, m_names.arguments, Value(lazyArguments()));
-        if (flags & 0x0010)
-            preload(superObject());
-        else if (!(flags & 0x0020))
-            defineOwn(activation, m_names.superName, superObject());
-        if (flags & 0x0040) preload(Value(rootOf(script.target)));
-        if (flags & 0x0080) {
-            Object* parent =
-                m_timelines && script.target && m_timelines->isDisplayObject(script.target)
-                    ? m_timelines->parentOf(script.target)
-                    : nullptr;
-            preload(parent ? Value(parent) : Value());
-        }
-        if (flags & 0x0100) preload(Value(m_global));
-    }
-    const std::size_t parameterCount = script.parameters ? script.parameters->size() : 0;
-    for (std::size_t i = 0; i < parameterCount; ++i) {
-        Value arg = i < args.size() ? args[i] : Value();
-        const auto& parameter = (*script.parameters)[i];
-        if (script.isFunction2 && parameter.reg != 0) {
-            if (parameter.reg < frame.registers.size()) frame.registers[parameter.reg] = arg;
-        } else {
-            defineOwn(activation, parameter.name, arg);
-        }
+        bindCall(frame, script, args);
     }
 
     Completion c = execute(*this, frame, script.begin, script.end);

@@ -317,6 +317,7 @@ private:
     void stopForMemory();
     Value constructNative(FunctionObject* f, Object* object, Object* proto,
                           std::span<const Value> args);
+    void bindCall(Frame& frame, const FunctionObject::Script& script, std::span<const Value> args);
 
     Options m_options;
     Heap m_heap;

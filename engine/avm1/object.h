@@ -327,6 +327,9 @@ public:
         std::uint16_t registerCount = 0;
         // Whether a call needs its activation object from the start (see callScript).
         bool needsActivation = true;
+        // Whether a call only fills registers, with its arguments and perhaps `this`: no
+        // activation is needed and nothing else is preloaded (see callScript).
+        bool registersOnly = false;
         Scope* scope = nullptr;
         ConstantPool* pool = nullptr;
         Object* target = nullptr; // the timeline it was defined on

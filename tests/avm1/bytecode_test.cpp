@@ -165,5 +165,57 @@ TEST(Avm1Bytecode, ConstantsOutsideThePoolAreUndefined) {
     EXPECT_EQ(runActionBlock(block).trace, (Lines{"undefined", "undefined", "c"}));
 }
 
+// Functions that keep everything in registers, whatever the compiler would emit: `this` preloaded
+// into the first register, parameters sharing a register (the later one wins, an argument left
+// out making it undefined) and a parameter numbered past the registers (it is dropped).
+TEST(Avm1Bytecode, RegisterFunctionsFillTheirRegistersInOrder) {
+    using swf::RegisterParameter;
+    constexpr std::uint16_t preloadThis = 0x0001, suppressThis = 0x0002, suppressArguments = 0x0008,
+                            suppressSuper = 0x0020;
+    struct Case {
+        const char* what;
+        std::uint16_t flags;
+        std::vector<RegisterParameter> parameters;
+        std::vector<PushValue> arguments; // in call order
+        Lines trace;                      // registers 1 to 3
+    };
+    const Case cases[] = {
+        {"this then parameters", preloadThis | suppressArguments | suppressSuper,
+         {{2, "a"}, {3, "b"}}, {PushValue::ofString("x")}, {"o", "x", "undefined"}},
+        {"shared register, both given", suppressThis | suppressArguments | suppressSuper,
+         {{1, "a"}, {1, "b"}}, {PushValue::ofString("x"), PushValue::ofString("y")},
+         {"y", "undefined", "undefined"}},
+        {"shared register, one given", suppressThis | suppressArguments | suppressSuper,
+         {{1, "a"}, {1, "b"}}, {PushValue::ofString("x")}, {"undefined", "undefined", "undefined"}},
+        {"past the registers", suppressThis | suppressArguments | suppressSuper,
+         {{1, "a"}, {200, "b"}}, {PushValue::ofString("x"), PushValue::ofString("y")},
+         {"x", "undefined", "undefined"}},
+    };
+    for (const Case& c : cases) {
+        ActionAssembler a;
+        a.push({PushValue::ofString("f")});
+        a.beginFunction2("", 3, c.flags, c.parameters);
+        a.push({PushValue::ofRegister(1)}).action(ActionCode::Trace);
+        a.push({PushValue::ofRegister(2)}).action(ActionCode::Trace);
+        a.push({PushValue::ofRegister(3)}).action(ActionCode::Trace);
+        a.endFunction();
+        a.action(ActionCode::SetVariable);
+        // o = {toString: function that answers "o", m: f}; o.m(arguments...)
+        a.push({PushValue::ofString("o"), PushValue::ofString("toString")});
+        a.beginFunction2("", 0, suppressThis | suppressArguments | suppressSuper, {});
+        a.push({PushValue::ofString("o")}).action(ActionCode::Return);
+        a.endFunction();
+        a.push({PushValue::ofString("m"), PushValue::ofString("f")}).action(ActionCode::GetVariable);
+        a.push({PushValue::ofInteger(2)}).action(ActionCode::InitObject);
+        a.action(ActionCode::SetVariable);
+        std::vector<PushValue> call(c.arguments.rbegin(), c.arguments.rend());
+        call.push_back(PushValue::ofInteger(std::int32_t(c.arguments.size())));
+        call.push_back(PushValue::ofString("o"));
+        a.push(call).action(ActionCode::GetVariable);
+        a.push({PushValue::ofString("m")}).action(ActionCode::CallMethod).action(ActionCode::Pop);
+        EXPECT_EQ(run(a), c.trace) << c.what;
+    }
+}
+
 } // namespace
 } // namespace avm1::test
