@@ -102,17 +102,27 @@ script_ok="$(awk '$1 > 3 { missed = 1 } END { print missed ? 0 : 1 }' "$work/rat
 
 echo
 "$reader" write "$work/movie.swf"
-ours_out="$("$reader" time "$work/movie.swf")"
-set -- $ours_out
-ours_rate="$1"
-bytes="$2"
-peer_out="$("$node" "$here/reader_peer.mjs" "$packages" "$work/movie.swf" 2>"$work/err")" || {
-  cat "$work/err" >&2
-  exit 3
-}
-set -- $peer_out
-peer_rate="$1"
-echo "reader, decoding a generated movie of $bytes bytes (shapes, sprites, actions):"
+# The readers take turns too, three each, and each side's median turn counts: one turn of either
+# is seven rounds of 0.3 s, long enough for the machine to change speed in between.
+: >"$work/rates.ours"
+: >"$work/rates.peer"
+turn=0
+while [ "$turn" -lt 3 ]; do
+  ours_out="$("$reader" time "$work/movie.swf")"
+  set -- $ours_out
+  echo "$1" >>"$work/rates.ours"
+  bytes="$2"
+  peer_out="$("$node" "$here/reader_peer.mjs" "$packages" "$work/movie.swf" 2>"$work/err")" || {
+    cat "$work/err" >&2
+    exit 3
+  }
+  set -- $peer_out
+  echo "$1" >>"$work/rates.peer"
+  turn=$((turn + 1))
+done
+ours_rate="$(median <"$work/rates.ours")"
+peer_rate="$(median <"$work/rates.peer")"
+echo "reader, decoding a generated movie of $bytes bytes (shapes, sprites, actions), median of three turns:"
 awk -v o="$ours_rate" -v p="$peer_rate" 'BEGIN {
   printf "  ours %.1f MB/s, swf-parser (node, compiler on) %.1f MB/s: %.1fx (target 50x)\n", o, p, o / p
 }'
