@@ -180,15 +180,25 @@ TEST(Avm1Bytecode, RegisterFunctionsFillTheirRegistersInOrder) {
         Lines trace;                      // registers 1 to 3
     };
     const Case cases[] = {
-        {"this then parameters", preloadThis | suppressArguments | suppressSuper,
-         {{2, "a"}, {3, "b"}}, {PushValue::ofString("x")}, {"o", "x", "undefined"}},
-        {"shared register, both given", suppressThis | suppressArguments | suppressSuper,
-         {{1, "a"}, {1, "b"}}, {PushValue::ofString("x"), PushValue::ofString("y")},
+        {"this then parameters",
+         preloadThis | suppressArguments | suppressSuper,
+         {{2, "a"}, {3, "b"}},
+         {PushValue::ofString("x")},
+         {"o", "x", "undefined"}},
+        {"shared register, both given",
+         suppressThis | suppressArguments | suppressSuper,
+         {{1, "a"}, {1, "b"}},
+         {PushValue::ofString("x"), PushValue::ofString("y")},
          {"y", "undefined", "undefined"}},
-        {"shared register, one given", suppressThis | suppressArguments | suppressSuper,
-         {{1, "a"}, {1, "b"}}, {PushValue::ofString("x")}, {"undefined", "undefined", "undefined"}},
-        {"past the registers", suppressThis | suppressArguments | suppressSuper,
-         {{1, "a"}, {200, "b"}}, {PushValue::ofString("x"), PushValue::ofString("y")},
+        {"shared register, one given",
+         suppressThis | suppressArguments | suppressSuper,
+         {{1, "a"}, {1, "b"}},
+         {PushValue::ofString("x")},
+         {"undefined", "undefined", "undefined"}},
+        {"past the registers",
+         suppressThis | suppressArguments | suppressSuper,
+         {{1, "a"}, {200, "b"}},
+         {PushValue::ofString("x"), PushValue::ofString("y")},
          {"x", "undefined", "undefined"}},
     };
     for (const Case& c : cases) {
@@ -205,7 +215,8 @@ TEST(Avm1Bytecode, RegisterFunctionsFillTheirRegistersInOrder) {
         a.beginFunction2("", 0, suppressThis | suppressArguments | suppressSuper, {});
         a.push({PushValue::ofString("o")}).action(ActionCode::Return);
         a.endFunction();
-        a.push({PushValue::ofString("m"), PushValue::ofString("f")}).action(ActionCode::GetVariable);
+        a.push({PushValue::ofString("m"), PushValue::ofString("f")})
+            .action(ActionCode::GetVariable);
         a.push({PushValue::ofInteger(2)}).action(ActionCode::InitObject);
         a.action(ActionCode::SetVariable);
         std::vector<PushValue> call(c.arguments.rbegin(), c.arguments.rend());
