@@ -735,7 +735,7 @@ Value Machine::callFromHost(const Value& function, const Value& thisValue,
 
 void Machine::beginScript() {
     if (m_runDepth++ == 0) {
-        if (!m_stackMeasured) measureStack();
+        if (m_stackThread != std::this_thread::get_id()) measureStack();
         m_scriptStarted = std::chrono::steady_clock::now();
         m_instructions = 0;
         m_checkMark = instructionsPerCheck;
@@ -807,7 +807,8 @@ void Machine::checkBudget() {
 }
 
 void Machine::measureStack() {
-    m_stackMeasured = true;
+    m_stackThread = std::this_thread::get_id();
+    m_stackFloor = nullptr;
     const StackBounds stack = currentThreadStack();
     if (stack.lowest)
         // A quarter (at least a megabyte) stays free for what runs above the scripts: the

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace avm1 {
@@ -347,8 +348,10 @@ private:
     std::vector<Object*> m_convertingToText;
     static constexpr std::size_t smallNumberTexts = 1024;
     std::vector<StringCell*> m_smallNumberTexts; // texts of 0 .. 1023, made on first use
-    const char* m_stackFloor = nullptr; // set on the first script run, on the running thread
-    bool m_stackMeasured = false;
+    // The stack of the thread that runs the scripts, measured when a script first runs there: a
+    // movie opened on one thread may go on to play on another.
+    const char* m_stackFloor = nullptr;
+    std::thread::id m_stackThread;
     std::chrono::steady_clock::time_point m_started;
     std::chrono::steady_clock::time_point m_scriptStarted;
     int m_runDepth = 0;

@@ -5,6 +5,7 @@
 #include "swf/builder.h"
 
 #include <chrono>
+#include <thread>
 
 namespace avm1::test {
 namespace {
@@ -185,6 +186,28 @@ TEST(Avm1Limits, GarbageOfALongCallIsCollectedAsItRuns) {
     ASSERT_FALSE(run.trace.empty());
     EXPECT_EQ(run.trace.front(), "200:50");
     EXPECT_EQ(run.trace.back(), "frame 2 runs");
+}
+
+// The guard against running out of native stack watches the thread the scripts run on: a
+// machine whose first scripts ran on one thread and whose later ones run on another (a movie
+// opened in the background, then played in its window) measures the new thread's stack, in
+// either direction.
+TEST(Avm1Limits, TheStackGuardFollowsTheThreadTheScriptsRunOn) {
+    std::vector<std::string> trace;
+    Machine::Options options;
+    options.trace = [&trace](std::string_view line) { trace.emplace_back(line); };
+    Machine machine(std::move(options));
+    const std::vector<std::uint8_t> nested =
+        compiled("function depth(n) { return n == 0 ? 0 : depth(n - 1) + 1; } trace(depth(100));");
+    auto runOnThread = [&] {
+        std::thread([&] { EXPECT_EQ(machine.run(nested, nullptr), Machine::Outcome::Completed); })
+            .join();
+    };
+    EXPECT_EQ(machine.run(nested, nullptr), Machine::Outcome::Completed);
+    runOnThread();
+    EXPECT_EQ(machine.run(nested, nullptr), Machine::Outcome::Completed);
+    runOnThread();
+    EXPECT_EQ(trace, std::vector<std::string>(4, "100"));
 }
 
 // Try actions only register handlers, so thousands of nested ones cost no native stack: the
