@@ -14,8 +14,11 @@
 #include "engine/render/stage_view.h"
 #include "swf/reader.h"
 
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace control {
 namespace {
@@ -26,6 +29,17 @@ display::Quality qualityFrom(std::string_view name) {
     if (is("medium")) return display::Quality::Medium;
     if (is("best")) return display::Quality::Best;
     return display::Quality::High;
+}
+
+// Whether an image drawn at the view's size lands on the device's pixels one for one: no scale,
+// no rotation, a whole-pixel offset and one device pixel per pixel. Drawn otherwise, the movie
+// would look different from the one drawn in place.
+bool drawsPixelForPixel(QPainter& painter) {
+    const QTransform transform = painter.deviceTransform();
+    return transform.type() <= QTransform::TxTranslate &&
+           transform.dx() == std::floor(transform.dx()) &&
+           transform.dy() == std::floor(transform.dy()) && painter.device() &&
+           painter.device()->devicePixelRatio() == 1;
 }
 
 class EngineSession final : public MovieSession {
@@ -102,8 +116,28 @@ public:
     }
     void setViewSize(QSizeF size) override { m_player.setViewSize(size.width(), size.height()); }
     void draw(QPainter& painter, QSizeF viewSize) override {
+        const QImage ahead = std::exchange(m_drawnAhead, QImage());
+        if (!ahead.isNull() && !m_player.needsRedraw() && QSizeF(ahead.size()) == viewSize &&
+            drawsPixelForPixel(painter)) {
+            painter.drawImage(QPointF(0, 0), ahead);
+            return;
+        }
         render::drawPlayer(painter, m_player, m_view, viewSize);
         m_player.markRedrawn();
+    }
+    void drawAhead(QSize viewSize) override {
+        if (viewSize.isEmpty()) return;
+        // An opaque movie covers its view, and goes to the window as plain copies of rows; a
+        // transparent one keeps its coverage, and the window blends it over the host's pixels.
+        const bool transparent = m_view.windowMode == render::WindowMode::Transparent;
+        QImage frame(viewSize,
+                     transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        if (transparent) frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        render::drawPlayer(painter, m_player, m_view, QSizeF(viewSize));
+        painter.end();
+        m_player.markRedrawn();
+        m_drawnAhead = std::move(frame);
     }
     bool needsRedraw() const override { return m_player.needsRedraw(); }
     display::Point toStage(QPointF at, QSizeF viewSize) const override {
@@ -135,6 +169,7 @@ private:
 
     display::Player m_player;
     render::StageView m_view;
+    QImage m_drawnAhead; // the frame drawAhead made, until the next draw
     bool m_loop = true;
 };
 

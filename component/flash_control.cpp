@@ -89,6 +89,8 @@ FlashControl::FlashControl(SessionOpener openSession)
     , m_events(EventConnectionPoint::create(DIID_IShockwaveFlashEvents)) {}
 
 FlashControl::~FlashControl() {
+    // First, while the context of its word is still here.
+    m_opening.reset();
     m_window.reset();
     m_session.reset();
 }
@@ -142,61 +144,66 @@ Status FlashControl::describeFailure(Status code, const std::string& description
 // --- loading ---
 
 void FlashControl::scheduleLoad(MovieSource source) {
-    m_pending = std::move(source);
+    // A movie still opening is given up for the newer one.
+    m_opening.reset();
     setReadyState(0);
-    if (m_loadQueued) return;
-    m_loadQueued = true;
-    QTimer::singleShot(0, &m_deferred, [this] { finishPendingLoad(); });
-}
-
-void FlashControl::finishPendingLoad() {
-    if (!m_loadQueued) return;
-    if (m_askingAboutScript) {
-        // The movie shown now is in the middle of a script: it is replaced once that is over.
-        m_loadWaitsForAnswer = true;
-        return;
-    }
-    m_loadQueued = false;
-    // Keep ourselves alive: a sink may let go of the control while an event runs.
-    auto keepAlive = ComPtr<FlashControl>::share(this);
-    MovieSource source = std::exchange(m_pending, std::monostate{});
-
-    std::vector<std::uint8_t> bytes;
+    MovieReader read;
+    SessionCallbacks callbacks;
     if (auto* carried = std::get_if<std::vector<std::uint8_t>>(&source)) {
-        bytes = std::move(*carried);
+        read = [bytes =
+                    std::move(*carried)]() mutable -> engine::Result<std::vector<std::uint8_t>> {
+            return std::move(bytes);
+        };
     } else if (auto* path = std::get_if<std::u16string>(&source)) {
-        auto file = readMovieFile(*path, m_settings.base);
-        if (!file) {
-            closeMovie();
-            return;
-        }
-        bytes = std::move(file.value());
+        callbacks.movieFolder = movieFolder(*path, m_settings.base);
+        read = [path = *path, base = m_settings.base] { return readMovieFile(path, base); };
     } else {
         return;
     }
-
-    // The movie shown so far goes first; one that cannot be read leaves the player empty.
-    closeMovie();
-    m_opening = true;
-    SessionCallbacks callbacks;
     callbacks.onUrlRequest = [this](const std::string& url, const std::string& target) {
         onUrlRequest(url, target);
     };
     callbacks.onSlowScript = [this] { return askAboutSlowScript(); };
     callbacks.onStageSettings = [this](const StageSettings& stage) { followStage(stage); };
-    if (auto* path = std::get_if<std::u16string>(&source))
-        callbacks.movieFolder = movieFolder(*path, m_settings.base);
-    auto opened =
-        m_openSession(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)),
-                      viewSettings(), std::move(callbacks));
-    m_opening = false;
-    auto early = std::exchange(m_requestsWhileOpening, {});
-    if (!opened) return;
-    m_session = std::move(opened.value());
+    const unsigned opening = ++m_openings;
+    m_opening = std::make_unique<MovieOpening>(m_openSession, std::move(read), viewSettings(),
+                                               std::move(callbacks), &m_deferred, [this, opening] {
+                                                   if (opening == m_openings) finishPendingLoad();
+                                               });
+}
+
+void FlashControl::finishPendingLoad() {
+    if (!m_opening) return;
+    if (m_askingAboutScript) {
+        // The movie shown now is in the middle of a script: it is replaced once that is over.
+        m_loadWaitsForAnswer = true;
+        return;
+    }
+    // Keep ourselves alive: a sink may let go of the control while an event runs.
+    auto keepAlive = ComPtr<FlashControl>::share(this);
+    const std::unique_ptr<MovieOpening> opening = std::move(m_opening);
+    MovieOpening::Opened opened = opening->take();
+
+    // The movie shown so far goes; one that cannot be read leaves the player empty.
+    closeMovie();
+    if (!opened.session) return;
+    m_session = std::move(opened.session);
+    // What the first frame's scripts made of the stage settings becomes the settings, and
+    // whatever the host changed of the view meanwhile reaches the movie.
+    ViewSettings shown = opened.view;
+    if (opened.stage) {
+        followStage(*opened.stage);
+        shown.scale = opened.stage->scale;
+        shown.align = opened.stage->align;
+        shown.menu = opened.stage->menu;
+    }
+    if (viewSettings() != shown) applyView();
     m_session->setLoop(m_settings.loop);
     if (!m_settings.playing) m_session->stop();
     if (m_window) m_window->setSession(m_session.get());
-    for (const auto& [url, target] : early)
+    // Requests of the first frame are reported now that the movie is in place, so that a sink
+    // calling back from its handler finds it.
+    for (const auto& [url, target] : opened.urlRequests)
         onUrlRequest(url, target);
     const Variant progress[] = {Variant(std::int32_t{100})};
     fire(flash_dispid::OnProgress, progress);
@@ -220,10 +227,6 @@ void FlashControl::fire(DispId event, std::span<const Variant> arguments) {
 }
 
 void FlashControl::onUrlRequest(const std::string& url, const std::string& target) {
-    if (m_opening) {
-        m_requestsWhileOpening.emplace_back(url, target);
-        return;
-    }
     auto command = commandForRequest(url, target, m_settings.allowScriptAccess);
     if (!command) return;
     const Variant arguments[] = {Variant(command->command), Variant(command->arguments)};
@@ -272,6 +275,10 @@ MovieSession* FlashControl::movie() {
 void FlashControl::closeMovie() {
     if (m_window) m_window->setSession(nullptr);
     m_session.reset();
+}
+
+void FlashControl::viewSizeChanged() {
+    if (m_opening) m_opening->setViewSize(viewSettings().size);
 }
 
 ViewSettings FlashControl::viewSettings() const {
@@ -382,7 +389,7 @@ Status FlashControl::put_Movie(std::u16string_view value) {
     m_carriedMovie.clear();
     m_settings.embedMovie = false;
     if (value.empty()) {
-        m_pending = std::monostate{};
+        m_opening.reset();
         closeMovie();
         return S_OK;
     }
@@ -681,6 +688,7 @@ Status FlashControl::setClientSite(IOleControlSite* site) {
 Status FlashControl::setExtent(const SIZEL& himetric) {
     if (himetric.cx < 0 || himetric.cy < 0) return E_INVALIDARG;
     m_extent = himetric;
+    viewSizeChanged();
     return S_OK;
 }
 
@@ -716,6 +724,7 @@ Status FlashControl::activateInPlace(HWND parent, const RECT& position) {
     m_window = std::move(window);
     ShowWindow(m_window->handle(), SW_SHOW);
     m_window->setSession(m_session.get());
+    viewSizeChanged();
     return S_OK;
 }
 
@@ -723,6 +732,7 @@ Status FlashControl::setObjectRects(const RECT& position) {
     if (!m_window || !IsWindow(m_window->handle())) return OLE_E_NOT_INPLACEACTIVE;
     MoveWindow(m_window->handle(), position.left, position.top, position.right - position.left,
                position.bottom - position.top);
+    viewSizeChanged();
     return S_OK;
 }
 

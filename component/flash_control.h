@@ -2,13 +2,16 @@
 // The player component: the published player interface over one loaded movie (a session; none
 // when no movie is loaded), its persisted settings, its events, and its window inside the host.
 //
-// Loading is deferred to the event loop, as the player reads movies in the background: a load
-// (from the settings block or a Movie put) announces ReadyState 0 at once, and the movie is read
-// when the loop next runs, or earlier when a host call needs it. So a host that connects its
-// event sink right after loading the settings hears every readiness change: 0 loading, then
-// OnProgress 100, 3 interactive and 4 complete. A movie that cannot be read leaves the player
-// empty and the ReadyState at 0; nothing is reported to the host.
+// The player reads movies in the background: a load (from the settings block or a Movie put)
+// announces ReadyState 0 at once, and the movie is read, decoded and its first frame run and
+// drawn on a thread of its own while the host goes on (movie_opening.h). The movie takes its
+// place on a later turn of the event loop, once it is ready, or earlier when a host call needs
+// it (the call waits for it). So a host that connects its event sink right after loading the
+// settings hears every readiness change: 0 loading, then OnProgress 100, 3 interactive and 4
+// complete. A movie that cannot be read leaves the player empty and the ReadyState at 0; nothing
+// is reported to the host.
 
+#include "component/movie_opening.h"
 #include "component/movie_session.h"
 #include "component/player_settings.h"
 #include "platform/connection_point.h"
@@ -19,9 +22,9 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
-#include <optional>
 #include <variant>
 #include <vector>
 
@@ -115,8 +118,13 @@ public:
     platform::Status findConnectionPoint(const platform::Guid& iid,
                                          platform::IConnectionPoint** point) override;
 
-    // Runs a pending load now (the event loop does it otherwise).
+    // Puts a pending load's movie in place now, waiting for it if need be (the event loop does
+    // it otherwise, once the movie is ready).
     void finishPendingLoad();
+    // Whether a movie is still being opened.
+    bool loadPending() const {
+        return m_opening != nullptr;
+    }
     const PlayerSettings& settings() const {
         return m_settings;
     }
@@ -138,6 +146,8 @@ private:
     MovieSession* movie();
     void closeMovie();
     ViewSettings viewSettings() const;
+    // The window or the extent changed: a movie being opened hears of the view's new size.
+    void viewSizeChanged();
     void applyView();
     void followStage(const StageSettings& stage);
     // A setting the host changed: kept for saving, and applied to the view when it shows there.
@@ -161,19 +171,17 @@ private:
     platform::RefCount m_refs;
     SessionOpener m_openSession;
     std::unique_ptr<MovieSession> m_session; // the loaded movie; null when there is none
-    // Requests the movie's first frame makes while the session opens are reported once it is
-    // in place, so that a sink calling back from its handler finds the movie.
-    bool m_opening = false;
-    bool m_applyingView = false; // the settings are passed on to the movie
-    std::vector<std::pair<std::string, std::string>> m_requestsWhileOpening;
+    bool m_applyingView = false;             // the settings are passed on to the movie
     PlayerSettings m_settings;
     platform::ComPtr<platform::EventConnectionPoint> m_events;
     platform::ComPtr<platform::IOleControlSite> m_site;
     platform::ComPtr<platform::IUnknown> m_inlineData;
     platform::SIZEL m_extent;
     std::int32_t m_readyState = 4; // nothing to load is complete
-    MovieSource m_pending;
-    bool m_loadQueued = false;
+    // The movie being opened, until it takes its place; the number counts the openings started,
+    // so that word from one given up meanwhile is known as such.
+    std::unique_ptr<MovieOpening> m_opening;
+    unsigned m_openings = 0;
     std::vector<std::uint8_t> m_carriedMovie; // kept to save it again
     bool m_dirty = false;
     double m_zoom = 1;

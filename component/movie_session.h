@@ -11,6 +11,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,8 @@ struct ViewSettings {
     // The view's size in pixels, which the movie's scripts see when the stage is not scaled;
     // empty when not known yet (the stage's own size stands in).
     QSizeF size;
+
+    bool operator==(const ViewSettings&) const = default;
 };
 
 // What the movie's scripts may change of the settings (Stage.scaleMode, Stage.align,
@@ -77,6 +80,11 @@ public:
     // The view was resized (pixels).
     virtual void setViewSize(QSizeF size) = 0;
     virtual void draw(QPainter& painter, QSizeF viewSize) = 0;
+    // Draws what the movie shows now into an image of `viewSize` pixels, which the next draw()
+    // at that size puts on the screen instead of drawing again, as long as nothing has changed
+    // meanwhile. A movie opened in the background has its first frame ready this way when its
+    // window first paints. May do nothing (the movie is then drawn in place).
+    virtual void drawAhead(QSize viewSize) = 0;
     virtual bool needsRedraw() const = 0;
     // A point of the view (pixels) on the stage (stage pixels), where the window's input goes.
     virtual display::Point toStage(QPointF at, QSizeF viewSize) const = 0;

@@ -6,6 +6,7 @@
 #include "controldata/reader.h"
 #include "controldata/writer.h"
 #include "fake_session.h"
+#include "wait_for_movie.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,10 +104,11 @@ TEST_F(ControlComponent, EmbeddedBlockAppliesEverySettingAndShowsTheCarriedMovie
     EXPECT_EQ(extent.cx, 22225);
     EXPECT_EQ(extent.cy, 11827);
 
-    // The carried movie, never the stored path (which names nothing here); the load waits for
-    // the event loop, so a sink connected after Load still hears every step.
+    // The carried movie, never the stored path (which names nothing here); the movie takes its
+    // place on a later turn of the event loop, so a sink connected after Load still hears every
+    // step.
     EXPECT_EQ(m_events->lines, std::vector<std::string>{readyLoading});
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForLoad(*m_control));
     EXPECT_EQ(m_movie.loadedBytes, fakeMovie(24));
     // The movie is shown as the block says.
     EXPECT_EQ(m_movie.view.scale, "ExactFit");
@@ -136,7 +138,7 @@ TEST_F(ControlComponent, FileBlockLoadsThePathAndALaterMoviePutReplacesIt) {
     block.value(controldata::Setting::Base) =
         controldata::TypedValue::string(folder.path().toStdU16String());
     ASSERT_EQ(loadBlock(block), S_OK);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForLoad(*m_control));
     EXPECT_EQ(m_movie.rate, 15);
     EXPECT_EQ(m_events->lines.back(), readyComplete);
 
@@ -144,7 +146,7 @@ TEST_F(ControlComponent, FileBlockLoadsThePathAndALaterMoviePutReplacesIt) {
     m_events->lines.clear();
     const Variant path[] = {Variant(folder.filePath("other.swf").toStdU16String())};
     ASSERT_EQ(m_control->invoke(102, InvokeKind::PropertyPut, path, nullptr, nullptr), S_OK);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForLoad(*m_control));
     EXPECT_EQ(m_movie.rate, 30);
     EXPECT_EQ(m_events->lines, (std::vector<std::string>{readyLoading, progressDone,
                                                          readyInteractive, readyComplete}));
@@ -161,7 +163,7 @@ TEST_F(ControlComponent, MoviePathsThatNameNothingShowNothingAndRaiseNothing) {
          {folder.filePath("missing.swf"), folder.filePath("notes.txt"), folder.path(),
           QStringLiteral("http://example.com/xxx.swf"), QString(10000, QLatin1Char('x'))}) {
         EXPECT_EQ(m_control->put_Movie(path.toStdU16String()), S_OK);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForLoad(*m_control));
         EXPECT_FALSE(m_movie.loaded()) << path.left(40).toStdString();
         // Loading began once and never completes; nothing else is reported.
         EXPECT_EQ(m_events->lines, std::vector<std::string>{readyLoading});

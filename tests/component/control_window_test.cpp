@@ -3,9 +3,10 @@
 
 #include "component/control_window.h"
 #include "component/flash_control.h"
-#include "fake_session.h"
 #include "controldata/build_settings.h"
 #include "controldata/writer.h"
+#include "fake_session.h"
+#include "wait_for_movie.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -47,6 +48,7 @@ protected:
         m_host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
         m_host->activateWindow();
+        ASSERT_TRUE(waitForLoad(*m_control));
         QCoreApplication::processEvents();
         m_movie.calls.clear();
     }
@@ -305,6 +307,56 @@ TEST_F(ControlWindowTest, ASlowScriptAsksTheUserAndHoldsTheMovieMeanwhile) {
     EXPECT_EQ(m_movie.openSessions, 0) << "and goes once the script is over";
 }
 
+// The movie opens on a thread of its own; a script of its first frame that passes the time limit
+// has its question asked over the host's window all the same, on the host's thread, and waits
+// for the answer.
+TEST_F(ControlWindowTest, TheFirstFramesSlowScriptIsAskedAboutOnTheHostsThread) {
+    using control::SlowScriptAnswer;
+    QWidget* parent = nullptr;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        parent = box->parentWidget();
+        box->button(QMessageBox::No)->click();
+    });
+    answerer.start();
+    m_movie.slowFirstFrame = true;
+    auto block =
+        controldata::buildSettings(controldata::BuildVariant::Embedded, {'F', 'W', 'S', 9});
+    auto stream = createMemoryStream(controldata::writeBlock(block));
+    ASSERT_EQ(m_control->load(stream.get()), S_OK);
+    ASSERT_TRUE(waitForLoad(*m_control));
+    answerer.stop();
+
+    EXPECT_NE(m_movie.openedOn, std::this_thread::get_id());
+    EXPECT_EQ(parent, m_host.get());
+    EXPECT_EQ(m_movie.answers, std::vector<SlowScriptAnswer>{SlowScriptAnswer::LetItRun});
+    EXPECT_EQ(m_movie.rate, 9);
+}
+
+// A player let go of while its movie still opens gives that movie up, without waiting for the
+// host's loop: the question its first frame asks is answered "stop" with no box, and nothing of
+// the movie stays.
+TEST_F(ControlWindowTest, AMovieStillOpeningIsGivenUpWithItsPlayer) {
+    using control::SlowScriptAnswer;
+    ComPtr<FlashControl> other = FlashControl::create(FakeSession::opener(m_movie));
+    ASSERT_EQ(other->activateInPlace(handleOf(m_host.get()), {210, 1, 310, 101}), S_OK);
+    const int before = m_movie.openSessions;
+    m_movie.slowFirstFrame = true;
+    auto block =
+        controldata::buildSettings(controldata::BuildVariant::Embedded, {'F', 'W', 'S', 9});
+    auto stream = createMemoryStream(controldata::writeBlock(block));
+    ASSERT_EQ(other->load(stream.get()), S_OK);
+    ASSERT_EQ(other->close(), S_OK);
+    other.reset();
+    EXPECT_EQ(m_movie.openSessions, before);
+    EXPECT_EQ(m_movie.answers, std::vector<SlowScriptAnswer>{SlowScriptAnswer::StopScript});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(ControlWindowTest, AfterTheQuestionTheMovieTakesInputAndCallsAgain) {
     QTimer answerer;
     answerer.setInterval(10);
@@ -320,6 +372,10 @@ TEST_F(ControlWindowTest, AfterTheQuestionTheMovieTakesInputAndCallsAgain) {
         QTest::qWait(10);
     answerer.stop();
     ASSERT_EQ(m_movie.answers.size(), 1u);
+    // The player holds the focus, wherever the closed box left it, so the click below is only a
+    // click.
+    widget()->setFocus();
+    QCoreApplication::processEvents();
     m_movie.calls.clear();
     const int advances = m_movie.advances;
     SendMessage(m_window, WM_TIMER, 1, 0);

@@ -1,17 +1,18 @@
 // The real component, created through the registry as a host creates it, over a small movie:
 // a red box, an input field, and a first frame that sets a variable and sends a command.
 
+#include "controldata/build_settings.h"
+#include "controldata/writer.h"
 #include "platform/apartment.h"
 #include "platform/connection_point.h"
 #include "platform/ole_object.h"
-#include "platform/registry.h"
 #include "platform/player_interface.h"
+#include "platform/registry.h"
 #include "platform/stream.h"
-#include "controldata/build_settings.h"
-#include "controldata/writer.h"
 #include "registered_player.h"
 #include "sample_movie.h"
 #include "slow_script_movie.h"
+#include "wait_for_movie.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -72,7 +74,7 @@ protected:
         auto block = controldata::buildSettings(controldata::BuildVariant::Embedded, sampleMovie());
         auto stream = createMemoryStream(controldata::writeBlock(block));
         ASSERT_EQ(m_player.as<IPersistStreamInit>()->load(stream.get()), S_OK);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForComplete(*m_player));
     }
 
     ComPtr<IShockwaveFlash> m_player;
@@ -165,6 +167,61 @@ TEST_F(ControlEngine, DrawsTheMovieInItsWindow) {
     ASSERT_EQ(m_player->put_WMode(u"Window"), S_OK);
     shot = widgetOf(window)->grab().toImage();
     EXPECT_EQ(shot.pixelColor(275, 350), QColor(255, 255, 255));
+}
+
+// The first frame is drawn on the opening's thread, ahead of the window's first paint. That paint
+// shows what drawing in place shows, in either window mode (blending the transparent one over
+// the host may round an edge pixel differently); a change made after the frame was drawn ahead
+// shows on that paint.
+TEST_F(ControlEngine, TheFirstFrameDrawnAheadIsTheFrameDrawnInPlace) {
+    auto largestDifference = [](const QImage& a, const QImage& b) {
+        int largest = a.size() == b.size() ? 0 : 255;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                largest =
+                    std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+            }
+        return largest;
+    };
+    for (const bool transparent : {false, true}) {
+        for (const bool changedAfterDrawing : {false, true}) {
+            SCOPED_TRACE(std::string(transparent ? "transparent" : "opaque") +
+                         (changedAfterDrawing ? ", changed after drawing" : ""));
+            ComPtr<IShockwaveFlash> player;
+            ASSERT_NO_FATAL_FAILURE(createRegisteredPlayer(player));
+            // The window is there before the movie, so the frame is drawn ahead at its size.
+            QWidget host;
+            host.resize(560, 420);
+            ASSERT_EQ(player.as<IOleObject>()->activateInPlace(handleOf(&host), {0, 0, 550, 400}),
+                      S_OK);
+            auto block =
+                controldata::buildSettings(controldata::BuildVariant::Embedded, sampleMovie());
+            if (!transparent)
+                block.value(controldata::Setting::WMode) =
+                    controldata::TypedValue::string(u"Window");
+            auto stream = createMemoryStream(controldata::writeBlock(block));
+            ASSERT_EQ(player.as<IPersistStreamInit>()->load(stream.get()), S_OK);
+            ASSERT_EQ(player->put_Playing(false), S_OK); // no frame tick changes the picture
+            ASSERT_TRUE(waitForComplete(*player));
+            HWND window = nullptr;
+            ASSERT_EQ(player.as<IOleObject>()->getWindow(&window), S_OK);
+            if (changedAfterDrawing) {
+                ASSERT_EQ(player->TSetProperty(u"_level0.box", 7, u"0"), S_OK);
+            }
+
+            const QImage first = widgetOf(window)->grab().toImage();
+            // The same quality again: the view is set anew, and drawn in place.
+            ASSERT_EQ(player->put_Quality2(u"High"), S_OK);
+            const QImage inPlace = widgetOf(window)->grab().toImage();
+            EXPECT_LE(largestDifference(first, inPlace), transparent ? 2 : 0);
+            const QColor boxColour = first.pixelColor(275, 100);
+            EXPECT_EQ(boxColour == QColor(255, 0, 0), !changedAfterDrawing)
+                << boxColour.name().toStdString();
+            player.as<IOleObject>()->close();
+        }
+    }
 }
 
 TEST_F(ControlEngine, TypingIntoAnInputFieldAndTheClipboard) {

@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/stream.h"
 #include "registered_player.h"
+#include "wait_for_movie.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -54,6 +55,7 @@ protected:
         m_host->show();
         m_host->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        ASSERT_TRUE(waitForComplete(*m_player));
         HWND window = nullptr;
         ASSERT_EQ(m_player.as<IOleObject>()->getWindow(&window), S_OK);
         m_widget = widgetOf(window);

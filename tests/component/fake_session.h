@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace control_test {
@@ -28,6 +29,7 @@ struct FakeMovieState {
     double rate = 12;
     int advances = 0;
     int draws = 0;
+    QSize drawnAhead; // the size drawAhead was last asked for
     control::ViewSettings view;
     std::string text;      // what typing produced
     std::string selection; // what copy gives
@@ -41,7 +43,9 @@ struct FakeMovieState {
     // script that passes the time limit once, and the answers are kept.
     std::function<control::SlowScriptAnswer()> askAboutSlowScript;
     bool slowFrames = false;
+    bool slowFirstFrame = false; // the first frame's script passes the limit as the movie opens
     std::vector<control::SlowScriptAnswer> answers;
+    std::thread::id openedOn; // the thread the last session was opened on
     // What the movie's scripts would call when they change the stage settings, and the view's
     // size the component last gave.
     std::function<void(const control::StageSettings&)> stageSettingsChanged;
@@ -64,7 +68,9 @@ public:
         m.urlHandler = std::move(callbacks.onUrlRequest);
         m.askAboutSlowScript = std::move(callbacks.onSlowScript);
         m.stageSettingsChanged = std::move(callbacks.onStageSettings);
+        m.openedOn = std::this_thread::get_id();
         if (!m.firstFrameRequest.empty()) m.urlHandler(m.firstFrameRequest, "");
+        if (m.slowFirstFrame) m.answers.push_back(m.askAboutSlowScript());
     }
     ~FakeSession() override {
         --m.openSessions;
@@ -106,6 +112,7 @@ public:
         ++m.draws;
         painter.fillRect(0, 0, 2, 2, Qt::blue);
     }
+    void drawAhead(QSize size) override { m.drawnAhead = size; }
     bool needsRedraw() const override { return false; }
     display::Point toStage(QPointF at, QSizeF) const override { return {at.x(), at.y()}; }
     display::WindowInput& input() override { return *this; }
