@@ -7,9 +7,11 @@
 // isPlayerAvailable() is false, errorString() says why (the same line goes to standard error),
 // and every call answers false or nothing.
 //
-// Loading runs on the event loop: a load announces readyStateChanged(0) at once; once the movie is
-// read come progress(100), readyStateChanged(3) and readyStateChanged(4). A movie that cannot be
-// read leaves the ready state at 0. Scripting calls made earlier finish the load first.
+// Movies are read in the background: a load announces readyStateChanged(0) at once; the movie is
+// read, and its first frame run and drawn, on a thread of the player's own, and once it is in
+// place come progress(100), readyStateChanged(3) and readyStateChanged(4), on the event loop. A
+// movie that cannot be read leaves the ready state at 0. Scripting calls made earlier wait for
+// the load to finish.
 //
 // Paths name timelines and clips as movies do ("_level0", "_level0.clip", "/clip"); frames are
 // counted from 0. Texts travel as the movie shows them: numbers and flags as their text.
