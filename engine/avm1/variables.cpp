@@ -124,6 +124,7 @@ struct Way {
     Object* holder = nullptr;
     Object* level = nullptr;
     const Property* property = nullptr;
+    bool passesLocals = false; // ended at a function's locals object
 };
 
 Way watchWay(Machine& vm, Frame& frame, StringCell* name, StringCell* key) {
@@ -135,7 +136,12 @@ Way watchWay(Machine& vm, Frame& frame, StringCell* name, StringCell* key) {
     auto pass = [&](Object* start) {
         Object* object = start;
         for (int depth = 0; object && depth < Machine::maxProtoDepth; ++depth) {
-            if (object->kind() == ObjectKind::Array || object->kind() == ObjectKind::Activation ||
+            if (object->kind() == ObjectKind::Activation) {
+                ended = true;
+                way.passesLocals = true;
+                return;
+            }
+            if (object->kind() == ObjectKind::Array ||
                 (object->hasSpecials() && object->getSpecial(vm, key, special))) {
                 ended = true;
                 return;
@@ -165,7 +171,8 @@ Value lookupAndRemember(Machine& vm, Frame& frame, StringCell* name, Object** ho
                         NameCache* cache) {
     if (!cache) return lookupVariable(vm, frame, name, holder);
     // A kept answer was tried inline (lookupVariable); a way that keeps none is walked as it is.
-    if (cache->kept == NameCache::Kept::NoAnswer && cache->holdsFor(vm, frame, name))
+    if (cache->kept == NameCache::Kept::PerCall ||
+        (cache->kept == NameCache::Kept::NoAnswer && cache->holdsFor(vm, frame, name)))
         return lookupVariable(vm, frame, name, holder);
     Value found = lookupVariable(vm, frame, name, holder);
     // Code that runs once (a class's set-up, say) is not worth watching for: the way is
@@ -182,8 +189,9 @@ Value lookupAndRemember(Machine& vm, Frame& frame, StringCell* name, Object** ho
     cache->childNamesVersion = vm.childNamesVersion();
     if (!way.property) {
         // Watched as far as the way went: the same lookup is not tried again until something
-        // on it changes.
-        cache->kept = NameCache::Kept::NoAnswer;
+        // on it changes. A locals object on the way is new in every call, so the way would
+        // change with every call of a closure: that one is not tried again at all.
+        cache->kept = way.passesLocals ? NameCache::Kept::PerCall : NameCache::Kept::NoAnswer;
         return found;
     }
     cache->holder = way.holder;

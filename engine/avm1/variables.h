@@ -35,8 +35,10 @@ struct NameCache {
     bool function = false;
     // Seen: the action ran once, nothing kept. Answer: the holder's slot has the value.
     // NoAnswer: nothing on the way can be remembered (a special name, a clip's own answer, a
-    // getter, an array or a locals object), looked up every time without trying again.
-    enum class Kept : std::uint8_t { Nothing, Seen, Answer, NoAnswer };
+    // getter or an array), looked up every time without trying again while the way holds.
+    // PerCall: the way passes a function's locals object, which each call makes anew (a
+    // closure's variables, say): nothing is remembered for it from any scope, ever.
+    enum class Kept : std::uint8_t { Nothing, Seen, Answer, NoAnswer, PerCall };
     Kept kept = Kept::Nothing;
 
     // Whether what is kept was found for `asked` from where `frame` looks, with nothing on the

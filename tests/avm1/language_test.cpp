@@ -161,6 +161,15 @@ TEST(Avm1Language, FunctionsClosuresAndScope) {
          "function counter() { var n = 0; return function() { n++; return n; }; }"
          "var c = counter(); c(); c(); trace(c()); var d = counter(); trace(d());",
          "3|1"},
+        // One function's closures, called in turn: the same names go through a different
+        // call's locals each time, and past them to a variable that changes between rounds.
+        {"closures of one function called in turn",
+         "var g = 'a'; function make(k) { var n = 0; return function() { n += k; return n + g; }; }"
+         "var fs = [make(1), make(2), make(3)]; var out = [];"
+         "for (var r = 0; r < 3; r++) { for (var i = 0; i < 3; i++) out.push(fs[i]());"
+         "g = String.fromCharCode(98 + r); }"
+         "trace(out.join(' '));",
+         "1a 2a 3a 2b 4b 6b 3c 6c 9c"},
         {"recursion", "function f(n) { return n <= 1 ? 1 : n * f(n - 1); } trace(f(10));",
          "3628800"},
         {"arguments",
