@@ -24,7 +24,13 @@ bool StringCell::countsAsPlainName() const {
 
 Heap::~Heap() {
     for (GcCell* cell : m_cells)
-        delete cell;
+        destroy(cell);
+}
+
+void Heap::destroy(GcCell* cell) noexcept {
+    const std::size_t bytes = cell->m_blockBytes;
+    cell->~GcCell();
+    m_cellMemory.give(cell, bytes);
 }
 
 StringCell* Heap::concat(StringCell* a, StringCell* b, std::size_t maxBytes) {
@@ -101,7 +107,7 @@ void Heap::sweep() {
             if (auto* s = static_cast<StringCell*>(cell); s->m_interned)
                 m_interned.erase(s->view());
         }
-        delete cell;
+        destroy(cell);
     }
     m_cells.resize(kept);
     m_allocatedSinceCollection = 0;

@@ -3,11 +3,14 @@
 // (a function's prototype points back at the function), so memory is reclaimed by tracing from
 // the roots rather than by counting references.
 
+#include "engine/avm1/cell_memory.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +38,7 @@ private:
     friend class Heap;
     friend class Tracer;
     bool m_marked = false;
+    std::uint32_t m_blockBytes = 0; // the size of the block the heap made it in
 };
 
 // Append-only storage that strings built by appending share. Appending to the string that ends
@@ -147,7 +151,16 @@ public:
     ~Heap();
 
     template <class T, class... Args> T* make(Args&&... args) {
-        auto* cell = new T(std::forward<Args>(args)...); // owned by m_cells until swept
+        static_assert(sizeof(T) <= UINT32_MAX);
+        void* block = m_cellMemory.take(sizeof(T));
+        T* cell = nullptr;
+        try {
+            cell = ::new (block) T(std::forward<Args>(args)...); // owned by m_cells until swept
+        } catch (...) {
+            m_cellMemory.give(block, sizeof(T));
+            throw;
+        }
+        cell->m_blockBytes = std::uint32_t(sizeof(T));
         m_cells.push_back(cell);
         ++m_allocatedSinceCollection;
         charge(cell->footprint() + sizeof(GcCell*));
@@ -210,8 +223,10 @@ public:
 
 private:
     void sweep();
+    void destroy(GcCell* cell) noexcept;
     void underPressure();
 
+    CellMemory m_cellMemory;
     std::vector<GcCell*> m_cells;
     std::unordered_map<std::string_view, StringCell*> m_interned;
     std::size_t m_allocatedSinceCollection = 0;
