@@ -152,6 +152,25 @@ TEST_F(ControlComponent, FileBlockLoadsThePathAndALaterMoviePutReplacesIt) {
                                                          readyInteractive, readyComplete}));
 }
 
+// A movie named while the one before is still opening replaces it: only the later one takes its
+// place, and the host hears one load.
+TEST_F(ControlComponent, AMovieNamedWhileAnotherOpensReplacesIt) {
+    QTemporaryDir folder;
+    QFile later(folder.filePath("later.swf"));
+    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
+    later.write("FWS\x1e");
+    later.close();
+    ASSERT_EQ(
+        loadBlock(controldata::buildSettings(controldata::BuildVariant::Embedded, fakeMovie(24))),
+        S_OK);
+    ASSERT_EQ(m_control->put_Movie(folder.filePath("later.swf").toStdU16String()), S_OK);
+    ASSERT_TRUE(waitForLoad(*m_control));
+    EXPECT_EQ(m_movie.rate, 30);
+    EXPECT_EQ(m_movie.openSessions, 1);
+    EXPECT_EQ(m_events->lines, (std::vector<std::string>{readyLoading, progressDone,
+                                                         readyInteractive, readyComplete}));
+}
+
 TEST_F(ControlComponent, MoviePathsThatNameNothingShowNothingAndRaiseNothing) {
     QTemporaryDir folder;
     QFile notAMovie(folder.filePath("notes.txt"));

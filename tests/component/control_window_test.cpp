@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -349,6 +350,10 @@ TEST_F(ControlWindowTest, AMovieStillOpeningIsGivenUpWithItsPlayer) {
         controldata::buildSettings(controldata::BuildVariant::Embedded, {'F', 'W', 'S', 9});
     auto stream = createMemoryStream(controldata::writeBlock(block));
     ASSERT_EQ(other->load(stream.get()), S_OK);
+    // Given up while the question waits for the host's loop, which does not run meanwhile.
+    for (int wait = 0; wait < 1000 && !m_movie.firstFrameAsking; ++wait)
+        QThread::msleep(1);
+    ASSERT_TRUE(m_movie.firstFrameAsking);
     ASSERT_EQ(other->close(), S_OK);
     other.reset();
     EXPECT_EQ(m_movie.openSessions, before);

@@ -10,6 +10,7 @@
 #include "qt_application.h"
 
 #include <QPainter>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -44,6 +45,7 @@ struct FakeMovieState {
     std::function<control::SlowScriptAnswer()> askAboutSlowScript;
     bool slowFrames = false;
     bool slowFirstFrame = false; // the first frame's script passes the limit as the movie opens
+    std::atomic<bool> firstFrameAsking = false; // that script is asking now
     std::vector<control::SlowScriptAnswer> answers;
     std::thread::id openedOn; // the thread the last session was opened on
     // What the movie's scripts would call when they change the stage settings, and the view's
@@ -70,7 +72,11 @@ public:
         m.stageSettingsChanged = std::move(callbacks.onStageSettings);
         m.openedOn = std::this_thread::get_id();
         if (!m.firstFrameRequest.empty()) m.urlHandler(m.firstFrameRequest, "");
-        if (m.slowFirstFrame) m.answers.push_back(m.askAboutSlowScript());
+        if (m.slowFirstFrame) {
+            m.firstFrameAsking = true;
+            m.answers.push_back(m.askAboutSlowScript());
+            m.firstFrameAsking = false;
+        }
     }
     ~FakeSession() override {
         --m.openSessions;
