@@ -1,22 +1,14 @@
 #include "engine/avm1/cell_memory.h"
 
+#include "base/sanitizer.h"
+
 #include <new>
 
 namespace avm1 {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kKeepBlocks = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kKeepBlocks = false;
-#else
-constexpr bool kKeepBlocks = true;
-#endif
-#else
-constexpr bool kKeepBlocks = true;
-#endif
+constexpr bool kKeepBlocks = !base::kAddressSanitizer;
 
 } // namespace
 

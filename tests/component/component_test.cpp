@@ -43,6 +43,14 @@ public:
 private:
 };
 
+// Writes `bytes` to the file `name` in `folder`; its path.
+QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    file.write(bytes);
+    return file.fileName();
+}
+
 std::vector<std::uint8_t> fakeMovie(std::uint8_t rate = 12) {
     return {'F', 'W', 'S', rate, 1, 2, 3};
 }
@@ -124,14 +132,8 @@ TEST_F(ControlComponent, EmbeddedBlockAppliesEverySettingAndShowsTheCarriedMovie
 TEST_F(ControlComponent, FileBlockLoadsThePathAndALaterMoviePutReplacesIt) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QFile stored(folder.filePath("xxx.swf"));
-    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
-    stored.write("FWS\x0f");
-    stored.close();
-    QFile other(folder.filePath("other.swf"));
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.write("FWS\x1e");
-    other.close();
+    writeFile(folder, "xxx.swf", "FWS\x0f");
+    const QString other = writeFile(folder, "other.swf", "FWS\x1e");
 
     // The block's relative path is taken against Base.
     auto block = controldata::buildSettings(controldata::BuildVariant::File, {});
@@ -144,7 +146,7 @@ TEST_F(ControlComponent, FileBlockLoadsThePathAndALaterMoviePutReplacesIt) {
 
     // Dispatch by number, as the host puts Movie (102).
     m_events->lines.clear();
-    const Variant path[] = {Variant(folder.filePath("other.swf").toStdU16String())};
+    const Variant path[] = {Variant(other.toStdU16String())};
     ASSERT_EQ(m_control->invoke(102, InvokeKind::PropertyPut, path, nullptr, nullptr), S_OK);
     ASSERT_TRUE(waitForLoad(*m_control));
     EXPECT_EQ(m_movie.rate, 30);
@@ -156,14 +158,11 @@ TEST_F(ControlComponent, FileBlockLoadsThePathAndALaterMoviePutReplacesIt) {
 // place, and the host hears one load.
 TEST_F(ControlComponent, AMovieNamedWhileAnotherOpensReplacesIt) {
     QTemporaryDir folder;
-    QFile later(folder.filePath("later.swf"));
-    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
-    later.write("FWS\x1e");
-    later.close();
+    const QString later = writeFile(folder, "later.swf", "FWS\x1e");
     ASSERT_EQ(
         loadBlock(controldata::buildSettings(controldata::BuildVariant::Embedded, fakeMovie(24))),
         S_OK);
-    ASSERT_EQ(m_control->put_Movie(folder.filePath("later.swf").toStdU16String()), S_OK);
+    ASSERT_EQ(m_control->put_Movie(later.toStdU16String()), S_OK);
     ASSERT_TRUE(waitForLoad(*m_control));
     EXPECT_EQ(m_movie.rate, 30);
     EXPECT_EQ(m_movie.openSessions, 1);
@@ -173,10 +172,7 @@ TEST_F(ControlComponent, AMovieNamedWhileAnotherOpensReplacesIt) {
 
 TEST_F(ControlComponent, MoviePathsThatNameNothingShowNothingAndRaiseNothing) {
     QTemporaryDir folder;
-    QFile notAMovie(folder.filePath("notes.txt"));
-    ASSERT_TRUE(notAMovie.open(QIODevice::WriteOnly));
-    notAMovie.write("hello");
-    notAMovie.close();
+    writeFile(folder, "notes.txt", "hello");
 
     for (const QString& path :
          {folder.filePath("missing.swf"), folder.filePath("notes.txt"), folder.path(),

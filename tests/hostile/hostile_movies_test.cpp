@@ -2,10 +2,11 @@
 // Each must end within the script time limit plus a second, stay below the memory caps, say
 // what stopped it, and never crash. The movies are made here; nothing large is stored.
 
+#include "base/sanitizer.h"
 #include "compiler/compiler.h"
 #include "engine/binding/create_script_host.h"
-#include "engine/display/library.h"
 #include "engine/display/input_model.h"
+#include "engine/display/library.h"
 #include "engine/display/player.h"
 #include "engine/display/script_host.h"
 #include "engine/render/renderer.h"
@@ -34,18 +35,6 @@ constexpr std::size_t kStringBytes = std::size_t(4) << 20;
 // Growth of the resident set a case may cause: the heap cap, the largest string and what the
 // collector and the allocator keep around them, far below what an unbounded run takes.
 constexpr std::size_t kResidentGrowthLimit = std::size_t(400) << 20;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 Bytes compiled(const std::string& source) {
     auto bytes = ascompiler::compileScript({"hostile.as", source});
@@ -272,7 +261,7 @@ struct Case {
 void expectBounded(const Case& c, const Outcome& outcome) {
     // The time limit holds per script; a case runs at most a few scripts.
     EXPECT_LT(outcome.seconds, 2 * kTimeoutSeconds + 1.0) << c.name;
-    if (outcome.measured && !kSanitized) {
+    if (outcome.measured && !base::kAddressSanitizer) {
         EXPECT_LT(outcome.residentGrowth, kResidentGrowthLimit)
             << c.name << ": resident memory grew by " << (outcome.residentGrowth >> 20) << " MB";
     }
