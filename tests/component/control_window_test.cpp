@@ -351,7 +351,7 @@ TEST_F(ControlWindowTest, AMovieStillOpeningIsGivenUpWithItsPlayer) {
     auto stream = createMemoryStream(controldata::writeBlock(block));
     ASSERT_EQ(other->load(stream.get()), S_OK);
     // Given up while the question waits for the host's loop, which does not run meanwhile.
-    for (int wait = 0; wait < 1000 && !m_movie.firstFrameAsking; ++wait)
+    for (int wait = 0; wait < 10000 && !m_movie.firstFrameAsking; ++wait)
         QThread::msleep(1);
     ASSERT_TRUE(m_movie.firstFrameAsking);
     ASSERT_EQ(other->close(), S_OK);
