@@ -132,6 +132,7 @@ public:
         const bool transparent = m_view.windowMode == render::WindowMode::Transparent;
         QImage frame(viewSize,
                      transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        if (frame.isNull()) return; // no memory for a view that size: drawn in place
         if (transparent) frame.fill(Qt::transparent);
         QPainter painter(&frame);
         render::drawPlayer(painter, m_player, m_view, QSizeF(viewSize));
