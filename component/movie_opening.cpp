@@ -89,27 +89,26 @@ struct MovieOpening::Relay : std::enable_shared_from_this<Relay> {
         return callbacks;
     }
 
-    bool isGivenUp() {
-        std::lock_guard lock(mutex);
-        return givenUp;
-    }
-
     // The opening's work: read, open, and draw the first frame at the view's latest size when
     // that is a whole number of pixels. A movie given up meanwhile goes no further than the step
     // under way (a host that names one movie and then another at once waits for little).
     void openMovie(const SessionOpener& open, const MovieReader& read) {
         try {
             auto bytes = read();
-            if (!bytes || isGivenUp()) return;
+            if (!bytes) return;
+            {
+                std::lock_guard lock(mutex);
+                if (givenUp) return;
+            }
             auto session =
                 open(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)),
                      opened.view, forSession());
             if (!session) return;
             opened.session = std::move(*session);
-            if (isGivenUp()) return;
             std::optional<QSizeF> latest;
             {
                 std::lock_guard lock(mutex);
+                if (givenUp) return;
                 latest = viewSize;
             }
             if (latest && *latest != opened.view.size) {

@@ -22,12 +22,12 @@ CellMemory::~CellMemory() {
 
 void* CellMemory::take(std::size_t bytes) {
     if (!kKeepBlocks || bytes > kLargest) return ::operator new(bytes);
-    const std::size_t size = (bytes + kStep - 1) / kStep;
-    if (FreeBlock* block = m_free[size]) {
-        m_free[size] = block->next;
+    FreeBlock*& list = m_free[steps(bytes)];
+    if (FreeBlock* block = list) {
+        list = block->next;
         return block;
     }
-    return ::operator new(size* kStep);
+    return ::operator new(steps(bytes) * kStep);
 }
 
 void CellMemory::give(void* block, std::size_t bytes) noexcept {
@@ -35,8 +35,8 @@ void CellMemory::give(void* block, std::size_t bytes) noexcept {
         ::operator delete(block);
         return;
     }
-    auto* freed = ::new (block) FreeBlock{m_free[(bytes + kStep - 1) / kStep]};
-    m_free[(bytes + kStep - 1) / kStep] = freed;
+    FreeBlock*& list = m_free[steps(bytes)];
+    list = ::new (block) FreeBlock{list};
 }
 
 } // namespace avm1

@@ -33,6 +33,8 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
+    // The list for blocks of `bytes`: their size in steps.
+    static constexpr std::size_t steps(std::size_t bytes) { return (bytes + kStep - 1) / kStep; }
     std::array<FreeBlock*, kLargest / kStep + 1> m_free{};
 };
 

@@ -30,7 +30,6 @@ struct FakeMovieState {
     double rate = 12;
     int advances = 0;
     int draws = 0;
-    QSize drawnAhead; // the size drawAhead was last asked for
     control::ViewSettings view;
     std::string text;      // what typing produced
     std::string selection; // what copy gives
@@ -118,7 +117,7 @@ public:
         ++m.draws;
         painter.fillRect(0, 0, 2, 2, Qt::blue);
     }
-    void drawAhead(QSize size) override { m.drawnAhead = size; }
+    void drawAhead(QSize) override {}
     bool needsRedraw() const override { return false; }
     display::Point toStage(QPointF at, QSizeF) const override { return {at.x(), at.y()}; }
     display::WindowInput& input() override { return *this; }
