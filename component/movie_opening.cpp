@@ -128,24 +128,29 @@ MovieOpening::MovieOpening(SessionOpener open, MovieReader read, ViewSettings vi
                            SessionCallbacks owner, QObject* context, std::function<void()> finished)
     : m_relay(std::make_shared<Relay>(std::move(owner), context)) {
     m_relay->opened.view = std::move(view);
-    auto work = [relay = m_relay, open = std::move(open), read = std::move(read),
-                 finished = std::move(finished)] {
+    auto work = [relay = m_relay, open = std::move(open), read = std::move(read)] {
         relay->openMovie(open, read);
         {
             std::lock_guard lock(relay->mutex);
             relay->done = true;
         }
         relay->changed.notify_all();
-        if (finished && std::this_thread::get_id() != relay->ownerThread)
-            QMetaObject::invokeMethod(relay->context, finished, Qt::QueuedConnection);
+    };
+    auto tellOwner = [context, finished = std::move(finished)] {
+        if (finished) QMetaObject::invokeMethod(context, finished, Qt::QueuedConnection);
     };
     // Shared, so that the work is still here when no thread can be started for it.
     auto job = std::make_shared<std::function<void()>>(std::move(work));
     try {
-        m_thread = std::thread([job] { (*job)(); });
+        m_thread = std::thread([job, tellOwner] {
+            (*job)();
+            tellOwner();
+        });
     } catch (const std::system_error&) {
-        // No thread to spare: the owner opens the movie itself when it takes it.
+        // No thread to spare: the owner opens the movie itself when it takes it, on the next
+        // turn of its loop at the latest.
         m_inlineWork = std::move(*job);
+        tellOwner();
     }
 }
 
